@@ -1,0 +1,126 @@
+#include "db/AppDB.h"
+
+#include "db/Schema.h"
+#include "log/LogWriter.h"
+#include "platform/EndOfProgram.h"
+#include "platform/Notifier.h"
+#include "settings/ProcessSettings.h"
+#include "util/FileSystem.h"
+#include "util/StringUtil.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+sqlite3*& Db() {
+    static sqlite3* db = nullptr;
+    return db;
+}
+
+const char* const cMoreThanOneSystemRow =
+    "The System table has more than one row, this is unexpected.\nPlease report this to the developer.";
+
+int64_t SystemRowCount() {
+    TSqlStatement q(TAppDB::Connection(), "SELECT count(*) FROM \"System\"");
+    return q.Step() ? q.Int(0) : 0;
+}
+
+} // namespace
+
+void WriteTextLogLine(const std::string& sLine) {
+    if (!sProgName.empty())
+        WriteSysLogLine(sLine);
+    else
+        WriteAppLogLine(sLine);
+}
+
+namespace TAppDB {
+
+std::string DatabasePath() {
+    return IncludeTrailingPathDelimiter(sUserAppSupportPath) + "brix.db";
+}
+
+void initSQLDatabaseObject() {
+    Db() = nullptr;
+}
+
+bool IsConnected() {
+    return Db() != nullptr;
+}
+
+sqlite3* Connection() {
+    if (Db())
+        return Db();
+    sqlite3* db = nullptr;
+    // Never create the file: a missing database is the desktop start's job (template copy).
+    const int rc = sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        throw EDatabaseError("Unable to open database " + DatabasePath() + ": " + msg);
+    }
+    sqlite3_busy_timeout(db, cBusyTimeoutMs);
+    Db() = db;
+    return db;
+}
+
+void connectToSQLDatabase() {
+    Connection();
+    if (SystemRowCount() > 1)
+        TNotifier::Show(TNoticeKind::nkWarning, cMoreThanOneSystemRow);
+}
+
+int SQLDatabaseVersion() {
+    if (SystemRowCount() > 1)
+        TNotifier::Show(TNoticeKind::nkWarning, cMoreThanOneSystemRow);
+    TSqlStatement q(Connection(), "SELECT \"DatabaseVersion\" FROM \"System\" ORDER BY rowid LIMIT 1");
+    return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+}
+
+void SystemSetDatabaseVersion(int iVersion) {
+    TSqlStatement q(Connection(), "UPDATE \"System\" SET \"DatabaseVersion\" = ?1 "
+                                  "WHERE rowid = (SELECT MIN(rowid) FROM \"System\")");
+    q.Bind(1, iVersion).Execute();
+}
+
+void UpdateSQLDatabase(int iDBVersion) {
+    int version = iDBVersion;
+    if (version < 1 || version > cDatabaseVersion) {
+        const std::string reason = version < 1 ? std::string("No database version found")
+                                               : "Database version " + std::to_string(version) +
+                                                     " is newer as the supported version " +
+                                                     std::to_string(cDatabaseVersion) +
+                                                     "\nInstall a newer version of the program to continue.";
+        TNotifier::Show(TNoticeKind::nkError, "Fatal Error\n" + reason);
+        StopApplication();
+    }
+    while (version < cDatabaseVersion) {
+        WriteTextLogLine("Update Database from version " + std::to_string(version) + " to " +
+                         std::to_string(version + 1));
+        TSchema::RunUpgradeStep(Connection(), version);
+        WriteTextLogLine("Update Database done.");
+        ++version;
+    }
+    WriteTextLogLine("Database version is " + std::to_string(cDatabaseVersion));
+}
+
+void disconnectSQLDatabase() {
+    if (!Db())
+        return;
+    sqlite3_close_v2(Db());
+    Db() = nullptr;
+}
+
+void CreateLockFile() {}
+void RemoveLockFile() {}
+
+std::string BooleanToString(bool b) {
+    return b ? "Y" : "N";
+}
+
+bool StringToBoolean(const std::string& s) {
+    const std::string t = LowerCase(Trim(s));
+    return t == "t" || t == "y";
+}
+
+} // namespace TAppDB

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "db/SqlStatement.h"
+
+#include <string>
+
+struct sqlite3;
+
+// The application database: one process-wide connection to "brix.db" in the per-user folder, opened
+// without creating a missing file, with a busy time-out of 10 s and SQLite's default rollback journal.
+namespace TAppDB {
+
+constexpr int cDatabaseVersion = 4;
+constexpr int cBusyTimeoutMs = 10000;
+
+// sUserAppSupportPath with a "/" added when missing, + "brix.db".
+std::string DatabasePath();
+
+void initSQLDatabaseObject();
+void connectToSQLDatabase();
+// True while the process holds an open connection.
+bool IsConnected();
+// The open connection; re-opens it first when it is not open.
+sqlite3* Connection();
+int SQLDatabaseVersion();
+void UpdateSQLDatabase(int iDBVersion);
+void SystemSetDatabaseVersion(int iVersion);
+// Safe to call more than once: a released connection is never touched again.
+void disconnectSQLDatabase();
+void CreateLockFile();
+void RemoveLockFile();
+
+std::string BooleanToString(bool b);
+bool StringToBoolean(const std::string& s);
+
+} // namespace TAppDB
+
+// The one way the database layer logs: the system log in a background program, else the application log.
+void WriteTextLogLine(const std::string& sLine);

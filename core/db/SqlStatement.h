@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Raised when a statement fails (a lock held past the busy time-out, a broken file); the callers of the
+// database layer do not catch it.
+class EDatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One prepared statement with bound parameters; values never become statement text.
+class TSqlStatement {
+public:
+    TSqlStatement(sqlite3* db, const char* sql);
+    ~TSqlStatement();
+    TSqlStatement(const TSqlStatement&) = delete;
+    TSqlStatement& operator=(const TSqlStatement&) = delete;
+
+    // Parameters are numbered from 1, as in SQLite.
+    TSqlStatement& Bind(int index, const std::string& value);
+    TSqlStatement& Bind(int index, int64_t value);
+    TSqlStatement& Bind(int index, int value) { return Bind(index, static_cast<int64_t>(value)); }
+    TSqlStatement& BindNull(int index);
+
+    // True while a row is there to read; false when done.
+    bool Step();
+    // Runs a statement that returns no rows.
+    void Execute();
+    void Reset();
+
+    // A NULL reads as empty or 0.
+    std::string Text(int column) const;
+    int64_t Int(int column) const;
+    bool IsNull(int column) const;
+
+private:
+    [[noreturn]] void Fail(const char* what) const;
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Runs one or more statements without parameters (schema text only).
+void ExecuteScript(sqlite3* db, const char* sql);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The programs' own INI files, read whole and rewritten whole. Sections and keys match without regard to
+// case, the first line with a key wins, a key written again keeps its place, new keys and sections go to
+// the end. Lines keep their order, repeated keys included.
+class TIniFile {
+public:
+    struct TEntry {
+        std::string key;
+        std::string value;
+    };
+    struct TSection {
+        std::string name;
+        std::vector<TEntry> entries;
+    };
+
+    TIniFile() = default;
+    // Reads the file when it exists; a missing or unreadable file reads as empty.
+    explicit TIniFile(std::string sPath);
+
+    const std::string& Path() const { return m_path; }
+    bool Loaded() const { return m_loaded; }
+
+    // Parses text (UTF-8, or UTF-16 with its byte-order mark) into this file's sections.
+    void Parse(const std::string& sBytes);
+    // The whole file as it is written: UTF-8 byte-order mark, sections, one empty line after each.
+    std::string Text() const;
+    // Writes the file through a temporary file in the same folder and a rename, so a reader never sees
+    // half of it and a full disk keeps the old file. False when it could not be written.
+    bool Save() const;
+    bool SaveAs(const std::string& sPath) const;
+
+    bool SectionExists(const std::string& sSection) const;
+    bool ValueExists(const std::string& sSection, const std::string& sKey) const;
+    std::string ReadString(const std::string& sSection, const std::string& sKey,
+                           const std::string& sDefault) const;
+    // Line breaks are removed from names and values: a value must never become a line of its own.
+    void WriteString(const std::string& sSection, const std::string& sKey, const std::string& sValue);
+    std::vector<std::string> ReadSections() const;
+    // The keys of a section in file order (repeated keys repeated).
+    std::vector<std::string> ReadSection(const std::string& sSection) const;
+    const TSection* FindSection(const std::string& sSection) const;
+    void EraseSection(const std::string& sSection);
+    void DeleteKey(const std::string& sSection, const std::string& sKey);
+    const std::vector<TSection>& Sections() const { return m_sections; }
+
+private:
+    TSection* FindSectionMutable(const std::string& sSection);
+    std::string m_path;
+    bool m_loaded = false;
+    std::vector<TSection> m_sections;
+};
+
+// Writes bytes to a file through a temporary file in the same folder and a rename.
+bool WriteFileAtomically(const std::string& sPath, const std::string& sBytes);
+// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(const std::string& sPath, std::string& sBytes);

@@ -1,0 +1,124 @@
+#include "log/LogWriter.h"
+
+#include "settings/ProcessSettings.h"
+#include "util/DateTime.h"
+#include "util/FileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+// Root writes logs into user folders, so a planted link must never redirect the write (O_NOFOLLOW).
+int OpenNoFollow(const std::string& sFile, int flags) {
+    return ::open(sFile.c_str(), flags | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+bool WriteAll(int fd, const std::string& s) {
+    const char* p = s.data();
+    size_t left = s.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Creates a missing file holding one first line; false when it could not be created.
+bool CreateWithFirstLine(const std::string& sFile, const char* sFirstLine) {
+    const int fd = OpenNoFollow(sFile, O_CREAT | O_EXCL);
+    if (fd < 0)
+        return false;
+    const bool ok = WriteAll(fd, std::string(sFirstLine) + "\n");
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+void DebugWriteln(const std::string& sText) {
+    std::cout << sText << '\n' << std::flush;
+}
+
+std::string DateTimeStamp() {
+    const std::string iso = DateTimeToISO(Now());
+    return " " + iso.substr(0, 10) + " " + iso.substr(11) + " ";
+}
+
+bool CreateIfNotExistsPath(const std::string& sFolder) {
+    if (DirectoryExists(sFolder))
+        return true;
+    std::error_code ec;
+    std::filesystem::create_directories(sFolder, ec);
+    return DirectoryExists(sFolder);
+}
+
+bool CreateIfNotExistsFile(const std::string& sFile) {
+    if (FileExists(sFile))
+        return true;
+    DebugWriteln("CreateIfNotExistsFile : Creating");
+    CreateWithFirstLine(sFile, "Creating new log...");
+    const bool ok = FileExists(sFile);
+    DebugWriteln(ok ? "CreateIfNotExistsFile : Created OK" : "CreateIfNotExistsFile : Failed creating.");
+    return ok;
+}
+
+void CreateRollOverFile(const std::string& sFile) {
+    if (!FileExists(sFile)) {
+        CreateWithFirstLine(sFile, "Creating new log...");
+        return;
+    }
+    if (getFileSize(sFile) <= cLogRolloverSize)
+        return;
+    std::remove((sFile + ".9").c_str());
+    for (int n = 8; n >= 1; --n) {
+        const std::string from = sFile + "." + std::to_string(n);
+        if (FileExists(from))
+            std::rename(from.c_str(), (sFile + "." + std::to_string(n + 1)).c_str());
+    }
+    // When the current file cannot be moved aside it stays the current file: starting a new one over it
+    // would throw its lines away.
+    if (std::rename(sFile.c_str(), (sFile + ".1").c_str()) != 0)
+        return;
+    CreateWithFirstLine(sFile, "Rollover new log...");
+}
+
+void WriteLogLine(const std::string& sFolder, const std::string& sFileName, const std::string& sLine) {
+    if (!CreateIfNotExistsPath(sFolder))
+        return;
+    const std::string sFile = sFolder + sFileName;
+    if (!CreateIfNotExistsFile(sFile))
+        return;
+    CreateRollOverFile(sFile);
+    const int fd = OpenNoFollow(sFile, O_APPEND);
+    if (fd < 0)
+        throw EInOutError("I/O error " + std::to_string(errno) + " opening " + sFile + ": " +
+                          std::strerror(errno));
+    const bool ok = WriteAll(fd, DateTimeStamp() + sLine + "\n");
+    const int err = errno;
+    ::close(fd);
+    if (!ok)
+        throw EInOutError("I/O error " + std::to_string(err) + " writing " + sFile + ": " +
+                          std::strerror(err));
+}
+
+void WriteAppLogLine(const std::string& sLine) {
+    WriteLogLine(sUserAppLogPath, sAppLogFileName, sLine);
+}
+
+void WriteSysLogLine(const std::string& sLine) {
+    if (bDebugLogging)
+        WriteLogLine(sUserAppLogPath, "Debugging.log", sLine);
+    else
+        WriteLogLine(sSystemLogPath, sSystemLogFileName, sLine);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Plain-text log files: one time-stamped line appended per call, the file opened and closed each time,
+// rolled over past one mebibyte into at most nine older generations.
+
+// Raised when an existing log file cannot be opened or appended to.
+class EInOutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+constexpr long long cLogRolloverSize = 1'048'576;
+
+void DebugWriteln(const std::string& sText);
+// " yyyy-mm-dd hh:nn:ss.zzz " for the current local time.
+std::string DateTimeStamp();
+bool CreateIfNotExistsPath(const std::string& sFolder);
+bool CreateIfNotExistsFile(const std::string& sFile);
+void CreateRollOverFile(const std::string& sFile);
+void WriteLogLine(const std::string& sFolder, const std::string& sFileName, const std::string& sLine);
+void WriteAppLogLine(const std::string& sLine);
+void WriteSysLogLine(const std::string& sLine);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The one table of the command-line tools: where each lives on this platform, the key that names it in
+// the environment file and the process-wide setting that holds its path.
+struct TToolEntry {
+    const char* sName;     // "cp"
+    const char* sIniKey;   // "osx.cp", in section "system"
+    const char* sDefault;  // the platform's fixed path
+    std::string* pSetting; // sCpPath
+};
+
+// The twelve tools of section "system", in the environment file's order.
+const std::vector<TToolEntry>& SystemToolTable();

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Small questions about directory entries that never raise.
+
+// Size in bytes of the entry (whatever the system reports for a folder); 0 when there is none.
+int64_t getFileSize(const std::string& sPath);
+bool FileExists(const std::string& sPath);
+bool DirectoryExists(const std::string& sPath);
+// The path with a "/" added when it does not end with one (an empty path gives "/").
+std::string IncludeTrailingPathDelimiter(const std::string& sPath);
+std::string ExtractFileName(const std::string& sPath);
+// The folder part including the final "/"; empty when there is none.
+std::string ExtractFilePath(const std::string& sPath);

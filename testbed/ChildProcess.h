@@ -1,0 +1,15 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Runs a built program the way a service manager would: by full path with an argument vector, extra
+// environment variables, standard output and standard error collected together.
+struct TChildResult {
+    int iExitCode = -1; // -1 when the program did not exit normally
+    std::string sOutput;
+};
+
+TChildResult RunChild(const std::string& sProgram, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env = {});

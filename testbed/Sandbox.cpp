@@ -1,0 +1,88 @@
+#include "Sandbox.h"
+
+#include "db/Schema.h"
+#include "db/SqlStatement.h"
+#include "ini/IniFile.h"
+#include "platform/SystemRoot.h"
+#include "platform/ToolTable.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+TSandbox::TSandbox(const std::string& sParent) {
+    std::string parent = sParent;
+    if (parent.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        parent = tmp && *tmp ? tmp : "/tmp";
+    }
+    std::string pattern = parent + "/tolvane-sandbox-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a sandbox below " + parent);
+    m_base = pattern;
+    fs::create_directories(UserAppSupportPath());
+    fs::create_directories(UserLogPath());
+    fs::create_directories(SystemRoot() + "/Library/Application Support/Tolvane");
+    fs::create_directories(SystemRoot() + "/Applications");
+    fs::create_directories(SystemRoot() + "/tmp");
+}
+
+TSandbox::~TSandbox() {
+    if (m_keep)
+        return;
+    std::error_code ec;
+    fs::remove_all(m_base, ec);
+}
+
+void TSandbox::CreateDatabase(int iVersion) const {
+    fs::remove(DatabasePath());
+    TSchema::CreateVersion1(DatabasePath());
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + DatabasePath());
+    }
+    try {
+        for (int v = 1; v < iVersion; ++v)
+            TSchema::RunUpgradeStep(db, v);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+void TSandbox::WriteEnvironmentFile(const std::map<std::string, std::string>& overrides) const {
+    TIniFile ini(EnvironmentFilePath());
+    ini.WriteString("base", "homePath", Home());
+    ini.WriteString("base", "tolvane.BundleURLPath", TOLVANE_BUNDLE_DIR);
+    ini.WriteString("base", "tolvane.AppLibraryPath", BuiltBundleLibraryPath());
+    ini.WriteString("base", "tolvane.UserAppLogPath", UserLogPath());
+    ini.WriteString("vmware", "fusion.BundleURLPath", SystemRoot() + "/Applications/VMware Fusion.app");
+    ini.WriteString("vmware", "fusion.vmrun", "");
+    for (const TToolEntry& tool : SystemToolTable())
+        ini.WriteString("system", tool.sIniKey, tool.sDefault);
+    for (const auto& [name, value] : overrides) {
+        const auto slash = name.find('/');
+        ini.WriteString(name.substr(0, slash), name.substr(slash + 1), value);
+    }
+    if (!ini.Save())
+        throw std::runtime_error("cannot write " + EnvironmentFilePath());
+}
+
+void TSandbox::ApplyToProcess() const {
+    ::setenv("TOLVANE_ROOT", SystemRoot().c_str(), 1);
+    ::setenv("HOME", Home().c_str(), 1);
+    TSystemRoot::Reload();
+}
+
+std::string BuiltProgramPath(const std::string& sName) {
+    return std::string(TOLVANE_BIN_DIR) + "/" + sName;
+}
+
+std::string BuiltBundleLibraryPath() {
+    return TOLVANE_BUNDLE_LIBRARY_DIR;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+// A sandboxed installation: a temporary home with the per-user folder, a root prefix of its own for the
+// fixed system folders, a database built from the schema script and an environment file. Tests and the
+// demo run the real programs inside it.
+class TSandbox {
+public:
+    // Creates a new folder below sParent (TMPDIR or /tmp when empty).
+    explicit TSandbox(const std::string& sParent = "");
+    ~TSandbox();
+    TSandbox(const TSandbox&) = delete;
+    TSandbox& operator=(const TSandbox&) = delete;
+
+    // Leaves the folder in place when the sandbox ends (the demo shows it afterwards).
+    void Keep() { m_keep = true; }
+
+    const std::string& Base() const { return m_base; }
+    std::string SystemRoot() const { return m_base + "/root"; }
+    std::string Home() const { return m_base + "/home"; }
+    std::string UserAppSupportPath() const { return Home() + "/Library/Application Support/Tolvane/"; }
+    std::string UserLogPath() const { return Home() + "/Library/Logs/Tolvane/"; }
+    std::string DatabasePath() const { return UserAppSupportPath() + "brix.db"; }
+    std::string EnvironmentFilePath() const { return UserAppSupportPath() + "tolvane.ini"; }
+    std::string SystemLogPath() const { return SystemRoot() + "/Library/Logs/Tolvane/"; }
+    std::string WorkerLogFile() const { return SystemLogPath() + "tolvaneWorker.log"; }
+
+    // A database at the given schema version (1 to 4), made from the version-1 script and the upgrades.
+    void CreateDatabase(int iVersion = 4) const;
+    // The environment file as the desktop application writes it, with the platform's tool paths; values
+    // in overrides ("section/key" -> value) replace or add entries.
+    void WriteEnvironmentFile(const std::map<std::string, std::string>& overrides = {}) const;
+
+    // Points TOLVANE_ROOT and HOME of this process at the sandbox (for code run in-process).
+    void ApplyToProcess() const;
+
+private:
+    std::string m_base;
+    bool m_keep = false;
+};
+
+// The built programs and the bundle of this build tree.
+std::string BuiltProgramPath(const std::string& sName);
+std::string BuiltBundleLibraryPath();

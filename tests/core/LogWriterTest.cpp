@@ -1,0 +1,101 @@
+#include "TestSupport.h"
+
+#include "log/LogWriter.h"
+#include "settings/ProcessSettings.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LogWriterTest : public ::testing::Test {
+protected:
+    TCoreFixtureState state;
+    std::string folder = state.temp.Path() + "/logs/";
+    std::string file = folder + "test.log";
+
+    void MakeFileOfSize(const std::string& path, size_t size) {
+        fs::create_directories(folder);
+        WriteFileText(path, std::string(size - 1, 'x') + "\n");
+    }
+};
+
+TEST_F(LogWriterTest, FirstLineCreatesFolderAndFileWithHeader) {
+    testing::internal::CaptureStdout();
+    WriteLogLine(folder, "test.log", "hello");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "CreateIfNotExistsFile : Creating\nCreateIfNotExistsFile : Created OK\n");
+    const std::string text = ReadFileText(file);
+    ASSERT_TRUE(text.starts_with("Creating new log...\n ")) << text;
+    // " yyyy-mm-dd hh:nn:ss.zzz hello\n"
+    const std::string line = text.substr(std::string("Creating new log...\n").size());
+    ASSERT_EQ(line.size(), 1 + 10 + 1 + 12 + 1 + 5 + 1);
+    EXPECT_EQ(line[5], '-');
+    EXPECT_EQ(line[11], ' ');
+    EXPECT_EQ(line[14], ':');
+    EXPECT_EQ(line[20], '.');
+    EXPECT_EQ(line.substr(25), "hello\n");
+}
+
+TEST_F(LogWriterTest, RolloverHappensOnlyAboveOneMebibyte) {
+    MakeFileOfSize(file, 1'048'576);
+    WriteLogLine(folder, "test.log", "still here");
+    EXPECT_FALSE(fs::exists(file + ".1"));
+    EXPECT_GT(fs::file_size(file), 1'048'576u);
+
+    fs::remove(file);
+    MakeFileOfSize(file, 1'048'577);
+    WriteLogLine(folder, "test.log", "rolled");
+    EXPECT_EQ(fs::file_size(file + ".1"), 1'048'577u);
+    EXPECT_EQ(LogMessages(file), (std::vector<std::string>{"Rollover new log...", "rolled"}));
+}
+
+TEST_F(LogWriterTest, RolloverShiftsGenerationsAndDropsTheNinth) {
+    MakeFileOfSize(file, 1'048'577);
+    for (int n = 1; n <= 9; ++n)
+        WriteFileText(file + "." + std::to_string(n), "generation " + std::to_string(n));
+    WriteLogLine(folder, "test.log", "line");
+    for (int n = 2; n <= 9; ++n)
+        EXPECT_EQ(ReadFileText(file + "." + std::to_string(n)), "generation " + std::to_string(n - 1));
+    EXPECT_FALSE(fs::exists(file + ".10"));
+    EXPECT_EQ(fs::file_size(file + ".1"), 1'048'577u);
+}
+
+TEST_F(LogWriterTest, CurrentFileThatCannotBeMovedKeepsItsLines) {
+    MakeFileOfSize(file, 1'048'577);
+    // A non-empty folder in the way of ".1" makes the rename fail.
+    fs::create_directories(file + ".1/blocker");
+    WriteLogLine(folder, "test.log", "appended");
+    EXPECT_EQ(fs::file_size(file), 1'048'577u + 25 + 9);
+    const std::string text = ReadFileText(file);
+    EXPECT_TRUE(text.ends_with(" appended\n"));
+    EXPECT_EQ(text.find("Rollover"), std::string::npos);
+}
+
+TEST_F(LogWriterTest, FolderThatCannotBeCreatedDropsTheLine) {
+    WriteFileText(state.temp.File("plainfile"), "x");
+    EXPECT_NO_THROW(WriteLogLine(state.temp.File("plainfile") + "/sub/", "test.log", "lost"));
+    EXPECT_FALSE(fs::exists(state.temp.File("plainfile") + "/sub"));
+}
+
+TEST_F(LogWriterTest, PlantedLinkIsNeverWrittenThrough) {
+    fs::create_directories(folder);
+    const std::string victim = state.temp.File("victim");
+    WriteFileText(victim, "precious\n");
+    fs::create_symlink(victim, file);
+    EXPECT_THROW(WriteLogLine(folder, "test.log", "attack"), EInOutError);
+    EXPECT_EQ(ReadFileText(victim), "precious\n");
+}
+
+TEST_F(LogWriterTest, SysLogFollowsTheDebugFlag) {
+    WriteSysLogLine("normal");
+    bDebugLogging = true;
+    WriteSysLogLine("debugging");
+    EXPECT_EQ(LogMessages(sSystemLogPath + sSystemLogFileName).back(), "normal");
+    EXPECT_EQ(LogMessages(sUserAppLogPath + "Debugging.log").back(), "debugging");
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#include "TestSupport.h"
+
+#include "db/AppDB.h"
+#include "platform/EndOfProgram.h"
+#include "settings/ProcessSettings.h"
+#include "util/StringUtil.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+TTempDir::TTempDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-test-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+}
+
+TTempDir::~TTempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::string ReadFileText(const std::string& sPath) {
+    std::ifstream in(sPath, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFileText(const std::string& sPath, const std::string& sText) {
+    std::ofstream out(sPath, std::ios::binary | std::ios::trunc);
+    out << sText;
+}
+
+std::vector<std::string> LogMessages(const std::string& sPath) {
+    std::vector<std::string> out;
+    for (const std::string& line : SplitLines(ReadFileText(sPath))) {
+        // " yyyy-mm-dd hh:nn:ss.zzz message": the message starts at column 25.
+        if (line.size() >= 25 && line[0] == ' ' && line[5] == '-' && line[14] == ':')
+            out.push_back(line.substr(25));
+        else
+            out.push_back(line);
+    }
+    return out;
+}
+
+TCoreFixtureState::TCoreFixtureState() {
+    ResetProcessSettings();
+    TAppDB::disconnectSQLDatabase();
+    TNotifier::Set([this](TNoticeKind kind, const std::string& text) { notices.emplace_back(kind, text); });
+    SetEndOfProgramHook([](int code) { throw TProgramEnded{code}; });
+    sUserAppLogPath = temp.Path() + "/logs/";
+    sAppLogFileName = "TolvaneGUI.log";
+    sSystemLogPath = temp.Path() + "/syslogs/";
+    sSystemLogFileName = "tolvaneWorker.log";
+}
+
+TCoreFixtureState::~TCoreFixtureState() {
+    TAppDB::disconnectSQLDatabase();
+    TNotifier::Set(nullptr);
+    SetEndOfProgramHook(nullptr);
+    ResetProcessSettings();
+}

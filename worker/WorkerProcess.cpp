@@ -1,0 +1,42 @@
+#include "WorkerProcess.h"
+
+#include "ProcessJobs.h"
+#include "WorkerStartup.h"
+#include "WorkerTiming.h"
+#include "db/AppDB.h"
+
+#include <cxxabi.h>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <typeinfo>
+
+namespace {
+
+std::string ClassName(const std::exception& e) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : typeid(e).name();
+}
+
+} // namespace
+
+int RunWorkerProcess(int argc, char** argv) {
+    WorkerInitialisationChecks(std::vector<std::string>(argv + 1, argv + argc));
+    try {
+        firstRun();
+        OpenSQLDatabase();
+        const TWorkerTiming timing = WorkerTiming();
+        for (int cycle = 0; cycle < timing.iCycles; ++cycle) {
+            ProcessJobs(cycle);
+            SleepMilliseconds(timing.iCyclePauseMs);
+        }
+        TAppDB::disconnectSQLDatabase();
+    } catch (const std::exception& e) {
+        // An escaping exception ends the launch with a failure code, so the service manager sees it.
+        std::cout << ClassName(e) << ": " << e.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}

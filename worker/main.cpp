@@ -1,0 +1,5 @@
+#include "WorkerProcess.h"
+
+int main(int argc, char** argv) {
+    return RunWorkerProcess(argc, argv);
+}
