@@ -29,13 +29,11 @@ bool SafeEntry(const std::string& sPath, bool bFolder, std::string& sReason) {
     return true;
 }
 
-bool SafeChain(const std::string& sPath, std::string& sReason) {
-    if (sPath.empty() || sPath[0] != '/') {
-        sReason = "\"" + sPath + "\" is not an absolute path";
+bool SafeChain(const std::string& sPath, bool bFile, std::string& sReason) {
+    if (!SafeEntry(sPath, !bFile, sReason))
         return false;
-    }
-    if (!SafeEntry(sPath, false, sReason))
-        return false;
+    if (sPath == "/")
+        return true;
     std::string folder = sPath;
     while (true) {
         const auto pos = folder.rfind('/');
@@ -50,17 +48,29 @@ bool SafeChain(const std::string& sPath, std::string& sReason) {
 } // namespace
 
 bool IsTrustedProgramPath(const std::string& sPath, std::string& sReason) {
-    if (!SafeChain(sPath, sReason))
-        return false;
-    char resolved[PATH_MAX];
-    if (!::realpath(sPath.c_str(), resolved)) {
-        sReason = sPath + " cannot be resolved";
+    if (sPath.empty() || sPath[0] != '/') {
+        sReason = "\"" + sPath + "\" is not an absolute path";
         return false;
     }
+    // A program that is not there yet is safe when nobody but root could put it there: its nearest
+    // existing folder is checked instead; starting it later simply fails.
+    std::string existing = sPath;
     struct stat st {};
-    if (::stat(resolved, &st) != 0 || !S_ISREG(st.st_mode)) {
+    while (::stat(existing.c_str(), &st) != 0) {
+        const auto pos = existing.rfind('/');
+        existing = pos == 0 ? "/" : existing.substr(0, pos);
+    }
+    const bool bFile = existing == sPath;
+    if (bFile && !S_ISREG(st.st_mode)) {
         sReason = sPath + " is not a file";
         return false;
     }
-    return SafeChain(resolved, sReason);
+    if (!SafeChain(existing, bFile, sReason))
+        return false;
+    char resolved[PATH_MAX];
+    if (!::realpath(existing.c_str(), resolved)) {
+        sReason = existing + " cannot be resolved";
+        return false;
+    }
+    return SafeChain(resolved, bFile, sReason);
 }

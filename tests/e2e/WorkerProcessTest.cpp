@@ -1,0 +1,125 @@
+#include "ChildProcess.h"
+#include "Sandbox.h"
+#include "TestSupport.h"
+
+#include "db/SqlStatement.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WorkerProcessTest : public ::testing::Test {
+protected:
+    TSandbox sandbox;
+
+    TChildResult RunWorker(std::vector<std::string> args = {}) {
+        if (args.empty())
+            args = {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()};
+        return RunChild(BuiltProgramPath("tolvaneWorker"), args,
+                        {{"TOLVANE_ROOT", sandbox.SystemRoot()},
+                         {"TOLVANE_TEST_CYCLES", "3"},
+                         {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"},
+                         {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}});
+    }
+    std::vector<std::string> WorkerLog() { return LogMessages(sandbox.WorkerLogFile()); }
+};
+
+TEST_F(WorkerProcessTest, CurrentDatabaseRunsItsCyclesAndExitsCleanly) {
+    sandbox.CreateDatabase(4);
+    sandbox.WriteEnvironmentFile();
+    const auto before = ReadFileText(sandbox.DatabasePath());
+    const TChildResult run = RunWorker();
+    EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
+    EXPECT_EQ(run.sOutput, "");
+    EXPECT_FALSE(fs::exists(sandbox.WorkerLogFile())) << ReadFileText(sandbox.WorkerLogFile());
+    EXPECT_EQ(ReadFileText(sandbox.DatabasePath()), before);
+}
+
+TEST_F(WorkerProcessTest, OlderDatabaseHaltsWithoutChangingIt) {
+    sandbox.CreateDatabase(3);
+    sandbox.WriteEnvironmentFile();
+    const auto before = ReadFileText(sandbox.DatabasePath());
+    const TChildResult run = RunWorker();
+    EXPECT_NE(run.iExitCode, 0);
+    EXPECT_EQ(WorkerLog(),
+              (std::vector<std::string>{
+                  "Creating new log...", "Error: Database version mismatch, stopping tolvaneWorker.",
+                  "Required Worker database version 4 is not equal to actual database version 3",
+                  "tolvaneWorker: 2.0.320 Halted."}));
+    EXPECT_EQ(ReadFileText(sandbox.DatabasePath()), before);
+}
+
+TEST_F(WorkerProcessTest, MissingDatabaseIsReportedAndNeverCreated) {
+    sandbox.WriteEnvironmentFile();
+    const TChildResult run = RunWorker();
+    EXPECT_NE(run.iExitCode, 0);
+    EXPECT_EQ(WorkerLog(), (std::vector<std::string>{
+                               "Creating new log...", "Error: Database not found, stopping tolvaneWorker.",
+                               "Required Worker database version 4 at " + sandbox.DatabasePath(),
+                               "tolvaneWorker: 2.0.320 Halted."}));
+    EXPECT_FALSE(fs::exists(sandbox.DatabasePath()));
+}
+
+TEST_F(WorkerProcessTest, NoArgumentsFindsNothingAndHalts) {
+    const TChildResult run = RunWorker({"ignored"});
+    EXPECT_NE(run.iExitCode, 0);
+    const auto log = WorkerLog();
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(log[1], "tolvaneWorker: readEnvironmentSettings: no file found tolvane.ini");
+    EXPECT_EQ(log[4], "Required Worker database version 4 at /brix.db");
+}
+
+TEST_F(WorkerProcessTest, UntrustedToolPathIsRefused) {
+    sandbox.CreateDatabase(4);
+    const std::string open = sandbox.Base() + "/open";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all);
+    fs::copy_file("/usr/bin/true", open + "/zip");
+    sandbox.WriteEnvironmentFile({{"system/osx.zip", open + "/zip"}});
+    const TChildResult run = RunWorker();
+    EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
+    const auto log = WorkerLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(
+        log[1].starts_with("tolvaneWorker: readEnvironmentSettings: refusing osx.zip " + open + "/zip"))
+        << log[1];
+}
+
+TEST_F(WorkerProcessTest, FirstRunBannerIsWrittenOnceAndTheTagRemoved) {
+    sandbox.CreateDatabase(4);
+    sandbox.WriteEnvironmentFile();
+    fs::create_directories(sandbox.SystemLogPath());
+    WriteFileText(sandbox.SystemLogPath() + "firstRun.tag", "");
+    ASSERT_EQ(RunWorker().iExitCode, 0);
+    const std::string bar = "|" + std::string(75, ' ') + "|";
+    const std::string dash = "|" + std::string(75, '-') + "|";
+    const std::string title = "| first Run tolvaneWorker" + std::string(51, ' ') + "|";
+    EXPECT_EQ(WorkerLog(), (std::vector<std::string>{"Creating new log...", bar, dash, title, dash, bar}));
+    EXPECT_FALSE(fs::exists(sandbox.SystemLogPath() + "firstRun.tag"));
+    ASSERT_EQ(RunWorker().iExitCode, 0);
+    EXPECT_EQ(WorkerLog().size(), 6u);
+}
+
+TEST_F(WorkerProcessTest, LogFolderThatCannotBeCreatedIsReportedOnStandardOutput) {
+    sandbox.CreateDatabase(4);
+    sandbox.WriteEnvironmentFile();
+    fs::create_directories(sandbox.SystemRoot() + "/Library");
+    WriteFileText(sandbox.SystemRoot() + "/Library/Logs", "a file in the way");
+    const TChildResult run = RunWorker();
+    EXPECT_EQ(run.iExitCode, 0);
+    EXPECT_NE(run.sOutput.find("Folder " + sandbox.SystemLogPath() + " does not exist."), std::string::npos)
+        << run.sOutput;
+}
+
+TEST_F(WorkerProcessTest, DebugWordSendsTheLogToTheUserFolder) {
+    sandbox.CreateDatabase(3);
+    sandbox.WriteEnvironmentFile();
+    RunWorker({"usrapppath=" + sandbox.UserAppSupportPath(), "DEBUG"});
+    EXPECT_FALSE(fs::exists(sandbox.WorkerLogFile()));
+    EXPECT_EQ(LogMessages(sandbox.UserLogPath() + "Debugging.log").back(), "tolvaneWorker: 2.0.320 Halted.");
+}
+
+} // namespace
