@@ -51,8 +51,11 @@ void DebugWriteln(const std::string& sText) {
 }
 
 std::string DateTimeStamp() {
-    const std::string iso = DateTimeToISO(Now());
-    return " " + iso.substr(0, 10) + " " + iso.substr(11) + " ";
+    std::string stamp(1, ' ');
+    stamp += DateTimeToISO(Now());
+    stamp += ' ';
+    stamp[11] = ' ';
+    return stamp;
 }
 
 bool CreateIfNotExistsPath(const std::string& sFolder) {

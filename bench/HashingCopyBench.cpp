@@ -1,0 +1,96 @@
+// Speed of one backed-up file: the single-pass copy with its digest against md5sum alone, plain cp -p, and
+// a serial read-hash-write loop, all on the same file in the same run. Figures are ratios to md5sum.
+//
+//   bench_HashingCopyBench [size in MiB, default 1024] [folder, default TMPDIR]
+#include "ChildProcess.h"
+
+#include "copy/HashingCopy.h"
+#include "copy/Md5Digest.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double Seconds(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void MakeFile(const std::string& path, size_t mib) {
+    std::vector<char> buf(1 << 20);
+    uint32_t x = 88172645u;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (size_t i = 0; i < mib; ++i) {
+        for (char& c : buf) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            c = static_cast<char>(x);
+        }
+        if (::write(fd, buf.data(), buf.size()) != static_cast<ssize_t>(buf.size()))
+            std::abort();
+    }
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void SerialCopy(const std::string& src, const std::string& dst) {
+    const int in = ::open(src.c_str(), O_RDONLY);
+    const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    TMd5Digest digest;
+    std::vector<char> buf(4 << 20);
+    ssize_t n;
+    while ((n = ::read(in, buf.data(), buf.size())) > 0) {
+        digest.Update(buf.data(), static_cast<size_t>(n));
+        if (::write(out, buf.data(), static_cast<size_t>(n)) != n)
+            std::abort();
+    }
+    ::fdatasync(out);
+    ::close(in);
+    ::close(out);
+    digest.HexDigest();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string dir = argc > 2 ? argv[2] : (tmp && *tmp ? tmp : "/tmp");
+    const std::string src = dir + "/tolvane-bench-src", dst = dir + "/tolvane-bench-dst";
+    MakeFile(src, mib);
+    Md5OfFile(src); // into the page cache
+
+    const double md5sum = Seconds([&] { RunChild("/usr/bin/md5sum", {src}); });
+    const double cp = Seconds([&] {
+        RunChild("/usr/bin/cp", {"-p", src, dst});
+        RunChild("/usr/bin/sync", {dst});
+    });
+    std::filesystem::remove(dst);
+    const double serial = Seconds([&] { SerialCopy(src, dst); });
+    std::filesystem::remove(dst);
+    const double single = Seconds([&] {
+        if (!CopyFileWithDigest(src, dst).bOK)
+            std::abort();
+    });
+    std::filesystem::remove(dst);
+    const double separate = md5sum + cp;
+
+    std::printf("file: %zu MiB in %s\n", mib, dir.c_str());
+    std::printf("md5sum alone                 %.2f s  1.00\n", md5sum);
+    std::printf("cp -p and sync               %.2f s  %.2f\n", cp, cp / md5sum);
+    std::printf("md5sum then cp (two passes)  %.2f s  %.2f\n", separate, separate / md5sum);
+    std::printf("serial read-hash-write-flush %.2f s  %.2f\n", serial, serial / md5sum);
+    std::printf("single-pass pipelined copy   %.2f s  %.2f\n", single, single / md5sum);
+    std::filesystem::remove(src);
+    return 0;
+}

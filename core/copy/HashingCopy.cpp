@@ -1,0 +1,241 @@
+#include "copy/HashingCopy.h"
+
+#include "copy/Md5Digest.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t cChunkSize = 4u << 20;
+constexpr uint64_t cSlots = 6;
+// Chunks that may stay dirty in the page cache behind the writer before it waits for them.
+constexpr uint64_t cFlushLag = 2;
+
+struct TFd {
+    int fd = -1;
+    ~TFd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+std::string ErrnoText(const std::string& what, int err) {
+    return what + ": " + std::strerror(err);
+}
+
+// The ring of buffers: the reader fills slot n % cSlots, the hasher and the writer both consume it, and
+// the reader reuses it only when both are done with it.
+class TPipeline {
+public:
+    TPipeline(int src, int dst, const TFileIoSeam& seam) : m_src(src), m_dst(dst), m_seam(seam) {
+        for (auto& slot : m_slots)
+            slot.data.reset(new char[cChunkSize]);
+    }
+
+    TCopyOutcome Run() {
+        std::thread reader([this] { ReadLoop(); });
+        std::thread writer([this] { WriteLoop(); });
+        TMd5Digest digest;
+        HashLoop(digest);
+        reader.join();
+        writer.join();
+        TCopyOutcome out;
+        out.iBytes = m_bytes;
+        out.sError = m_error;
+        out.bOK = m_error.empty();
+        out.sDigest = digest.HexDigest();
+        return out;
+    }
+
+private:
+    struct TSlot {
+        std::unique_ptr<char[]> data;
+        size_t size = 0;
+    };
+
+    void Fail(const std::string& sError) {
+        std::lock_guard lock(m_mutex);
+        if (m_error.empty())
+            m_error = sError;
+        m_cv.notify_all();
+    }
+
+    // Waits until chunk n is there or nothing more will come; false when the consumer should stop.
+    bool WaitForChunk(uint64_t n) {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [&] { return !m_error.empty() || m_produced > n || m_eof; });
+        return m_error.empty() && m_produced > n;
+    }
+
+    void Consumed(uint64_t& counter) {
+        std::lock_guard lock(m_mutex);
+        ++counter;
+        m_cv.notify_all();
+    }
+
+    void ReadLoop() {
+        for (uint64_t n = 0;; ++n) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock,
+                          [&] { return !m_error.empty() || n - std::min(m_hashed, m_written) < cSlots; });
+                if (!m_error.empty())
+                    return;
+            }
+            TSlot& slot = m_slots[n % cSlots];
+            size_t filled = 0;
+            bool eof = false;
+            while (filled < cChunkSize) {
+                const ssize_t got = m_seam.read(m_src, slot.data.get() + filled, cChunkSize - filled);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0)
+                    return Fail(ErrnoText("read error", errno));
+                if (got == 0) {
+                    eof = true;
+                    break;
+                }
+                filled += static_cast<size_t>(got);
+            }
+            std::lock_guard lock(m_mutex);
+            slot.size = filled;
+            if (filled > 0) {
+                ++m_produced;
+                m_bytes += filled;
+            }
+            m_eof = eof;
+            m_cv.notify_all();
+            if (eof)
+                return;
+        }
+    }
+
+    void HashLoop(TMd5Digest& digest) {
+        for (uint64_t n = 0; WaitForChunk(n); ++n) {
+            const TSlot& slot = m_slots[n % cSlots];
+            digest.Update(slot.data.get(), slot.size);
+            Consumed(m_hashed);
+        }
+    }
+
+    void WriteLoop() {
+        off_t offset = 0;
+        std::vector<std::pair<off_t, size_t>> written;
+        for (uint64_t n = 0; WaitForChunk(n); ++n) {
+            const TSlot& slot = m_slots[n % cSlots];
+            size_t done = 0;
+            while (done < slot.size) {
+                const ssize_t put = m_seam.write(m_dst, slot.data.get() + done, slot.size - done);
+                if (put < 0 && errno == EINTR)
+                    continue;
+                if (put <= 0)
+                    return Fail(ErrnoText("write error", put < 0 ? errno : ENOSPC));
+                done += static_cast<size_t>(put);
+            }
+            Flush(offset, slot.size, written);
+            offset += static_cast<off_t>(slot.size);
+            Consumed(m_written);
+        }
+    }
+
+    // Starts writing each chunk out at once and waits for the one cFlushLag chunks behind, so the copy
+    // streams to the disk instead of piling dirty pages up for the final flush.
+    void Flush(off_t offset, size_t size, std::vector<std::pair<off_t, size_t>>& written) {
+#ifdef __linux__
+        ::sync_file_range(m_dst, offset, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+        written.emplace_back(offset, size);
+        if (written.size() > cFlushLag) {
+            const auto [off, len] = written[written.size() - 1 - cFlushLag];
+            ::sync_file_range(m_dst, off, static_cast<off_t>(len),
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER);
+            ::posix_fadvise(m_dst, off, static_cast<off_t>(len), POSIX_FADV_DONTNEED);
+        }
+#else
+        (void)offset;
+        (void)size;
+        (void)written;
+#endif
+    }
+
+    int m_src, m_dst;
+    const TFileIoSeam& m_seam;
+    TSlot m_slots[cSlots];
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    uint64_t m_produced = 0, m_hashed = 0, m_written = 0, m_bytes = 0;
+    bool m_eof = false;
+    std::string m_error;
+};
+
+// What `cp -p` keeps: owner and group (where this process may set them), then mode, then times.
+std::string KeepAttributes(int dst, const struct stat& st) {
+    if (::fchown(dst, st.st_uid, st.st_gid) != 0 && errno != EPERM)
+        return ErrnoText("cannot set the owner", errno);
+    if (::fchmod(dst, st.st_mode & 07777) != 0)
+        return ErrnoText("cannot set the mode", errno);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(dst, times) != 0)
+        return ErrnoText("cannot set the times", errno);
+    return {};
+}
+
+} // namespace
+
+TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& sDestination,
+                                const TFileIoSeam* pSeam) {
+    TFileIoSeam seam;
+    seam.read =
+        pSeam && pSeam->read ? pSeam->read : [](int fd, void* b, size_t n) { return ::read(fd, b, n); };
+    seam.write = pSeam && pSeam->write ? pSeam->write
+                                       : [](int fd, const void* b, size_t n) { return ::write(fd, b, n); };
+    TCopyOutcome failed;
+    TFd src;
+    src.fd = ::open(sSource.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (src.fd < 0 || ::fstat(src.fd, &st) != 0) {
+        failed.sError = ErrnoText("cannot open " + sSource, errno);
+        return failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        failed.sError = sSource + " is not a regular file";
+        return failed;
+    }
+    ::posix_fadvise(src.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    TFd dst;
+    dst.fd = ::open(sDestination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (dst.fd < 0) {
+        failed.sError = ErrnoText("cannot create " + sDestination, errno);
+        return failed;
+    }
+    TCopyOutcome out = TPipeline(src.fd, dst.fd, seam).Run();
+    if (!out.bOK)
+        return out;
+    if (std::string err = KeepAttributes(dst.fd, st); !err.empty()) {
+        out.bOK = false;
+        out.sError = err;
+        return out;
+    }
+    if (::fdatasync(dst.fd) != 0) {
+        out.bOK = false;
+        out.sError = ErrnoText("cannot flush " + sDestination, errno);
+        return out;
+    }
+    const int closed = ::close(dst.fd);
+    dst.fd = -1;
+    if (closed != 0) {
+        out.bOK = false;
+        out.sError = ErrnoText("cannot close " + sDestination, errno);
+    }
+    return out;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+// Copies one file in a single pass: the source is read once, its MD5 digest is computed on the very bytes
+// that are written, and the copy keeps the source's mode, owner and times (as `cp -p` does) and is flushed
+// to disk before it is reported. Reading, hashing and writing run on their own threads over a small ring
+// of large buffers, so a large file copies at the speed of the slower of the disk and the digest.
+
+// The system calls the copy makes, replaceable so tests can fail a read or a write on purpose.
+struct TFileIoSeam {
+    std::function<ssize_t(int, void*, size_t)> read;
+    std::function<ssize_t(int, const void*, size_t)> write;
+};
+
+struct TCopyOutcome {
+    bool bOK = false;
+    std::string sDigest; // of the bytes copied
+    uint64_t iBytes = 0; // bytes copied
+    std::string sError;  // why the copy failed
+};
+
+// sDestination is the full path of the copy; an existing file there is replaced, a link there is refused.
+// The source must be a regular file: a link is not followed.
+TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& sDestination,
+                                const TFileIoSeam* pSeam = nullptr);

@@ -1,0 +1,61 @@
+#include "copy/Md5Digest.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+struct TMd5Digest::TImpl {
+    EVP_MD_CTX* ctx = nullptr;
+};
+
+TMd5Digest::TMd5Digest() : m_impl(std::make_unique<TImpl>()) {
+    m_impl->ctx = EVP_MD_CTX_new();
+    if (!m_impl->ctx || EVP_DigestInit_ex(m_impl->ctx, EVP_md5(), nullptr) != 1)
+        throw std::runtime_error("MD5 is not available");
+}
+
+TMd5Digest::~TMd5Digest() {
+    EVP_MD_CTX_free(m_impl->ctx);
+}
+
+void TMd5Digest::Update(const void* pData, size_t iSize) {
+    EVP_DigestUpdate(m_impl->ctx, pData, iSize);
+}
+
+std::string TMd5Digest::HexDigest() {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(m_impl->ctx, md, &len);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += hex[md[i] >> 4];
+        out += hex[md[i] & 15];
+    }
+    return out;
+}
+
+std::string Md5OfFile(const std::string& sPath) {
+    const int fd = ::open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    TMd5Digest digest;
+    std::vector<char> buf(1 << 20);
+    while (true) {
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return {};
+        }
+        if (n == 0)
+            break;
+        digest.Update(buf.data(), static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return digest.HexDigest();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+// An incremental MD5 digest; the text form is 32 lower-case hex digits, as `md5 -q` prints it.
+class TMd5Digest {
+public:
+    TMd5Digest();
+    ~TMd5Digest();
+    TMd5Digest(const TMd5Digest&) = delete;
+    TMd5Digest& operator=(const TMd5Digest&) = delete;
+
+    void Update(const void* pData, size_t iSize);
+    // Ends the digest; call once.
+    std::string HexDigest();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> m_impl;
+};
+
+// The digest of a whole file, read once; empty when the file cannot be read.
+std::string Md5OfFile(const std::string& sPath);
