@@ -1,0 +1,20 @@
+#pragma once
+
+#include "schedules/ScheduleTypes.h"
+
+#include <string>
+
+// When a schedule runs next. Every rule reads the clock once; tests pass their own "now".
+
+// 3000-01-01 00:00:00.000: the schedule has no next run; callers test for the year 3000.
+TDateTime NoNextRun();
+bool IsNoNextRun(TDateTime dt);
+
+// sScheduled: the planned time of the last run that has started (date-time text) or empty.
+TDateTime ScheduleItemNextDateTime(const TScheduleItem& item, const std::string& sScheduled);
+TDateTime ScheduleItemNextDateTime(const TScheduleItem& item, const std::string& sScheduled, TDateTime now);
+
+TDateTime NextDateTimeForDateJob(const TScheduleItem& item, TDateTime base, TDateTime now);
+TDateTime FirstNextDayOfWeekForDaySet(const TScheduleItem& item, TDateTime now);
+TDateTime FirstNextDayOfMonthForDaySet(const TScheduleItem& item, TDateTime now);
+TDateTime NextDateTimeForYearJob(const TScheduleItem& item, TDateTime now);
