@@ -1,6 +1,7 @@
 #include "db/AppDB.h"
 
 #include "db/Schema.h"
+#include "db/SystemRow.h"
 #include "log/LogWriter.h"
 #include "platform/EndOfProgram.h"
 #include "platform/Notifier.h"
@@ -73,13 +74,12 @@ void connectToSQLDatabase() {
 int SQLDatabaseVersion() {
     if (SystemRowCount() > 1)
         TNotifier::Show(TNoticeKind::nkWarning, cMoreThanOneSystemRow);
-    TSqlStatement q(Connection(), "SELECT \"DatabaseVersion\" FROM \"System\" ORDER BY rowid LIMIT 1");
+    TSqlStatement q(Connection(), TSystemRow::SelectSql("\"DatabaseVersion\"").c_str());
     return q.Step() ? static_cast<int>(q.Int(0)) : 0;
 }
 
 void SystemSetDatabaseVersion(int iVersion) {
-    TSqlStatement q(Connection(), "UPDATE \"System\" SET \"DatabaseVersion\" = ?1 "
-                                  "WHERE rowid = (SELECT MIN(rowid) FROM \"System\")");
+    TSqlStatement q(Connection(), TSystemRow::UpdateSql("\"DatabaseVersion\" = ?1").c_str());
     q.Bind(1, iVersion).Execute();
 }
 
@@ -121,6 +121,10 @@ std::string BooleanToString(bool b) {
 bool StringToBoolean(const std::string& s) {
     const std::string t = LowerCase(Trim(s));
     return t == "t" || t == "y";
+}
+
+bool FlagIsSet(const std::string& s) {
+    return s == "Y";
 }
 
 } // namespace TAppDB

@@ -32,6 +32,8 @@ void RemoveLockFile();
 
 std::string BooleanToString(bool b);
 bool StringToBoolean(const std::string& s);
+// How flag columns are read: True only for exactly "Y".
+bool FlagIsSet(const std::string& s);
 
 } // namespace TAppDB
 

@@ -69,6 +69,10 @@ bool TSqlStatement::IsNull(int column) const {
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
+int64_t TSqlStatement::Changes() const {
+    return sqlite3_changes64(m_db);
+}
+
 void ExecuteScript(sqlite3* db, const char* sql) {
     char* err = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {

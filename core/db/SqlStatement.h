@@ -38,6 +38,8 @@ public:
     std::string Text(int column) const;
     int64_t Int(int column) const;
     bool IsNull(int column) const;
+    // Rows changed by the last insert, update or delete on this statement's connection.
+    int64_t Changes() const;
 
 private:
     [[noreturn]] void Fail(const char* what) const;

@@ -20,18 +20,7 @@ int OpenNoFollow(const std::string& sFile, int flags) {
 }
 
 bool WriteAll(int fd, const std::string& s) {
-    const char* p = s.data();
-    size_t left = s.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
+    return WriteAllToFd(fd, s.data(), s.size());
 }
 
 // Creates a missing file holding one first line; false when it could not be created.

@@ -1,6 +1,8 @@
 #include "util/FileSystem.h"
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 int64_t getFileSize(const std::string& sPath) {
     struct stat st {};
@@ -33,4 +35,18 @@ std::string ExtractFileName(const std::string& sPath) {
 std::string ExtractFilePath(const std::string& sPath) {
     const auto pos = sPath.rfind('/');
     return pos == std::string::npos ? std::string() : sPath.substr(0, pos + 1);
+}
+
+bool WriteAllToFd(int fd, const void* pData, size_t size) {
+    const char* p = static_cast<const char*>(pData);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,3 +15,5 @@ std::string IncludeTrailingPathDelimiter(const std::string& sPath);
 std::string ExtractFileName(const std::string& sPath);
 // The folder part including the final "/"; empty when there is none.
 std::string ExtractFilePath(const std::string& sPath);
+// Writes every byte to an open descriptor, retrying after interruptions; false on an error.
+bool WriteAllToFd(int fd, const void* pData, size_t size);

@@ -17,3 +17,8 @@ std::vector<std::string> SplitLines(const std::string& s);
 // Whole decimal number, nothing else; false when the text is not one or out of range.
 bool TryStrToInt64(const std::string& s, long long& out);
 bool TryStrToUInt64(const std::string& s, unsigned long long& out);
+// Standard base64 with padding.
+std::string EncodeBase64(const std::string& sData);
+// Strict: false for a length that is not a multiple of 4, a character outside the alphabet or misplaced
+// padding.
+bool DecodeBase64(const std::string& sText, std::string& sData);

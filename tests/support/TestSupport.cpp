@@ -5,11 +5,14 @@
 #include "settings/ProcessSettings.h"
 #include "util/StringUtil.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TTempDir::TTempDir() {
     const char* tmp = std::getenv("TMPDIR");
@@ -47,6 +50,35 @@ std::vector<std::string> LogMessages(const std::string& sPath) {
             out.push_back(line);
     }
     return out;
+}
+
+TForkedChild::TForkedChild(const std::function<bool()>& body) {
+    m_pid = ::fork();
+    if (m_pid < 0)
+        throw std::runtime_error("fork failed");
+    if (m_pid != 0)
+        return;
+    int code = 2;
+    try {
+        code = body() ? 0 : 1;
+    } catch (...) {
+    }
+    ::_exit(code);
+}
+
+TForkedChild::~TForkedChild() {
+    Wait();
+}
+
+int TForkedChild::Wait() {
+    if (m_pid <= 0)
+        return m_exitCode;
+    int status = 0;
+    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+    m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return m_exitCode;
 }
 
 TCoreFixtureState::TCoreFixtureState() {

@@ -2,7 +2,9 @@
 
 #include "platform/Notifier.h"
 
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,24 @@ std::string ReadFileText(const std::string& sPath);
 void WriteFileText(const std::string& sPath, const std::string& sText);
 // The messages of a log file without their time stamps, in order.
 std::vector<std::string> LogMessages(const std::string& sPath);
+
+// A second process forked from the test, standing for the other program at work on the same files at the
+// same time. The body's result becomes its exit code (0 for true, 1 for false, 2 for an exception); the
+// child ends without running the test's clean-up. Close the database before forking: each process must
+// open its own connection.
+class TForkedChild {
+public:
+    explicit TForkedChild(const std::function<bool()>& body);
+    ~TForkedChild();
+    TForkedChild(const TForkedChild&) = delete;
+    TForkedChild& operator=(const TForkedChild&) = delete;
+    // The child's exit code, -1 when it did not exit normally; waits only the first time.
+    int Wait();
+
+private:
+    pid_t m_pid = -1;
+    int m_exitCode = -1;
+};
 
 // Raised by the test end-of-program hook in place of ending the process.
 struct TProgramEnded {

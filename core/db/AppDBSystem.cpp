@@ -1,0 +1,120 @@
+#include "db/AppDBSystem.h"
+
+#include "db/AppDB.h"
+#include "db/SystemRow.h"
+
+namespace {
+
+void SetCounter(const char* sAssignment, int ID) {
+    if (ID == -1)
+        return;
+    TSqlStatement q(TAppDB::Connection(), TSystemRow::UpdateSql(sAssignment).c_str());
+    q.Bind(1, ID).Execute();
+}
+
+int ReadInteger(const char* sColumn) {
+    TSqlStatement q(TAppDB::Connection(), TSystemRow::SelectSql(sColumn).c_str());
+    return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+}
+
+std::string ReadText(const char* sColumn) {
+    TSqlStatement q(TAppDB::Connection(), TSystemRow::SelectSql(sColumn).c_str());
+    return q.Step() ? q.Text(0) : std::string();
+}
+
+} // namespace
+
+namespace TAppDB {
+
+void SystemSetUserID(const std::string& UserID, const std::string& Group, const std::string& FullName) {
+    if (UserID.empty())
+        return;
+    TSqlStatement q(
+        Connection(),
+        TSystemRow::UpdateSql("\"DefaultUserID\" = ?1, \"DefaultGroup\" = ?2, \"FullName\" = ?3").c_str());
+    q.Bind(1, UserID).Bind(2, Group).Bind(3, FullName).Execute();
+}
+
+std::string SystemGetUserID() {
+    return ReadText("\"DefaultUserID\"");
+}
+
+void updateCurrentJob(bool bActive, int ArchiveID, const std::string& sVmx, TJobType eJobType) {
+    TSqlStatement q(Connection(),
+                    TSystemRow::UpdateSql("\"currentJobActive\" = ?1, \"currentJobArchiveID\" = ?2, "
+                                          "\"currentJobVmx\" = ?3, \"currentJobType\" = ?4, "
+                                          "\"currentJobStartTime\" = ?5")
+                        .c_str());
+    q.Bind(1, BooleanToString(bActive)).Bind(2, ArchiveID).Bind(3, sVmx).Bind(4, static_cast<int>(eJobType));
+    q.Bind(5, bActive ? DateTimeToISOZ(Now()) : std::string()).Execute();
+}
+
+void updateCurrentJobProgress(int iProgress) {
+    TSqlStatement q(Connection(), TSystemRow::UpdateSql("\"currentJobProgress\" = ?1").c_str());
+    q.Bind(1, iProgress).Execute();
+}
+
+TJobStatus readCurrentJob() {
+    TSqlStatement q(Connection(), TSystemRow::SelectSql(
+                                      "\"currentJobActive\", \"currentJobArchiveID\", \"currentJobVmx\", "
+                                      "\"currentJobStartTime\", \"currentJobType\", \"currentJobProgress\", "
+                                      "\"currentJobCancelled\"")
+                                      .c_str());
+    TJobStatus status;
+    if (!q.Step())
+        return status;
+    status.JobActive = FlagIsSet(q.Text(0));
+    status.JobArchiveID = static_cast<int>(q.Int(1));
+    status.JobVmx = q.Text(2);
+    status.JobStartTime = q.Text(3);
+    status.JobType = static_cast<TJobType>(q.Int(4));
+    status.JobProgress = static_cast<int>(q.Int(5));
+    status.JobCancelled = FlagIsSet(q.Text(6));
+    return status;
+}
+
+void updateLastBackupStatus(bool bJobOK, TDateTime dJobTime, const std::string& sJobName) {
+    TSqlStatement q(
+        Connection(),
+        TSystemRow::UpdateSql("\"lastJobOK\" = ?1, \"lastJobTime\" = ?2, \"lastJobName\" = ?3").c_str());
+    q.Bind(1, BooleanToString(bJobOK)).Bind(2, DateTimeToISOZ(dJobTime)).Bind(3, sJobName).Execute();
+}
+
+TLastJob readLastBackupStatus() {
+    TSqlStatement q(Connection(),
+                    TSystemRow::SelectSql("\"lastJobOK\", \"lastJobTime\", \"lastJobName\"").c_str());
+    TLastJob last;
+    if (!q.Step())
+        return last;
+    last.JobOK = FlagIsSet(q.Text(0));
+    last.JobTime = q.Text(1);
+    last.JobName = q.Text(2);
+    return last;
+}
+
+void setLastScheduleID(int ID) {
+    SetCounter("\"ScheduleLastID\" = ?1", ID);
+}
+
+void setLastJobID(int ID) {
+    SetCounter("\"JobLastID\" = ?1", ID);
+}
+
+int readLastScheduleID() {
+    return ReadInteger("\"ScheduleLastID\"");
+}
+
+int readLastJobID() {
+    return ReadInteger("\"JobLastID\"");
+}
+
+void setDefaultTarget(const std::string& sTarget) {
+    TSqlStatement q(Connection(), TSystemRow::UpdateSql("\"defaultTarget\" = ?1").c_str());
+    q.Bind(1, sTarget).Execute();
+}
+
+std::string readDefaultTarget() {
+    return ReadText("\"defaultTarget\"");
+}
+
+} // namespace TAppDB

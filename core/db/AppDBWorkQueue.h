@@ -1,0 +1,33 @@
+#pragma once
+
+#include "db/WorkQueueRecord.h"
+#include "types/SharedTypes.h"
+#include "util/DateTime.h"
+
+#include <string>
+#include <vector>
+
+// The work queue: one WorkQueue row per job for the worker, due at a local date-time. The desktop
+// application adds requests due at once, the queue calculation adds scheduled backups; only the worker
+// takes rows away.
+namespace TAppDB {
+
+// Adds one row due at dtStart for the machine of sVmx; nothing (a log line) when the machine is unknown, a
+// job on an archive has no archive, or the job type is not one that runs.
+void AddVMJobToQueue(const std::string& sVmx, int JobID, int ArchiveID, int ScheduleID,
+                     const std::string& sTargetVolume, TJobType eJobType, TDateTime dtStart);
+
+// The row to run now, or -1. Rows are looked at in due order; the first one not yet due ends the search.
+// Due scheduled backups are removed while scheduled backups are disabled. The row found is not removed.
+int HasJobQueued(bool bBackupEnabled);
+// The same with dtNow standing for the current time.
+int HasJobQueuedAt(bool bBackupEnabled, TDateTime dtNow);
+
+// The row; ID -1 and a log line when there is none.
+TWorkQueueRecord WorkQueueRecordForID(int ID);
+void DeleteWorkQueueRecordByID(int ID);
+
+} // namespace TAppDB
+
+// Removes the rows of every identifier above 0, in list order.
+void ProcessDeleteJobList(const std::vector<int>& IDs);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// One WorkQueue row; ID -1 when the row was not found.
+struct TWorkQueueRecord {
+    int ID = -1;
+    // Due time, a local date-time text.
+    std::string ScheduledDateTime;
+    // A TJobType number as stored; a damaged row may hold any number.
+    int JobType = 0;
+    int VMID = 0;
+    // Scheduled backups only.
+    int JobID = 0;
+    int ScheduleID = 0;
+    // Restore, delete, compress and decompress.
+    int ArchiveID = 0;
+    // Target volume of a backup, or the folder chosen for a restore.
+    std::string sTargetPath;
+};

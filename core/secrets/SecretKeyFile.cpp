@@ -1,0 +1,116 @@
+#include "secrets/SecretKeyFile.h"
+
+#include "util/FileSystem.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const cKeyFileName = "secret.key";
+
+struct TFd {
+    int fd;
+    ~TFd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
+
+// 0 when read; otherwise the errno of the failure (ENOENT: there is no key file yet).
+int ReadKey(const std::string& sPath, TSecretKey& key, std::string& sReason) {
+    TFd file{::open(sPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    if (file.fd < 0) {
+        const int err = errno;
+        sReason = "cannot open the key file " + sPath + ": " + ErrnoText(err);
+        return err;
+    }
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size != static_cast<off_t>(cSecretKeySize)) {
+        sReason = "the key file " + sPath + " is not a key";
+        return EINVAL;
+    }
+    size_t got = 0;
+    while (got < cSecretKeySize) {
+        const ssize_t n = ::read(file.fd, key.bytes.data() + got, cSecretKeySize - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            sReason = "cannot read the key file " + sPath;
+            return EIO;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// Writes a new key to a private temporary file and links it into place, so that no reader ever sees a
+// partly written key and two programs making one at once end up sharing the first.
+bool CreateKey(const std::string& sFolder, const std::string& sPath, std::string& sReason) {
+    struct stat folder {};
+    if (::stat(sFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        sReason = "the folder " + sFolder + " for the key file does not exist";
+        return false;
+    }
+    TSecretKey fresh;
+    if (RAND_bytes(fresh.bytes.data(), static_cast<int>(cSecretKeySize)) != 1) {
+        sReason = "no random bytes for a new key";
+        return false;
+    }
+    std::string temp = sPath + ".XXXXXX";
+    TFd file{::mkostemp(temp.data(), O_CLOEXEC)};
+    if (file.fd < 0) {
+        sReason = "cannot create the key file " + sPath + ": " + ErrnoText(errno);
+        return false;
+    }
+    bool ok = ::fchmod(file.fd, S_IRUSR | S_IWUSR) == 0 &&
+              WriteAllToFd(file.fd, fresh.bytes.data(), cSecretKeySize) && ::fsync(file.fd) == 0;
+    // Root (the worker, the uninstaller) must not leave a key that only root can read.
+    if (ok && ::geteuid() == 0)
+        ok = ::fchown(file.fd, folder.st_uid, folder.st_gid) == 0;
+    if (ok && ::link(temp.c_str(), sPath.c_str()) != 0 && errno != EEXIST)
+        ok = false;
+    const int err = errno;
+    ::unlink(temp.c_str());
+    if (!ok)
+        sReason = "cannot write the key file " + sPath + ": " + ErrnoText(err);
+    return ok;
+}
+
+} // namespace
+
+TSecretKey::~TSecretKey() {
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+}
+
+namespace TSecretKeyFile {
+
+std::string Path(const std::string& sFolder) {
+    return IncludeTrailingPathDelimiter(sFolder) + cKeyFileName;
+}
+
+bool Load(const std::string& sFolder, TSecretKey& key, std::string& sReason) {
+    return ReadKey(Path(sFolder), key, sReason) == 0;
+}
+
+bool LoadOrCreate(const std::string& sFolder, TSecretKey& key, std::string& sReason) {
+    const std::string sPath = Path(sFolder);
+    const int err = ReadKey(sPath, key, sReason);
+    if (err != ENOENT)
+        return err == 0;
+    if (!CreateKey(sFolder, sPath, sReason))
+        return false;
+    return ReadKey(sPath, key, sReason) == 0;
+}
+
+} // namespace TSecretKeyFile

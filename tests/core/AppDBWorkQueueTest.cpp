@@ -1,0 +1,327 @@
+#include "DatabaseSupport.h"
+
+#include "db/AppDB.h"
+#include "db/AppDBBackupStatus.h"
+#include "db/AppDBVirtualMachines.h"
+#include "db/AppDBWorkQueue.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string cVmx = "/vms/Mail \"01\"; it's.vmwarevm/Mail.vmx";
+const std::string cVmxLog = "The VM \"" + cVmx + "\"";
+
+class AppDBWorkQueueTest : public ::testing::Test {
+protected:
+    TDatabaseFixtureState db;
+    const TDateTime start = EncodeDateTime({2024, 3, 1, 10, 0, 0, 500});
+
+    // The machine under test is number 2, so a lookup cannot pass by luck.
+    void SetUp() override {
+        TAppDB::AddVirtualMachine("u1", "/vms/Other.vmx", "Other", false);
+        TAppDB::AddVirtualMachine("u2", cVmx, "Mail", false);
+    }
+
+    long long QueueSize() const { return db.QueryInt("SELECT count(*) FROM \"WorkQueue\""); }
+
+    // Inserts a row as a damaged or hand-made queue may hold it; nullptr stands for NULL.
+    int InsertRow(const char* sDateTime, int iJobType) const {
+        TSqlStatement q(TAppDB::Connection(),
+                        "INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\") VALUES (?1, ?2, 2)");
+        if (sDateTime)
+            q.Bind(1, std::string(sDateTime));
+        else
+            q.BindNull(1);
+        q.Bind(2, iJobType).Execute();
+        return static_cast<int>(db.QueryInt("SELECT max(\"ID\") FROM \"WorkQueue\""));
+    }
+
+    std::vector<int> RemainingIDs() const {
+        std::vector<int> ids;
+        TSqlStatement q(TAppDB::Connection(), "SELECT \"ID\" FROM \"WorkQueue\" ORDER BY \"ID\"");
+        while (q.Step())
+            ids.push_back(static_cast<int>(q.Int(0)));
+        return ids;
+    }
+};
+
+TEST_F(AppDBWorkQueueTest, EachJobTypeStoresItsOwnColumns) {
+    const std::string target = "  /Volumes/Restore 'here'  ";
+    const struct {
+        TJobType type;
+        const char* logLine; // after the adding line; nullptr: none
+        int jobID, scheduleID, archiveID;
+        std::string targetPath;
+    } cases[] = {
+        {jtBackup, "Scheduled Job 5 for backup.", 5, 3, 0, target},
+        {jtOnDemand, "Scheduled Job 5 for on Demand Backup.", 0, 0, 0, target},
+        {jtRestore, "Scheduled Job 5 for restoring to /Volumes/Restore 'here'", 0, 0, 9, target},
+        {jtDelete, "Scheduled Job 5 for deletion.", 0, 0, 9, ""},
+        {jtRestoreRunning, "Scheduled Job 5 for restoring to /Volumes/Restore 'here'", 0, 0, 9, target},
+        {jtZip, "Scheduled Job 5 for zipping.", 0, 0, 9, ""},
+        {jtUnZip, "Scheduled Job 5 for unzipping.", 0, 0, 9, ""},
+        {jtUndefined, nullptr, 0, 0, 0, ""},
+        {static_cast<TJobType>(8), nullptr, 0, 0, 0, ""},
+        {static_cast<TJobType>(-1), nullptr, 0, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        db.Exec("DELETE FROM \"WorkQueue\"");
+        const size_t logBefore = db.DbLog().size();
+        TAppDB::AddVMJobToQueue(cVmx, 5, 9, 3, target, c.type, start);
+
+        std::vector<std::string> expected = {"Adding Job 5 to queue for Archive 9 for " + cVmx};
+        if (c.logLine)
+            expected.push_back(c.logLine);
+        const auto log = db.DbLog();
+        EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<long>(logBefore), log.end()), expected);
+
+        if (!c.logLine) {
+            EXPECT_EQ(QueueSize(), 0);
+            continue;
+        }
+        ASSERT_EQ(QueueSize(), 1);
+        const TWorkQueueRecord rec =
+            TAppDB::WorkQueueRecordForID(static_cast<int>(db.QueryInt("SELECT \"ID\" FROM \"WorkQueue\"")));
+        EXPECT_EQ(rec.ScheduledDateTime, "2024-03-01T10:00:00.500");
+        EXPECT_EQ(rec.JobType, static_cast<int>(c.type));
+        EXPECT_EQ(rec.VMID, 2);
+        EXPECT_EQ(rec.JobID, c.jobID);
+        EXPECT_EQ(rec.ScheduleID, c.scheduleID);
+        EXPECT_EQ(rec.ArchiveID, c.archiveID);
+        EXPECT_EQ(rec.sTargetPath, c.targetPath);
+    }
+}
+
+TEST_F(AppDBWorkQueueTest, JobsOnAnArchiveNeedOne) {
+    const struct {
+        TJobType type;
+        const char* scheduled;
+        const char* missing;
+    } cases[] = {
+        {jtDelete, "Scheduled Job 0 for deletion.",
+         " cannot be deleted as an archiveID is missing, AddVMToQueue."},
+        {jtZip, "Scheduled Job 0 for zipping.",
+         " cannot be zipped as an archiveID is missing, AddVMToQueue."},
+        {jtUnZip, "Scheduled Job 0 for unzipping.",
+         " cannot be unzipped as an archiveID is missing, AddVMToQueue."},
+        {jtRestore, "Scheduled Job 0 for restoring to /Volumes/R",
+         " cannot be restored as an archiveID is missing, AddVMToQueue."},
+        {jtRestoreRunning, "Scheduled Job 0 for restoring to /Volumes/R",
+         " cannot be restored as an archiveID is missing, AddVMToQueue."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        const size_t logBefore = db.DbLog().size();
+        TAppDB::AddVMJobToQueue(cVmx, 0, 0, 0, "/Volumes/R", c.type, start);
+        const auto log = db.DbLog();
+        EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<long>(logBefore), log.end()),
+                  (std::vector<std::string>{"Adding Job 0 to queue for Archive 0 for " + cVmx, c.scheduled,
+                                            cVmxLog + c.missing}));
+        EXPECT_EQ(QueueSize(), 0);
+    }
+    // Only a zero is missing; backups need no archive at all.
+    TAppDB::AddVMJobToQueue(cVmx, 0, -4, 0, "", jtDelete, start);
+    TAppDB::AddVMJobToQueue(cVmx, 0, 0, 0, "", jtOnDemand, start);
+    TAppDB::AddVMJobToQueue(cVmx, 1, 0, 1, "", jtBackup, start);
+    EXPECT_EQ(QueueSize(), 3);
+    EXPECT_EQ(db.QueryInt("SELECT \"ArchiveID\" FROM \"WorkQueue\" WHERE \"JobType\" = 4"), -4);
+}
+
+TEST_F(AppDBWorkQueueTest, UnknownMachineAddsNothingWhateverTheType) {
+    for (int type = 0; type <= 8; ++type) {
+        const size_t logBefore = db.DbLog().size();
+        TAppDB::AddVMJobToQueue("/vms/mail.vmwarevm/Mail.vmx", 0, 7, 0, "", static_cast<TJobType>(type),
+                                start);
+        const auto log = db.DbLog();
+        ASSERT_EQ(log.size(), logBefore + 2) << type;
+        EXPECT_EQ(log.back(),
+                  "The VM \"/vms/mail.vmwarevm/Mail.vmx\" is not found in our database, AddVMToQueue.");
+    }
+    EXPECT_EQ(QueueSize(), 0);
+}
+
+struct TQueueRow {
+    const char* dateTime; // nullptr: NULL
+    int jobType;
+};
+
+struct TPickupCase {
+    const char* name;
+    std::vector<TQueueRow> rows;
+    bool backupEnabled;
+    int picked;                 // index into rows, -1 for none
+    std::vector<int> remaining; // indexes into rows
+    size_t malformedLines;
+};
+
+TEST_F(AppDBWorkQueueTest, PickupTakesTheFirstDueRowItMayRun) {
+    const TDateTime now = EncodeDateTime({2024, 3, 1, 10, 0, 1, 0});
+    const std::vector<TPickupCase> cases = {
+        {"due row before a row not yet due",
+         {{"2024-03-01T09:00:00.000", 2}, {"2024-03-01T11:00:00.000", 3}},
+         true,
+         0,
+         {0, 1},
+         0},
+        {"earlier due time wins over insertion order",
+         {{"2024-03-01T10:00:00.000", 3}, {"2024-03-01T09:59:59.999", 2}},
+         true,
+         1,
+         {0, 1},
+         0},
+        {"equal times: the older row first",
+         {{"2024-03-01T09:00:00.000", 4}, {"2024-03-01T09:00:00.000", 6}},
+         true,
+         0,
+         {0, 1},
+         0},
+        {"due exactly now is not due", {{"2024-03-01T10:00:01.000", 2}}, true, -1, {0}, 0},
+        {"a row not yet due hides the rows behind it",
+         {{"2024-03-01T11:00:00.000", 2}, {"2024-03-01X not a time", 2}},
+         true,
+         -1,
+         {0, 1},
+         0},
+        {"scheduled backup due in an hour", {{"2024-03-01T11:00:01.000", 1}}, false, -1, {0}, 0},
+        {"type 0 is never due",
+         {{"2024-03-01T09:00:00.000", 0}, {"not a time", 0}, {"2024-03-01T09:30:00.000", 4}},
+         true,
+         2,
+         {0, 1, 2},
+         0},
+        {"on or before 1999-09-09 is never due",
+         {{"1999-09-09T00:00:00.000", 2}, {"1990-01-01T00:00:00.000", 3}, {"2024-03-01T09:00:00.000", 4}},
+         true,
+         2,
+         {0, 1, 2},
+         0},
+        {"just after 1999-09-09 is due", {{"1999-09-09T00:00:00.001", 2}}, true, 0, {0}, 0},
+        {"types above 7 are passed over",
+         {{"2024-03-01T08:00:00.000", 8}, {"2024-03-01T08:30:00.000", 99}, {"2024-03-01T09:00:00.000", 7}},
+         true,
+         2,
+         {0, 1, 2},
+         0},
+        {"enabled: a due scheduled backup is taken",
+         {{"2024-03-01T08:00:00.000", 1}, {"2024-03-01T09:00:00.000", 4}},
+         true,
+         0,
+         {0, 1},
+         0},
+        {"disabled: the scheduled backup is dropped and the request behind it taken",
+         {{"2024-03-01T08:00:00.000", 1}, {"2024-03-01T09:00:00.000", 4}},
+         false,
+         1,
+         {1},
+         0},
+        {"disabled: a request in front stops the scan before the scheduled backup",
+         {{"2024-03-01T08:00:00.000", 4}, {"2024-03-01T09:00:00.000", 1}},
+         false,
+         0,
+         {0, 1},
+         0},
+        {"disabled: every due scheduled backup dropped, the later one kept",
+         {{"2024-03-01T08:00:00.000", 1}, {"2024-03-01T09:00:00.000", 1}, {"2024-03-01T11:00:00.000", 1}},
+         false,
+         -1,
+         {2},
+         0},
+        {"malformed due times are passed over",
+         {{nullptr, 2}, {"", 4}, {"2000-13-01T00:00:00.000", 2}, {"2024-03-01T09:00:00.000", 5}},
+         true,
+         3,
+         {0, 1, 2, 3},
+         3},
+    };
+    for (const TPickupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.Exec("DELETE FROM \"WorkQueue\"");
+        std::vector<int> ids;
+        for (const TQueueRow& row : c.rows)
+            ids.push_back(InsertRow(row.dateTime, row.jobType));
+        const size_t logBefore = db.DbLog().size();
+
+        EXPECT_EQ(TAppDB::HasJobQueuedAt(c.backupEnabled, now), c.picked < 0 ? -1 : ids[c.picked]);
+
+        std::vector<int> remaining;
+        for (const int i : c.remaining)
+            remaining.push_back(ids[i]);
+        std::sort(remaining.begin(), remaining.end());
+        EXPECT_EQ(RemainingIDs(), remaining);
+        const auto log = db.DbLog();
+        const auto malformed =
+            std::count_if(log.begin() + static_cast<long>(logBefore), log.end(),
+                          [](const std::string& l) { return l.starts_with("Unable to read the due time"); });
+        EXPECT_EQ(static_cast<size_t>(malformed), c.malformedLines);
+        EXPECT_EQ(log.size() - logBefore, c.malformedLines);
+    }
+}
+
+TEST_F(AppDBWorkQueueTest, PickupComparesWithTheClock) {
+    TAppDB::AddVMJobToQueue(cVmx, 1, 0, 1, "", jtBackup, IncMilliSeconds(Now(), 3'600'000));
+    EXPECT_EQ(TAppDB::HasJobQueued(true), -1);
+    TAppDB::AddVMJobToQueue(cVmx, 0, 0, 0, "", jtOnDemand, IncMilliSeconds(Now(), -1000));
+    const int id = TAppDB::HasJobQueued(true);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(TAppDB::WorkQueueRecordForID(id).JobType, jtOnDemand);
+}
+
+TEST_F(AppDBWorkQueueTest, RowsAreReadAndRemovedByIdentifier) {
+    TAppDB::AddVMJobToQueue(cVmx, 0, 4, 0, "/Users/anna/Restored \"vm\";\n", jtRestore, start);
+    const int id = static_cast<int>(db.QueryInt("SELECT \"ID\" FROM \"WorkQueue\""));
+    const TWorkQueueRecord rec = TAppDB::WorkQueueRecordForID(id);
+    EXPECT_EQ(rec.ID, id);
+    EXPECT_EQ(rec.sTargetPath, "/Users/anna/Restored \"vm\";\n");
+    EXPECT_EQ(rec.ArchiveID, 4);
+    const size_t logBefore = db.DbLog().size();
+
+    TAppDB::DeleteWorkQueueRecordByID(id);
+    EXPECT_EQ(QueueSize(), 0);
+    EXPECT_EQ(db.DbLog().size(), logBefore);
+
+    const TWorkQueueRecord none = TAppDB::WorkQueueRecordForID(id);
+    EXPECT_EQ(none.ID, -1);
+    EXPECT_EQ(none.ScheduledDateTime, "");
+    EXPECT_EQ(none.JobType, 0);
+    EXPECT_EQ(none.VMID, 0);
+    EXPECT_EQ(none.ArchiveID, 0);
+    EXPECT_EQ(none.sTargetPath, "");
+    TAppDB::DeleteWorkQueueRecordByID(id);
+    const auto log = db.DbLog();
+    EXPECT_EQ(
+        std::vector<std::string>(log.end() - 2, log.end()),
+        (std::vector<std::string>{"Unable to find ID for " + std::to_string(id) + " in WorkQueueRecordForID",
+                                  "Unable to delete record as could not find ID for " + std::to_string(id) +
+                                      " in DeleteWorkQueueRecordByID"}));
+}
+
+TEST_F(AppDBWorkQueueTest, DeleteListSkipsIdentifiersBelowOne) {
+    const int a = InsertRow("2024-03-01T08:00:00.000", 2);
+    const int b = InsertRow("2024-03-01T09:00:00.000", 3);
+    const int c = InsertRow("2024-03-01T10:00:00.000", 4);
+    ProcessDeleteJobList({c, 0, -2, 99, a, 98});
+    EXPECT_EQ(RemainingIDs(), std::vector<int>{b});
+    EXPECT_EQ(db.DbLog(),
+              (std::vector<std::string>{
+                  "Unable to delete record as could not find ID for 99 in DeleteWorkQueueRecordByID",
+                  "Unable to delete record as could not find ID for 98 in DeleteWorkQueueRecordByID"}));
+}
+
+TEST_F(AppDBWorkQueueTest, StatusRecordsByIdentifier) {
+    EXPECT_EQ(TAppDB::StatusRecordByID(7).Description, "Imported");
+    const TBackupStatusRecord nine = TAppDB::StatusRecordByID(9);
+    EXPECT_EQ(nine.ID, 9);
+    EXPECT_EQ(nine.Description, "Decompressed");
+    EXPECT_EQ(TAppDB::StatusRecordByID(1).ID, 1);
+    EXPECT_TRUE(db.DbLog().empty());
+
+    const TBackupStatusRecord none = TAppDB::StatusRecordByID(10);
+    EXPECT_EQ(none.ID, -1);
+    EXPECT_EQ(none.Description, "");
+    EXPECT_EQ(db.DbLog(), (std::vector<std::string>{"Unable to find ID for 10 in StatusRecordByID"}));
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Sandbox.h"
+#include "TestSupport.h"
+
+#include <string>
+#include <vector>
+
+// A sandbox with a version-4 database, sUserAppSupportPath pointing at it and the process connected, on
+// top of TCoreFixtureState. The desktop application's settings are kept (no program name), so the
+// database layer logs to the application log.
+class TDatabaseFixtureState {
+public:
+    TDatabaseFixtureState();
+    TCoreFixtureState core;
+    TSandbox sandbox;
+
+    // The messages the database layer has logged so far, without the log file's own header lines.
+    std::vector<std::string> DbLog() const;
+    // Statement text without values (fixtures only).
+    void Exec(const std::string& sSql) const;
+    // The first column of the first row as text; empty when there is no row.
+    std::string QueryText(const std::string& sSql) const;
+    long long QueryInt(const std::string& sSql) const;
+};
