@@ -1,0 +1,82 @@
+#include "archive/ArchivePaths.h"
+
+#include "util/FileSystem.h"
+#include "util/StringUtil.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+bool IsPlainName(const std::string& s) {
+    if (s.empty() || s == "." || s == ".." || s.find('/') != std::string::npos)
+        return false;
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+// No empty, "." or ".." part anywhere after the leading "/".
+bool IsCleanAbsolute(const std::string& s) {
+    if (s.empty() || s[0] != '/')
+        return false;
+    size_t start = 1;
+    while (start <= s.size()) {
+        size_t end = s.find('/', start);
+        if (end == std::string::npos)
+            end = s.size();
+        const std::string part = s.substr(start, end - start);
+        const bool last = end == s.size();
+        if ((part.empty() && !last) || part == "." || part == "..")
+            return false;
+        for (unsigned char c : part)
+            if (c < 0x20 || c == 0x7F)
+                return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The path with its links resolved for the part that exists; the rest is appended as written.
+std::string ResolveExisting(const std::string& sPath) {
+    std::string existing = sPath;
+    std::string rest;
+    while (!existing.empty() && existing != "/") {
+        char buf[PATH_MAX];
+        if (::realpath(existing.c_str(), buf))
+            return IncludeTrailingPathDelimiter(buf) + rest;
+        const auto pos = existing.find_last_of('/', existing.size() - 2);
+        if (pos == std::string::npos)
+            break;
+        rest = existing.substr(pos + 1) + rest;
+        existing = existing.substr(0, pos + 1);
+    }
+    return IncludeTrailingPathDelimiter(existing) + rest;
+}
+
+} // namespace
+
+std::string ArchiveTreeRoot(const std::string& sTarget) {
+    return IncludeTrailingPathDelimiter(sTarget) + "Tolvane/Archive/";
+}
+
+bool IsArchiveFolderInTree(const std::string& sFolder, const std::string& sTarget) {
+    if (sTarget.empty() || !IsCleanAbsolute(sFolder) ||
+        !IsCleanAbsolute(IncludeTrailingPathDelimiter(sTarget)))
+        return false;
+    const std::string root = ArchiveTreeRoot(sTarget);
+    const std::string folder = IncludeTrailingPathDelimiter(sFolder);
+    if (folder.size() <= root.size() || !StartsWith(folder, root))
+        return false;
+    const std::string realRoot = ResolveExisting(root);
+    const std::string realFolder = ResolveExisting(folder);
+    return realFolder.size() > realRoot.size() && StartsWith(realFolder, realRoot);
+}
+
+bool IsSafeStoredFileName(const std::string& sName) {
+    const std::string snapshotPrefix = "backupSnapshot/";
+    if (StartsWith(sName, snapshotPrefix))
+        return IsPlainName(sName.substr(snapshotPrefix.size()));
+    return IsPlainName(sName);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/BackupArchiveRecord.h"
+#include "types/JobWorker.h"
+#include "util/DateTime.h"
+
+#include <cstdint>
+#include <string>
+
+// The archive rows and their file rows, with the running counters the desktop application follows. A
+// missing row never raises: the operation logs one line and answers -1, 0, empty or a record with ID -1.
+namespace TAppDB {
+
+// The identifier of the row just added, -1 when the machine is unknown.
+int AddBackupArchive(const std::string& sVmx, int ScheduleID, int eStatus, const std::string& sTargetVolume,
+                     const std::string& sTargetPath, int eJobType, uint64_t iTotalSize, TDateTime startDate);
+void UpdateBackupArchive(const TjobWorker& job, int eStatus, TDateTime dtStart, const std::string& sInfo);
+void UpdateBackupArchiveTotalSize(int ArchiveID, uint64_t iTotalSize);
+void BackupArchiveZeroRunningTotals(const TjobWorker& job);
+void AddFileToArchiveDetails(int ArchiveID, int ID, const std::string& sFileName, uint64_t iFileSize,
+                             const std::string& Hash);
+int UpdateBackupArchiveProcessingFile(int ArchiveID, const std::string& ProcessingFile, uint64_t iFileSize,
+                                      bool bIncrement);
+void IncrementBackupArchiveProcessedSize(int ArchiveID);
+TBackupArchiveRecord BARecordforArchiveID(int ArchiveID);
+std::string BACommentforArchiveID(int ArchiveID);
+void updateBackupArchiveComments(int ArchiveID, const std::string& Comments);
+void updateBackupArchiveCompressState(int ArchiveID, const std::string& sZipFileName, bool bCompressed,
+                                      uint64_t iCompressedSize);
+int findArchiveIDforRotation(const std::string& sTargetPath);
+int findArchiveIDforVMIDandStartTime(int VMID, TDateTime startDate);
+std::string ShortVmxFromTvx(const std::string& sTvxFileName);
+std::string ShortTvxFromVmx(const std::string& sVmxFileName);
+TArchiveValid ValidateBackupArchive(int ArchiveID);
+void markBackupArchiveDeleted(int ArchiveID);
+void markBackupArchiveDetailsDeleted(int ArchiveID, int LineID);
+TBackupArchiveDetailList BackupArchiveDetailsList(int ArchiveID);
+
+// Whole seconds from dtStart to dtEnd.
+int WholeSecondsBetween(TDateTime dtStart, TDateTime dtEnd);
+
+} // namespace TAppDB

@@ -1,0 +1,220 @@
+#include "DatabaseSupport.h"
+
+#include "db/AppDBArchive.h"
+#include "db/AppDBVirtualMachines.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AppDBArchiveTest : public ::testing::Test {
+protected:
+    TDatabaseFixtureState db;
+    const std::string vmx = "/Users/me/VMs/Win 10.vmwarevm/Win 10.vmx";
+    const TDateTime start = *ISOToDateTime("2024-03-01T14:05:09.123");
+
+    void SetUp() override { TAppDB::AddVirtualMachine("uuid", vmx, "Win 10", ""); }
+    int Add(const std::string& target = "/Volumes/B/Tolvane/Archive/h/vm/OnDemand/x/", int status = 3) {
+        return TAppDB::AddBackupArchive(vmx, 0, status, "/Volumes/B", target, stOnDemand, 1'048'576ull * 3,
+                                        start);
+    }
+};
+
+TEST_F(AppDBArchiveTest, AddedRowReadsBackWithItsDefaults) {
+    const int id = Add();
+    ASSERT_GT(id, 0);
+    const TBackupArchiveRecord r = TAppDB::BARecordforArchiveID(id);
+    EXPECT_EQ(r.ID, id);
+    EXPECT_EQ(r.BackupDateTime, "2024-03-01T14:05:09.123");
+    EXPECT_EQ(r.VMID, 1);
+    EXPECT_EQ(r.Status, 3);
+    EXPECT_EQ(r.iType, stOnDemand);
+    EXPECT_EQ(r.SourcePath, "/Users/me/VMs/Win 10.vmwarevm/");
+    EXPECT_EQ(r.TotalSize, 3'145'728u);
+    EXPECT_EQ(r.ProcessedSize, 0u);
+    EXPECT_EQ(r.FileSize, 0u);
+    EXPECT_EQ(r.CompressedSize, 0u);
+    EXPECT_FALSE(r.bCompressed);
+    const auto log = db.DbLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Total Size = 3 MB"), log.end());
+    EXPECT_EQ(log.back(), "New Summary ID = " + std::to_string(id) + " in AddBackupArchive");
+}
+
+TEST_F(AppDBArchiveTest, UnknownMachineAddsNoRow) {
+    EXPECT_EQ(TAppDB::AddBackupArchive("/nowhere.vmx", 0, 3, "/V", "/V/t/", 5, 0, start), -1);
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM BackupArchive"), 0);
+    EXPECT_EQ(db.DbLog().back(), "Unable to find ID for /nowhere.vmx in AddBackupArchive");
+}
+
+TEST_F(AppDBArchiveTest, IdentifierIsTheRowJustAddedEvenWhenAnotherProgramAppends) {
+    const int first = Add();
+    // Another program's row between two of ours must not be taken for ours.
+    db.Exec("INSERT INTO BackupArchive (BackupDateTime, VMID, ScheduleID, Type, Status, Volume, TotalSize, "
+            "SourcePath, TargetPath) VALUES ('2030-01-01T00:00:00.000', 1, 0, 5, 3, '/o', '0', '/', '/o/')");
+    const int second = Add("/Volumes/B/Tolvane/Archive/h/vm/OnDemand/y/");
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(second).TargetPath, "/Volumes/B/Tolvane/Archive/h/vm/OnDemand/y/");
+    EXPECT_EQ(second, first + 2);
+}
+
+TEST_F(AppDBArchiveTest, RunningCountersFollowOneFile) {
+    const int id = Add();
+    EXPECT_EQ(TAppDB::UpdateBackupArchiveProcessingFile(id, "disk.vmdk", 18'446'744'073'709'551'000ull, true),
+              1);
+    TAppDB::AddFileToArchiveDetails(id, 1, "disk.vmdk", 18'446'744'073'709'551'000ull, "abc");
+    TBackupArchiveRecord r = TAppDB::BARecordforArchiveID(id);
+    EXPECT_EQ(r.ProcessingFile, "disk.vmdk");
+    EXPECT_EQ(r.FileCount, 1);
+    TAppDB::IncrementBackupArchiveProcessedSize(id);
+    r = TAppDB::BARecordforArchiveID(id);
+    EXPECT_EQ(r.ProcessedSize, 18'446'744'073'709'551'000ull);
+    EXPECT_EQ(r.ProcessingFile, "");
+    EXPECT_EQ(r.FileSize, 0u);
+    EXPECT_EQ(TAppDB::UpdateBackupArchiveProcessingFile(id, "second", 5, false), 1);
+
+    TjobWorker job;
+    job.ArchiveID = id;
+    TAppDB::BackupArchiveZeroRunningTotals(job);
+    r = TAppDB::BARecordforArchiveID(id);
+    EXPECT_EQ(r.ProcessedSize, 0u);
+    EXPECT_EQ(r.ProcessingFile, "");
+    EXPECT_EQ(r.FileCount, 1);
+}
+
+TEST_F(AppDBArchiveTest, DetailLinesStopAtTheFirstGapAndKeepHashesOnlyWhenGiven) {
+    const int id = Add();
+    TAppDB::AddFileToArchiveDetails(id, 1, "a.vmx", 10, "900150983cd24fb0d6963f7d28e17f72");
+    TAppDB::AddFileToArchiveDetails(id, 2, "b.nvram", 20, "");
+    TAppDB::AddFileToArchiveDetails(id, 4, "d.log", 40, "x");
+    TAppDB::AddFileToArchiveDetails(id, 0, "never", 1, "x");
+    EXPECT_EQ(db.DbLog().back(), "Error: adding file never to the archive database.");
+    const auto list = TAppDB::BackupArchiveDetailsList(id);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].HashType, 1);
+    EXPECT_EQ(list[1].HashType, 0);
+    EXPECT_EQ(list[1].Hash, "");
+    EXPECT_EQ(db.QueryText("SELECT Hash FROM BackupArchiveDetails WHERE ID = 2"), "");
+}
+
+TEST_F(AppDBArchiveTest, MissingRowsAreLoggedInTheirOwnWords) {
+    TjobWorker job;
+    job.ArchiveID = 99;
+    TAppDB::UpdateBackupArchive(job, 1, start, "Finished");
+    TAppDB::UpdateBackupArchiveTotalSize(99, 1);
+    TAppDB::IncrementBackupArchiveProcessedSize(99);
+    EXPECT_EQ(TAppDB::UpdateBackupArchiveProcessingFile(99, "f", 1, true), 0);
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(99).ID, -1);
+    TAppDB::markBackupArchiveDetailsDeleted(99, 3);
+    EXPECT_EQ(TAppDB::findArchiveIDforRotation("/t/"), -1);
+    const auto log = db.DbLog();
+    const std::vector<std::string> expected = {
+        "Unable to find Summary ID for 99 in UpdateBackupArchive",
+        "Unable to find Summary ID for 99 in UpdateBackupArchiveTotalSize",
+        "Unable to find Summary ID for 99 in UpdateBackupArchiveProcessedSize",
+        "Unable to find Summary ID for 99 in UpdateBackupArchiveProcessingFile",
+        "Unable to find Summary ID for 99 in BackupLocationforArchiveID",
+        "Unable to find details line 99,3 in markBackupArchiveDetailsDeleted",
+        "Unable to find Summary ID for /t/ in findArchiveIDforRotation"};
+    ASSERT_GE(log.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(expected.size()), log.end()), expected);
+}
+
+TEST_F(AppDBArchiveTest, RotationAndStartTimeLookups) {
+    const std::string slot = "/Volumes/B/Tolvane/Archive/h/vm/Week/s1/1/";
+    const int older = Add(slot);
+    Add(slot);
+    EXPECT_EQ(TAppDB::findArchiveIDforRotation(slot), older);
+    TAppDB::markBackupArchiveDeleted(older);
+    EXPECT_EQ(TAppDB::findArchiveIDforRotation(slot), older + 1);
+
+    EXPECT_EQ(TAppDB::findArchiveIDforVMIDandStartTime(1, IncMilliSeconds(start, 999)), older);
+    EXPECT_EQ(TAppDB::findArchiveIDforVMIDandStartTime(1, IncMilliSeconds(start, -1000)), older);
+    EXPECT_EQ(TAppDB::findArchiveIDforVMIDandStartTime(1, IncMilliSeconds(start, 1001)), -1);
+    EXPECT_EQ(TAppDB::findArchiveIDforVMIDandStartTime(2, start), -1);
+}
+
+TEST_F(AppDBArchiveTest, CommentsCompressStateAndDuration) {
+    const int id = Add();
+    TAppDB::updateBackupArchiveComments(id, "before the upgrade; \"quoted\"\nsecond line");
+    EXPECT_EQ(TAppDB::BACommentforArchiveID(id), "before the upgrade; \"quoted\"\nsecond line");
+    TAppDB::updateBackupArchiveCompressState(id, "x.zip", true, 12345);
+    const TBackupArchiveRecord r = TAppDB::BARecordforArchiveID(id);
+    EXPECT_TRUE(r.bCompressed);
+    EXPECT_EQ(r.ZipFileName, "x.zip");
+    EXPECT_EQ(r.CompressedSize, 12345u);
+    TjobWorker job;
+    job.ArchiveID = id;
+    TAppDB::UpdateBackupArchive(job, 1, IncMilliSeconds(Now(), -61'500), "Finished");
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(id).Duration, 61);
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(id).Info, "Finished");
+}
+
+TEST_F(AppDBArchiveTest, DamagedSizeReadsAsZeroWithALogLine) {
+    const int id = Add();
+    db.Exec("UPDATE BackupArchive SET TotalSize = 'lots' WHERE ID = " + std::to_string(id));
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(id).TotalSize, 0u);
+    EXPECT_NE(db.DbLog().back().find("Unreadable TotalSize"), std::string::npos);
+}
+
+TEST_F(AppDBArchiveTest, Validation) {
+    const std::string volume = db.core.temp.Path() + "/vol";
+    const std::string folder = volume + "/Tolvane/Archive/h/vm/OnDemand/x/";
+    auto addWith = [&](int status, const std::string& target) {
+        return TAppDB::AddBackupArchive(vmx, 0, status, volume, target, stOnDemand, 0, start);
+    };
+    const int good = addWith(1, folder);
+    TAppDB::AddFileToArchiveDetails(good, 1, "Win 10.vmx", 1, "h");
+    TAppDB::AddFileToArchiveDetails(good, 2, "backupSnapshot/Win 10.vmx", 1, "h");
+    TAppDB::AddFileToArchiveDetails(good, 3, "disk.vmdk", 1, "h");
+
+    EXPECT_EQ(TAppDB::ValidateBackupArchive(good).Warning,
+              "Unable to open backup archive at: " + volume + " Is your disk mounted?");
+    fs::create_directories(volume);
+    EXPECT_EQ(TAppDB::ValidateBackupArchive(good).Warning,
+              "Unable to open backup archive at: " + folder +
+                  " Your backup might have been deleted or moved.");
+    fs::create_directories(folder);
+    WriteFileText(folder + "Win 10.tvx", "x");
+    TArchiveValid v = TAppDB::ValidateBackupArchive(good);
+    EXPECT_TRUE(v.err);
+    EXPECT_EQ(v.Warning, "Error - file not found: disk.vmdk in your archive.");
+    WriteFileText(folder + "disk.vmdk", "x");
+    v = TAppDB::ValidateBackupArchive(good);
+    EXPECT_FALSE(v.err);
+    EXPECT_EQ(v.Warning, "");
+
+    const struct {
+        int status;
+        std::string target;
+        bool err;
+        std::string warning;
+    } cases[] = {
+        {3, "", false, ""},
+        {5, "", false, ""},
+        {6, "", true, "No target path was stored for the backup."},
+        {2, "", true, "An unknown error ocurred, please contact support."},
+        {0, "", true, "An unknown error ocurred, please contact support."},
+    };
+    for (const auto& c : cases) {
+        v = TAppDB::ValidateBackupArchive(addWith(c.status, c.target));
+        EXPECT_EQ(v.err, c.err) << c.status;
+        EXPECT_EQ(v.Warning, c.warning) << c.status;
+    }
+    EXPECT_EQ(TAppDB::ValidateBackupArchive(12345).Warning,
+              "An unknown error ocurred, please contact support.");
+    TjobWorker job;
+    job.ArchiveID = addWith(2, folder);
+    TAppDB::UpdateBackupArchive(job, 2, start, "Could not copy all files.");
+    EXPECT_EQ(TAppDB::ValidateBackupArchive(job.ArchiveID).Warning, "Could not copy all files.");
+}
+
+TEST(ArchiveNamesTest, VmxAndTvxNames) {
+    EXPECT_EQ(TAppDB::ShortTvxFromVmx("backupSnapshot/Win 10.vmx"), "Win 10.tvx");
+    EXPECT_EQ(TAppDB::ShortVmxFromTvx("/a/b/my.vm.tvx"), "my.vm.vmx");
+    EXPECT_EQ(TAppDB::ShortTvxFromVmx("noext"), "noext.tvx");
+}
+
+} // namespace
