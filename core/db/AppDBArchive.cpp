@@ -34,7 +34,7 @@ uint64_t ReadSize(const std::string& sText, const char* sColumn, int id) {
 }
 
 // Runs an update of one archive row; false (after the missing-row line) when the row is not there.
-bool UpdateArchiveRow(TSqlStatement& q, int id, const std::string& sMissing) {
+bool UpdateArchiveRow(TSqlStatement& q, const std::string& sMissing) {
     q.Execute();
     if (q.Changes() > 0)
         return true;
@@ -102,8 +102,7 @@ void UpdateBackupArchive(const TjobWorker& job, int eStatus, TDateTime dtStart, 
         Connection(),
         "UPDATE \"BackupArchive\" SET \"Status\" = ?2, \"Duration\" = ?3, \"Info\" = ?4 WHERE \"ID\" = ?1");
     q.Bind(1, job.ArchiveID).Bind(2, eStatus).Bind(3, WholeSecondsBetween(dtStart, Now())).Bind(4, sInfo);
-    if (UpdateArchiveRow(q, job.ArchiveID, SummaryMissing(job.ArchiveID, "UpdateBackupArchive")) &&
-        bDebugLogging)
+    if (UpdateArchiveRow(q, SummaryMissing(job.ArchiveID, "UpdateBackupArchive")) && bDebugLogging)
         WriteTextLogLine("Updating Summary ID " + Id(job.ArchiveID) + "status" + Id(eStatus) + " " + sInfo +
                          " in UpdateBackupArchive");
 }
@@ -111,7 +110,7 @@ void UpdateBackupArchive(const TjobWorker& job, int eStatus, TDateTime dtStart, 
 void UpdateBackupArchiveTotalSize(int ArchiveID, uint64_t iTotalSize) {
     TSqlStatement q(Connection(), "UPDATE \"BackupArchive\" SET \"TotalSize\" = ?2 WHERE \"ID\" = ?1");
     q.Bind(1, ArchiveID).Bind(2, std::to_string(iTotalSize));
-    UpdateArchiveRow(q, ArchiveID, SummaryMissing(ArchiveID, "UpdateBackupArchiveTotalSize"));
+    UpdateArchiveRow(q, SummaryMissing(ArchiveID, "UpdateBackupArchiveTotalSize"));
 }
 
 void BackupArchiveZeroRunningTotals(const TjobWorker& job) {
@@ -119,7 +118,7 @@ void BackupArchiveZeroRunningTotals(const TjobWorker& job) {
                     "UPDATE \"BackupArchive\" SET \"ProcessedSize\" = '0', \"ProcessingFile\" = '', "
                     "\"FileSize\" = '0' WHERE \"ID\" = ?1");
     q.Bind(1, job.ArchiveID);
-    UpdateArchiveRow(q, job.ArchiveID, SummaryMissing(job.ArchiveID, "BackupArchiveZeroRunningTotals"));
+    UpdateArchiveRow(q, SummaryMissing(job.ArchiveID, "BackupArchiveZeroRunningTotals"));
 }
 
 void AddFileToArchiveDetails(int ArchiveID, int ID, const std::string& sFileName, uint64_t iFileSize,
@@ -233,7 +232,7 @@ std::string BACommentforArchiveID(int ArchiveID) {
 void updateBackupArchiveComments(int ArchiveID, const std::string& Comments) {
     TSqlStatement q(Connection(), "UPDATE \"BackupArchive\" SET \"Comment\" = ?2 WHERE \"ID\" = ?1");
     q.Bind(1, ArchiveID).Bind(2, Comments);
-    UpdateArchiveRow(q, ArchiveID, ArchiveMissing(ArchiveID, "updateBackupArchiveComments"));
+    UpdateArchiveRow(q, ArchiveMissing(ArchiveID, "updateBackupArchiveComments"));
 }
 
 void updateBackupArchiveCompressState(int ArchiveID, const std::string& sZipFileName, bool bCompressed,
@@ -244,7 +243,7 @@ void updateBackupArchiveCompressState(int ArchiveID, const std::string& sZipFile
         .Bind(2, BooleanToString(bCompressed))
         .Bind(3, sZipFileName)
         .Bind(4, std::to_string(iCompressedSize));
-    UpdateArchiveRow(q, ArchiveID, ArchiveMissing(ArchiveID, "updateBackupArchiveCompressState"));
+    UpdateArchiveRow(q, ArchiveMissing(ArchiveID, "updateBackupArchiveCompressState"));
 }
 
 int findArchiveIDforRotation(const std::string& sTargetPath) {
@@ -334,16 +333,15 @@ TArchiveValid ValidateBackupArchive(int ArchiveID) {
 void markBackupArchiveDeleted(int ArchiveID) {
     TSqlStatement q(Connection(), "UPDATE \"BackupArchive\" SET \"Deleted\" = 'Y' WHERE \"ID\" = ?1");
     q.Bind(1, ArchiveID);
-    UpdateArchiveRow(q, ArchiveID, ArchiveMissing(ArchiveID, "markBackupArchiveDeleted"));
+    UpdateArchiveRow(q, ArchiveMissing(ArchiveID, "markBackupArchiveDeleted"));
 }
 
 void markBackupArchiveDetailsDeleted(int ArchiveID, int LineID) {
     TSqlStatement q(Connection(), "UPDATE \"BackupArchiveDetails\" SET \"Deleted\" = 'Y' WHERE "
                                   "\"BackupArchiveID\" = ?1 AND \"ID\" = ?2");
     q.Bind(1, ArchiveID).Bind(2, LineID);
-    UpdateArchiveRow(q, ArchiveID,
-                     "Unable to find details line " + Id(ArchiveID) + "," + Id(LineID) +
-                         " in markBackupArchiveDetailsDeleted");
+    UpdateArchiveRow(q, "Unable to find details line " + Id(ArchiveID) + "," + Id(LineID) +
+                            " in markBackupArchiveDetailsDeleted");
 }
 
 TBackupArchiveDetailList BackupArchiveDetailsList(int ArchiveID) {
