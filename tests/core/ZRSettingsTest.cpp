@@ -1,0 +1,91 @@
+#include "TestSupport.h"
+
+#include "settings/ProcessSettings.h"
+#include "settings/ZRSettings.h"
+
+#include <atomic>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+class ZRSettingsTest : public ::testing::Test {
+protected:
+    TCoreFixtureState state;
+    void SetUp() override { sUserAppSupportPath = state.temp.Path() + "/"; }
+    std::string File() { return TZRSettings::FilePath(); }
+};
+
+TEST_F(ZRSettingsTest, FirstStartCreatesTheSwitchedOnFileOnce) {
+    EXPECT_FALSE(TZRSettings::Read().FileExists);
+    EXPECT_FALSE(TZRSettings::Read().Main.backupEnabled);
+    TZRSettings::CreateDefaults();
+    EXPECT_EQ(ReadFileText(File()), "\xEF\xBB\xBF[General]\nconfig.version=1.0\nBackup.Enabled=true\n\n");
+    WriteFileText(File(), "[General]\nBackup.Enabled=false\n");
+    TZRSettings::CreateDefaults();
+    EXPECT_EQ(ReadFileText(File()), "[General]\nBackup.Enabled=false\n");
+}
+
+TEST_F(ZRSettingsTest, SwitchValues) {
+    const struct {
+        const char* value;
+        bool on;
+    } cases[] = {{"true", true}, {" YES ", true}, {"True", true}, {"1", false}, {"on", false}, {"", false}};
+    for (const auto& c : cases) {
+        WriteFileText(File(), std::string("[general]\nbackup.enabled = ") + c.value + "\n");
+        const TZRSettingsData d = TZRSettings::Read();
+        EXPECT_TRUE(d.FileExists);
+        EXPECT_EQ(d.Main.backupEnabled, c.on) << c.value;
+        EXPECT_EQ(d.Main.configVersion, "1.0");
+    }
+}
+
+TEST_F(ZRSettingsTest, ChangingTheSwitchRewritesItsLine) {
+    WriteFileText(File(), "[General]\nconfig.version = 1.0\nBackup.Enabled=true\nkept=by hand\n");
+    TZRSettings::changeBackupState(false);
+    EXPECT_EQ(ReadFileText(File()),
+              "\xEF\xBB\xBF[General]\nconfig.version=1.0\nbackup.Enabled=false\nkept=by hand\n\n");
+    EXPECT_FALSE(TZRSettings::Read().Main.backupEnabled);
+}
+
+TEST_F(ZRSettingsTest, UnreadableVersionLosesTheChange) {
+    WriteFileText(File(), "[General]\nBackup.Enabled=true\n");
+    sProgName = "tolvaneWorker";
+    TZRSettings::changeBackupState(false);
+    EXPECT_EQ(ReadFileText(File()), "[General]\nBackup.Enabled=true\n");
+    EXPECT_EQ(LogMessages(sSystemLogPath + sSystemLogFileName).back(),
+              "Error: was not able to parse the generalSettings.ini file ");
+
+    sProgName.clear();
+    TZRSettings::changeBackupState(false);
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    ASSERT_EQ(state.notices.size(), 1u);
+    EXPECT_TRUE(
+        state.notices[0].second.starts_with("Error: There was a problem reading the general settings"));
+}
+
+TEST_F(ZRSettingsTest, ReaderNeverSeesTheSwitchOffWhileItIsRewritten) {
+    TZRSettings::CreateDefaults();
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 300; ++i)
+            TZRSettings::changeBackupState(true);
+        done = true;
+    });
+    while (!done)
+        ASSERT_TRUE(TZRSettings::Read().Main.backupEnabled);
+    writer.join();
+}
+
+TEST(ZRSettingsConvertTest, EncryptionTexts) {
+    EXPECT_EQ(TZRSettings::smtpEncryptionToString(smtpNoEncryption), "none");
+    EXPECT_EQ(TZRSettings::smtpEncryptionToString(smtpTLS), "TLS");
+    EXPECT_EQ(TZRSettings::smtpEncryptionToString(smtpSSL), "SSL");
+    EXPECT_EQ(TZRSettings::smtpEncryptionToString(7), "");
+    EXPECT_EQ(TZRSettings::StringToEncryptionType("ssl"), smtpSSL);
+    EXPECT_EQ(TZRSettings::StringToEncryptionType("Tls"), smtpTLS);
+    EXPECT_EQ(TZRSettings::StringToEncryptionType("STARTTLS"), smtpNoEncryption);
+}
+
+} // namespace
