@@ -1,0 +1,153 @@
+#include "DatabaseSupport.h"
+
+#include "db/AppDBArchive.h"
+#include "db/AppDBVirtualMachines.h"
+#include "metadata/JobMetaDataReader.h"
+#include "settings/ProcessSettings.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class JobMetaDataTest : public ::testing::Test {
+protected:
+    TDatabaseFixtureState db;
+    std::string folder;
+    TjobWorker job;
+
+    void SetUp() override {
+        folder = db.core.temp.Path() + "/archive/";
+        fs::create_directories(folder);
+        job.sVmx = "/Users/me/VMs/Win.vmwarevm/Win.vmx";
+        job.sTarget = folder;
+        job.JobType = jtOnDemand;
+        job.bHotBackup = true;
+        job.dtStart = *ISOToDateTime("2024-03-01T04:05:09.007");
+        TAppDB::AddVirtualMachine("uuid", job.sVmx, "Win", "");
+        job.ArchiveID = TAppDB::AddBackupArchive(job.sVmx, 0, 3, "/V", folder, stOnDemand, 0, job.dtStart);
+    }
+    std::string File() { return folder + "job.metadata"; }
+};
+
+TEST_F(JobMetaDataTest, BackupWritesVersionOneTwoAndReadsBack) {
+    TAppDB::AddFileToArchiveDetails(job.ArchiveID, 1, "Win.vmx", 120, "900150983cd24fb0d6963f7d28e17f72");
+    TAppDB::AddFileToArchiveDetails(job.ArchiveID, 2, "backupSnapshot/Win-Snapshot1.vmem",
+                                    18446744073709551615ull, "");
+    TJobMetaDataReader::createBackupMetaData(job);
+    EXPECT_EQ(ReadFileText(File()),
+              "\xEF\xBB\xBF[Job]\nconfig.version=1.2\njobType=Backup\nhotBackup=true\n"
+              "sourcePath=/Users/me/VMs/Win.vmwarevm/\nvmx=/Users/me/VMs/Win.vmwarevm/Win.vmx\n"
+              "startDate=2024-03-01T04:05:09.007\nnotes=\nfiles.Count=2\n\n"
+              "[VM]\nfile1.Name=Win.vmx\nfile1.Size=120\n"
+              "file1.md5sum=900150983cd24fb0d6963f7d28e17f72\n"
+              "file2.Name=backupSnapshot/Win-Snapshot1.vmem\nfile2.Size=18446744073709551615\n\n");
+    const TJobMetaData md = TJobMetaDataReader::Read(File());
+    EXPECT_TRUE(md.FileExists);
+    EXPECT_EQ(md.nVersion, 12000);
+    EXPECT_TRUE(md.hotBackup);
+    ASSERT_EQ(md.Files.size(), 2u);
+    EXPECT_EQ(md.Files[1].Size, 18446744073709551615ull);
+    EXPECT_EQ(md.TotalSize, 119u); // wraps as the sum of unsigned sizes does
+}
+
+TEST_F(JobMetaDataTest, ArchiveWithoutFilesGetsNoFile) {
+    TJobMetaDataReader::createBackupMetaData(job);
+    EXPECT_FALSE(fs::exists(File()));
+}
+
+TEST_F(JobMetaDataTest, NotesSurviveAWriteAndARead) {
+    TAppDB::AddFileToArchiveDetails(job.ArchiveID, 1, "Win.vmx", 1, "h");
+    TJobMetaDataReader::createBackupMetaData(job);
+    TJobMetaData md = TJobMetaDataReader::Read(File());
+    md.notes = "before the \"big\" update\r\nit's fine | really";
+    TJobMetaDataReader::updateBackupMetaData(md);
+    const std::string text = ReadFileText(File());
+    EXPECT_NE(text.find("notes=before the |22big|22 update|0D|0Ait|27s fine | really\n"), std::string::npos);
+    EXPECT_EQ(TJobMetaDataReader::Read(File()).notes, md.notes);
+}
+
+TEST_F(JobMetaDataTest, FileEntriesComeInTheOrderOfTheirFirstKeys) {
+    WriteFileText(
+        File(), "[job]\nconfig.version=1.1\nhotBackup= YES \n[vm]\nfile2.Name=b\nfile2.Size=2\nfile1.Name=a\n"
+                "File3.Name=c\n.x=1\nfile4.Name=../../etc/shadow\nfile5.Name=backupSnapshot/d\n"
+                "file5.Size=lots\nfiles.Count=99\n");
+    const TJobMetaData md = TJobMetaDataReader::Read(File());
+    EXPECT_EQ(md.nVersion, 11000);
+    EXPECT_TRUE(md.hotBackup);
+    ASSERT_EQ(md.Files.size(), 3u);
+    EXPECT_EQ(md.Files[0].Name, "b");
+    EXPECT_EQ(md.Files[0].Size, 2u);
+    EXPECT_EQ(md.Files[1].Name, "a");
+    EXPECT_EQ(md.Files[2].Name, "backupSnapshot/d");
+    EXPECT_EQ(md.Files[2].Size, 0u);
+    EXPECT_EQ(md.TotalSize, 2u);
+}
+
+TEST_F(JobMetaDataTest, VersionsAndMissingFile) {
+    const struct {
+        const char* version;
+        int64_t n;
+    } cases[] = {{"1.0", 10000}, {"1.1", 11000}, {"1.2", 12000}, {"1.10", 11000}, {"x", 0}, {"2", 20000}};
+    for (const auto& c : cases) {
+        WriteFileText(File(), std::string("[Job]\nconfig.version=") + c.version + "\n");
+        EXPECT_EQ(TJobMetaDataReader::Read(File()).nVersion, c.n) << c.version;
+    }
+    const TJobMetaData missing = TJobMetaDataReader::Read(folder + "none");
+    EXPECT_FALSE(missing.FileExists);
+    EXPECT_EQ(missing.nVersion, 0);
+    WriteFileText(File(), "[Job]\n");
+    EXPECT_EQ(TJobMetaDataReader::Read(File()).configVersion, "0.0");
+}
+
+TEST_F(JobMetaDataTest, OldVersionsTakeTheHotFlagFromTheArchivedDescriptor) {
+    const TBackupArchiveRecord ba = TAppDB::BARecordforArchiveID(job.ArchiveID);
+    WriteFileText(folder + "Win.vmsd", "snapshot0.displayName = \"Tolvane temporary snapshot\"\n");
+    WriteFileText(File(), "[Job]\nconfig.version=1.1\nhotBackup=false\n");
+    EXPECT_FALSE(TJobMetaDataReader::WasRunningWhenBackedUp(ba).hotBackup);
+    WriteFileText(File(), "[Job]\nconfig.version=1.0\nhotBackup=false\n");
+    EXPECT_TRUE(TJobMetaDataReader::WasRunningWhenBackedUp(ba).hotBackup);
+    WriteFileText(folder + "Win.vmsd", "snapshot0.displayName = \"Mine\"\n");
+    WriteFileText(File(), "[Job]\nconfig.version=1.0\nhotBackup=true\n");
+    EXPECT_FALSE(TJobMetaDataReader::WasRunningWhenBackedUp(ba).hotBackup);
+}
+
+TEST_F(JobMetaDataTest, RepairDropsTheTemporarySnapshotFromARestoredDescriptor) {
+    const std::string restored = db.core.temp.Path() + "/restored/";
+    fs::create_directories(restored);
+    WriteFileText(restored + "Win.vmsd", ".encoding = \"UTF-8\"\n"
+                                         "snapshot.lastUID = \"3\"\n"
+                                         "snapshot.current = \"3\"\n"
+                                         "snapshot0.uid = \"1\"\n"
+                                         "snapshot0.displayName = \"Mine\"\n"
+                                         "snapshot1.uid = \"3\"\n"
+                                         "snapshot1.displayName = \"Tolvane temporary snapshot\"\n"
+                                         "  snapshot1.disk0.fileName = \"Win-000002.vmdk\"\n"
+                                         "snapshot.numSnapshots = \"2\"\n");
+    TJobMetaDataReader::PatchHotBackupVmsdBug(job, restored);
+    EXPECT_EQ(ReadFileText(restored + "Win.vmsd"), ".encoding = \"UTF-8\"\n"
+                                                   "snapshot.lastUID = \"3\"\n"
+                                                   "snapshot.current = \"1\"\n"
+                                                   "snapshot0.uid = \"1\"\n"
+                                                   "snapshot0.displayName = \"Mine\"\n"
+                                                   "snapshot.numSnapshots = \"1\"\n");
+    EXPECT_TRUE(fs::exists(restored + "Win.vmsd.bak"));
+
+    WriteFileText(restored + "Win.vmsd",
+                  "snapshot.lastUID = \"1\"\nsnapshot.current = \"1\"\nsnapshot0.uid = \"1\"\n"
+                  "snapshot0.displayName = \"Tolvane temporary snapshot\"\n"
+                  "snapshot.numSnapshots = \"1\"\n");
+    TJobMetaDataReader::PatchHotBackupVmsdBug(job, restored);
+    EXPECT_EQ(ReadFileText(restored + "Win.vmsd"),
+              "snapshot.lastUID = \"1\"\nsnapshot.numSnapshots = \"0\"\n");
+
+    const std::string untouched = "snapshot0.displayName = \"Mine\"\n";
+    WriteFileText(restored + "Win.vmsd", untouched);
+    TJobMetaDataReader::PatchHotBackupVmsdBug(job, restored);
+    EXPECT_EQ(ReadFileText(restored + "Win.vmsd"), untouched);
+}
+
+} // namespace
