@@ -32,7 +32,10 @@ std::string WithLeftover(uint64_t whole, uint64_t leftover, uint64_t threshold, 
 } // namespace
 
 std::string humanReadableFileSize(uint64_t iBytes) {
-    const uint64_t k = iBytes / 1024;
+    return humanReadableKiloBytes(iBytes / 1024);
+}
+
+std::string humanReadableKiloBytes(uint64_t k) {
     if (k < 1024)
         return std::to_string(k) + " kB";
     const uint64_t m = k / 1024;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,22 @@ bool EndsWith(const std::string& s, const std::string& suffix);
 std::string StripLineBreaks(const std::string& s);
 // Splits at LF, dropping a CR before it; a final empty piece after a trailing LF is not returned.
 std::vector<std::string> SplitLines(const std::string& s);
+// Every piece between the delimiters, empty pieces included ("" gives one empty piece).
+std::vector<std::string> SplitString(const std::string& s, char cDelimiter);
 // Whole decimal number, nothing else; false when the text is not one or out of range.
 bool TryStrToInt64(const std::string& s, long long& out);
 bool TryStrToUInt64(const std::string& s, unsigned long long& out);
+
+// Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates or code points past U+10FFFF.
+bool IsValidUtf8(const std::string& s);
+// The number of bytes at the end of s that begin a UTF-8 sequence that is not complete yet (0 to 3); they
+// belong with what the writer sends next.
+size_t Utf8IncompleteTailLength(const std::string& s);
+// Appends the code point cp in UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp);
+// Conversions for text that is valid UTF-8 (invalid bytes become U+FFFD).
+std::u32string Utf8ToUtf32(const std::string& s);
+std::string Utf32ToUtf8(const std::u32string& s);
 // Standard base64 with padding.
 std::string EncodeBase64(const std::string& sData);
 // Strict: false for a length that is not a multiple of 4, a character outside the alphabet or misplaced

@@ -40,6 +40,13 @@ void WriteFileText(const std::string& sPath, const std::string& sText) {
     out << sText;
 }
 
+void WriteScript(const std::string& sPath, const std::string& sText) {
+    WriteFileText(sPath, sText);
+    std::filesystem::permissions(sPath, std::filesystem::perms::owner_all |
+                                            std::filesystem::perms::group_read |
+                                            std::filesystem::perms::group_exec);
+}
+
 std::vector<std::string> LogMessages(const std::string& sPath) {
     std::vector<std::string> out;
     for (const std::string& line : SplitLines(ReadFileText(sPath))) {

@@ -25,6 +25,8 @@ private:
 
 std::string ReadFileText(const std::string& sPath);
 void WriteFileText(const std::string& sPath, const std::string& sText);
+// Writes an executable script (text starting with its "#!" line).
+void WriteScript(const std::string& sPath, const std::string& sText);
 // The messages of a log file without their time stamps, in order.
 std::vector<std::string> LogMessages(const std::string& sPath);
 

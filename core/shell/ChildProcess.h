@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+// What a started program gets as one of its standard streams.
+enum class TStdStream {
+    ssInherit,  // the caller's own
+    ssPipe,     // a pipe that the caller reads or writes
+    ssNull,     // /dev/null
+    ssToOutput, // standard error only: the same pipe as standard output
+};
+
+struct TSpawnRequest {
+    std::string sProgram;          // full path; never looked up, never given to a shell
+    std::vector<std::string> args; // argv[1..], passed unchanged
+    std::string sDirectory;        // working folder; empty keeps the caller's
+    std::vector<std::pair<std::string, std::string>> extraEnvironment; // set on top of the caller's
+    TStdStream input = TStdStream::ssInherit;
+    TStdStream output = TStdStream::ssPipe;
+    TStdStream error = TStdStream::ssInherit;
+    bool bNewSession = false; // detached from the caller's session and terminal
+};
+
+// The exit status reported for a program that could not be started, as a shell reports it.
+constexpr int cCannotStartStatus = 127;
+
+// One started program with its pipes. The constructor starts it with posix_spawn, so a program that
+// cannot start leaves no copy of the caller behind; every descriptor of the caller except the three
+// standard streams is closed in the program. The destructor ends and reaps a program still running, so
+// none outlives its owner unless it was detached.
+class TChildProcess {
+public:
+    explicit TChildProcess(const TSpawnRequest& request);
+    ~TChildProcess();
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
+
+    // Reads standard output until the program closes it.
+    std::string ReadOutputToEnd();
+    // Waits until some output has arrived and appends it to block; false once the output is closed.
+    bool ReadOutputSome(std::string& block);
+    // Writes input to the program's standard input and closes it, while reading standard output and
+    // standard error together until both are closed, so the program never blocks on a full pipe. A
+    // program that stops reading early does not end the caller with SIGPIPE.
+    void Communicate(const std::string& input, std::string& output, std::string& error);
+
+    // Waits for the end: the exit code, 128 + the signal number for a program killed by a signal,
+    // cCannotStartStatus when it never started.
+    int Wait();
+    // After Wait: the program was ended by a signal rather than exiting.
+    bool EndedBySignal() const { return m_bSignaled; }
+    // Lets the program run on without its owner; the caller reaps it later (or never needs to).
+    void Detach();
+
+private:
+    void CloseAll();
+    pid_t m_pid = -1;
+    bool m_bDone = false; // reaped or detached
+    bool m_bSignaled = false;
+    int m_status = cCannotStartStatus;
+    int m_in = -1;
+    int m_out = -1;
+    int m_err = -1;
+};
