@@ -55,14 +55,29 @@ void TSandbox::CreateDatabase(int iVersion) const {
     sqlite3_close(db);
 }
 
+void TSandbox::InstallFakeVmware() const {
+    if (fs::exists(FakeVmrunPath()))
+        return;
+    const std::string built = TOLVANE_FAKE_VMWARE_BUNDLE;
+    fs::create_directories(FakeVmwareBundle() + "/Contents/Library");
+    // The worker starts only a vmrun that no one but root could have replaced.
+    for (const std::string& folder :
+         {FakeVmwareBundle(), FakeVmwareBundle() + "/Contents", FakeVmwareBundle() + "/Contents/Library"})
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::copy_file(built + "/Contents/Info.plist", FakeVmwareBundle() + "/Contents/Info.plist");
+    fs::copy_file(BuiltFakeVmrunPath(), FakeVmrunPath());
+}
+
 void TSandbox::WriteEnvironmentFile(const std::map<std::string, std::string>& overrides) const {
+    InstallFakeVmware();
     TIniFile ini(EnvironmentFilePath());
     ini.WriteString("base", "homePath", Home());
     ini.WriteString("base", "tolvane.BundleURLPath", TOLVANE_BUNDLE_DIR);
     ini.WriteString("base", "tolvane.AppLibraryPath", BuiltBundleLibraryPath());
     ini.WriteString("base", "tolvane.UserAppLogPath", UserLogPath());
-    ini.WriteString("vmware", "fusion.BundleURLPath", SystemRoot() + "/Applications/VMware Fusion.app");
-    ini.WriteString("vmware", "fusion.vmrun", "");
+    ini.WriteString("vmware", "fusion.BundleURLPath", FakeVmwareBundle());
+    ini.WriteString("vmware", "fusion.vmrun", FakeVmrunPath());
     for (const TToolEntry& tool : SystemToolTable())
         ini.WriteString("system", tool.sIniKey, tool.sDefault);
     for (const auto& [name, value] : overrides) {
@@ -85,4 +100,8 @@ std::string BuiltProgramPath(const std::string& sName) {
 
 std::string BuiltBundleLibraryPath() {
     return TOLVANE_BUNDLE_LIBRARY_DIR;
+}
+
+std::string BuiltFakeVmrunPath() {
+    return std::string(TOLVANE_FAKE_VMWARE_BUNDLE) + "/Contents/Library/vmrun";
 }

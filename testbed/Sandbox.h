@@ -26,17 +26,22 @@ public:
     std::string EnvironmentFilePath() const { return UserAppSupportPath() + "tolvane.ini"; }
     std::string SystemLogPath() const { return SystemRoot() + "/Library/Logs/Tolvane/"; }
     std::string WorkerLogFile() const { return SystemLogPath() + "tolvaneWorker.log"; }
+    // The sandbox's own copy of the fake VMware Fusion, so that its vmrun keeps its state in the sandbox.
+    std::string FakeVmwareBundle() const { return SystemRoot() + "/Applications/VMware Fusion.app"; }
+    std::string FakeVmrunPath() const { return FakeVmwareBundle() + "/Contents/Library/vmrun"; }
 
     // A database at the given schema version (1 to 4), made from the version-1 script and the upgrades.
     void CreateDatabase(int iVersion = 4) const;
-    // The environment file as the desktop application writes it, with the platform's tool paths; values
-    // in overrides ("section/key" -> value) replace or add entries.
+    // The environment file as the desktop application writes it, with the platform's tool paths and the
+    // fake VMware Fusion (installed into the sandbox first); values in overrides ("section/key" -> value)
+    // replace or add entries.
     void WriteEnvironmentFile(const std::map<std::string, std::string>& overrides = {}) const;
 
     // Points TOLVANE_ROOT and HOME of this process at the sandbox (for code run in-process).
     void ApplyToProcess() const;
 
 private:
+    void InstallFakeVmware() const;
     std::string m_base;
     bool m_keep = false;
 };
@@ -44,3 +49,5 @@ private:
 // The built programs and the bundle of this build tree.
 std::string BuiltProgramPath(const std::string& sName);
 std::string BuiltBundleLibraryPath();
+// The fake vmrun as built, inside the fake VMware Fusion bundle of the build tree.
+std::string BuiltFakeVmrunPath();

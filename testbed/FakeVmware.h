@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ChildProcess.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// What a test can make go wrong in the fake VMware Fusion.
+enum class TFakeFault {
+    ffSnapshotNotTaken,   // "snapshot" changes nothing
+    ffSnapshotNotRemoved, // "deleteSnapshot" changes nothing
+    ffNoAnswer,           // every vmrun command ends without output
+    ffGuestWritesLog,     // each vmrun command adds a line to the log of every running machine
+};
+
+// Drives the fake vmrun of the test bed through its control commands ("vmrun fake ..."); the fake alone
+// reads and writes its state, so this class knows nothing of its format.
+class TFakeVmware {
+public:
+    // An empty state folder means the fake's own, beside its program: the one a program that is not told
+    // otherwise (the worker in a sandbox) uses too.
+    explicit TFakeVmware(std::string sVmrunPath, std::string sStateFolder = "");
+
+    const std::string& VmrunPath() const { return m_vmrun; }
+    // The environment under which a started program's vmrun sees this state (give it to RunChild).
+    std::map<std::string, std::string> Environment() const;
+    // Runs vmrun with these arguments, e.g. {"-T", "Fusion", "list"}.
+    TChildResult Vmrun(const std::vector<std::string>& args) const;
+
+    // Control commands; each throws when the fake refuses it.
+    void Start(const std::string& sVmx) const;
+    void Stop(const std::string& sVmx) const;
+    void SetToolsState(const std::string& sVmx, const std::string& sState) const;
+    void SetFault(TFakeFault fault, bool bOn = true) const;
+    // As a backup that ended before it removed its snapshot leaves the machine.
+    void LeaveTemporarySnapshot(const std::string& sVmx) const;
+
+private:
+    void Control(const std::vector<std::string>& args) const;
+    std::string m_vmrun;
+    std::string m_state;
+};

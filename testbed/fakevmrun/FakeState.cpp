@@ -1,0 +1,48 @@
+#include "FakeState.h"
+
+#include "TextFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace fakevmrun {
+
+TFakeState TFakeState::Load(const std::string& sFolder) {
+    TFakeState state;
+    state.m_folder = sFolder;
+    std::istringstream in(ReadText(sFolder + "/state"));
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto blank = line.find(' ');
+        if (blank == std::string::npos)
+            continue;
+        const std::string word = line.substr(0, blank);
+        const std::string rest = line.substr(blank + 1);
+        if (word == "running")
+            state.running.push_back(rest);
+        else if (word == "fault")
+            state.faults.insert(rest);
+        else if (word == "tools" && rest.find(' ') != std::string::npos)
+            state.tools[rest.substr(rest.find(' ') + 1)] = rest.substr(0, rest.find(' '));
+    }
+    return state;
+}
+
+void TFakeState::Save() const {
+    std::string text;
+    for (const std::string& vmx : running)
+        text += "running " + vmx + "\n";
+    for (const auto& [vmx, word] : tools)
+        text += "tools " + word + " " + vmx + "\n";
+    for (const std::string& knob : faults)
+        text += "fault " + knob + "\n";
+    std::filesystem::create_directories(m_folder);
+    WriteText(m_folder + "/state", text);
+}
+
+bool TFakeState::IsRunning(const std::string& sVmx) const {
+    return std::find(running.begin(), running.end(), sVmx) != running.end();
+}
+
+} // namespace fakevmrun

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fakevmrun {
+
+// What VMware Fusion would know about its machines and what a test wants to go wrong, kept in the file
+// "state" of the state folder, one item a line:
+//   running <vmx path>
+//   tools <state word> <vmx path>
+//   fault <knob>
+class TFakeState {
+public:
+    static TFakeState Load(const std::string& sFolder);
+    void Save() const;
+
+    std::vector<std::string> running; // in the order the machines were started
+    std::map<std::string, std::string> tools;
+    std::set<std::string> faults;
+
+    bool IsRunning(const std::string& sVmx) const;
+    bool HasFault(const std::string& sKnob) const { return faults.contains(sKnob); }
+
+private:
+    std::string m_folder;
+};
+
+// The fault knobs.
+inline constexpr const char* cFaultSnapshotNotTaken = "snapshot-not-taken";
+inline constexpr const char* cFaultSnapshotNotRemoved = "snapshot-not-removed";
+inline constexpr const char* cFaultNoAnswer = "no-answer";
+inline constexpr const char* cFaultGuestWritesLog = "guest-writes-log";
+
+} // namespace fakevmrun

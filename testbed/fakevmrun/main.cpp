@@ -1,0 +1,146 @@
+// vmrun: the test bed's stand-in for VMware Fusion's command-line tool.
+//
+//   vmrun -T Fusion list | listSnapshots VMX | snapshot VMX NAME | deleteSnapshot VMX NAME | checkToolsState
+//   VMX vmrun fake start VMX | stop VMX | tools VMX WORD | fault KNOB on|off
+//
+// The "fake" commands are for tests only. The state lives in $TOLVANE_FAKE_VMRUN_STATE when that is set,
+// else in the folder "vmrun-state" beside this program.
+#include "FakeState.h"
+#include "Machine.h"
+#include "Snapshots.h"
+#include "TextFile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace fakevmrun;
+
+namespace {
+
+constexpr int cFailed = 255;
+
+std::string StateFolder(const char* sArgv0) {
+    const char* env = std::getenv("TOLVANE_FAKE_VMRUN_STATE");
+    if (env && *env)
+        return env;
+    std::error_code ec;
+    fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        program = fs::absolute(sArgv0);
+    return (program.parent_path() / "vmrun-state").string();
+}
+
+struct TUsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void RequireCount(const std::vector<std::string>& args, std::size_t nCount) {
+    if (args.size() != nCount)
+        throw TUsageError("wrong number of arguments for " + args[0]);
+}
+
+// The guest of every running machine writes to its log between two commands.
+void LetGuestsWriteTheirLogs(const TFakeState& state) {
+    for (const std::string& vmx : state.running)
+        if (fs::exists(vmx))
+            AppendText(TMachine(vmx).LogPath(), "guest is still writing its log\n");
+}
+
+// args: the command after "-T Fusion" and its arguments.
+int RunHostCommand(const TFakeState& state, const std::vector<std::string>& args) {
+    if (state.HasFault(cFaultGuestWritesLog))
+        LetGuestsWriteTheirLogs(state);
+    if (state.HasFault(cFaultNoAnswer))
+        return cFailed;
+    const std::string& command = args[0];
+    if (command == "list") {
+        RequireCount(args, 1);
+        std::cout << "Total running VMs: " << state.running.size() << "\n";
+        for (const std::string& vmx : state.running)
+            std::cout << vmx << "\n";
+    } else if (command == "listSnapshots") {
+        RequireCount(args, 2);
+        const std::vector<std::string> names = SnapshotNames(TMachine(args[1]));
+        std::cout << "Total snapshots: " << names.size() << "\n";
+        for (const std::string& name : names)
+            std::cout << name << "\n";
+    } else if (command == "snapshot") {
+        RequireCount(args, 3);
+        if (state.HasFault(cFaultSnapshotNotTaken))
+            throw std::runtime_error("The snapshot could not be taken");
+        TakeSnapshot(TMachine(args[1]), args[2], state.IsRunning(args[1]));
+    } else if (command == "deleteSnapshot") {
+        RequireCount(args, 3);
+        if (state.HasFault(cFaultSnapshotNotRemoved))
+            throw std::runtime_error("The snapshot could not be removed");
+        DeleteSnapshot(TMachine(args[1]), args[2]);
+    } else if (command == "checkToolsState") {
+        RequireCount(args, 2);
+        TMachine(args[1]).RequireConfig();
+        const auto tools = state.tools.find(args[1]);
+        std::cout << (tools == state.tools.end() ? "unknown" : tools->second) << "\n";
+    } else {
+        throw TUsageError("unknown command " + command);
+    }
+    return 0;
+}
+
+// args: the command after "fake" and its arguments.
+int RunControlCommand(TFakeState& state, const std::vector<std::string>& args) {
+    const std::string& command = args[0];
+    if (command == "start") {
+        RequireCount(args, 2);
+        PowerOn(TMachine(args[1]));
+        if (!state.IsRunning(args[1]))
+            state.running.push_back(args[1]);
+    } else if (command == "stop") {
+        RequireCount(args, 2);
+        PowerOff(TMachine(args[1]));
+        std::erase(state.running, args[1]);
+    } else if (command == "tools") {
+        RequireCount(args, 3);
+        state.tools[args[1]] = args[2];
+    } else if (command == "fault") {
+        RequireCount(args, 3);
+        const std::string knob = args[1];
+        if (knob != cFaultSnapshotNotTaken && knob != cFaultSnapshotNotRemoved && knob != cFaultNoAnswer &&
+            knob != cFaultGuestWritesLog)
+            throw TUsageError("unknown fault " + knob);
+        if (args[2] == "on")
+            state.faults.insert(knob);
+        else if (args[2] == "off")
+            state.faults.erase(knob);
+        else
+            throw TUsageError("a fault is switched on or off");
+    } else {
+        throw TUsageError("unknown command " + command);
+    }
+    state.Save();
+    return 0;
+}
+
+int Run(const std::vector<std::string>& argv, const std::string& sStateFolder) {
+    TFakeState state = TFakeState::Load(sStateFolder);
+    if (argv.size() >= 3 && argv[0] == "-T" && IEquals(argv[1], "fusion"))
+        return RunHostCommand(state, {argv.begin() + 2, argv.end()});
+    if (argv.size() >= 2 && argv[0] == "fake")
+        return RunControlCommand(state, {argv.begin() + 1, argv.end()});
+    throw TUsageError("vmrun -T Fusion COMMAND ... or vmrun fake COMMAND ...");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run({argv + 1, argv + argc}, StateFolder(argv[0]));
+    } catch (const TUsageError& e) {
+        std::cout << "Usage error: " << e.what() << "\n";
+    } catch (const std::exception& e) {
+        std::cout << "Error: " << e.what() << "\n";
+    }
+    return cFailed;
+}

@@ -1,0 +1,369 @@
+#include "ChildProcess.h"
+#include "FakeVmware.h"
+#include "Sandbox.h"
+#include "TestSupport.h"
+
+#include "ini/IniFile.h"
+#include "platform/TrustedPath.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string cTemporary = "Tolvane temporary snapshot";
+
+// A shut-down machine as VMware Fusion lays out its bundle: a .vmx with split sparse disks on the SCSI
+// adapter and a CD drive, each disk a small text descriptor with one extent holding the guest's data.
+struct TTestMachine {
+    std::string sFolder;
+    std::string sStem;
+    std::string sVmx;
+    std::vector<std::string> disks;   // as named in the .vmx
+    std::vector<std::string> extents; // the extent of each disk
+    std::string File(const std::string& sName) const { return sFolder + "/" + sName; }
+};
+
+TTestMachine WriteTestMachine(const std::string& sParent, const std::string& sName, int nDisks = 1) {
+    TTestMachine machine{sParent + "/" + sName + ".vmwarevm", sName, "", {}, {}};
+    machine.sVmx = machine.File(sName + ".vmx");
+    fs::create_directories(machine.sFolder);
+    std::string vmx = ".encoding = \"UTF-8\"\n"
+                      "config.version = \"8\"\n"
+                      "displayName = \"" +
+                      sName +
+                      "\"\n"
+                      "scsi0.present = \"TRUE\"\n"
+                      "scsi0.virtualDev = \"lsilogic\"\n";
+    for (int i = 0; i < nDisks; ++i) {
+        const std::string stem = i == 0 ? sName : sName + "-disk" + std::to_string(i + 1);
+        machine.disks.push_back(stem + ".vmdk");
+        machine.extents.push_back(stem + "-s001.vmdk");
+        const std::string node = "scsi0:" + std::to_string(i);
+        vmx += node + ".present = \"TRUE\"\n" + node + ".fileName = \"" + stem + ".vmdk\"\n";
+        WriteFileText(machine.File(stem + ".vmdk"), "# Disk DescriptorFile\nversion=1\nCID=0000000" +
+                                                        std::to_string(i + 1) +
+                                                        "\nparentCID=ffffffff\n"
+                                                        "createType=\"twoGbMaxExtentSparse\"\n"
+                                                        "RW 4192256 SPARSE \"" +
+                                                        stem + "-s001.vmdk\"\n");
+        WriteFileText(machine.File(stem + "-s001.vmdk"), "KDMV" + std::string(508, '\0') + "base data");
+    }
+    vmx += "sata0.present = \"TRUE\"\n"
+           "sata0:1.present = \"TRUE\"\n"
+           "sata0:1.deviceType = \"cdrom-image\"\n"
+           "sata0:1.fileName = \"/isos/installer.iso\"\n";
+    WriteFileText(machine.sVmx, vmx);
+    WriteFileText(machine.File(sName + ".nvram"), "nvram");
+    WriteFileText(machine.File("vmware.log"), "booted\n");
+    return machine;
+}
+
+// The value of key in a file of key = "value" lines; "<none>" when the key is missing.
+std::string ValueIn(const std::string& sPath, const std::string& sKey) {
+    std::istringstream in(ReadFileText(sPath));
+    std::string line;
+    const std::string start = sKey + " = \"";
+    while (std::getline(in, line))
+        if (line.starts_with(start) && line.ends_with("\""))
+            return line.substr(start.size(), line.size() - start.size() - 1);
+    return "<none>";
+}
+
+size_t LineCount(const std::string& sPath) {
+    const std::string text = ReadFileText(sPath);
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class FakeVmrunTest : public ::testing::Test {
+protected:
+    TTempDir temp;
+    TFakeVmware vmware{BuiltFakeVmrunPath(), temp.File("state")};
+
+    std::string Run(const std::vector<std::string>& args) {
+        const TChildResult result = vmware.Vmrun(args);
+        EXPECT_EQ(result.iExitCode, 0) << result.sOutput;
+        return result.sOutput;
+    }
+    std::string List() { return Run({"-T", "Fusion", "list"}); }
+    std::string Snapshots(const TTestMachine& m) { return Run({"-T", "Fusion", "listSnapshots", m.sVmx}); }
+    TChildResult Snapshot(const TTestMachine& m, const std::string& sName = cTemporary) {
+        return vmware.Vmrun({"-T", "Fusion", "snapshot", m.sVmx, sName});
+    }
+    TChildResult DeleteSnapshot(const TTestMachine& m, const std::string& sName = cTemporary) {
+        return vmware.Vmrun({"-T", "Fusion", "deleteSnapshot", m.sVmx, sName});
+    }
+};
+
+TEST_F(FakeVmrunTest, ListShowsTheMachinesThatRunWithTheirLocksAndMemory) {
+    const TTestMachine a = WriteTestMachine(temp.Path(), "Win 10");
+    const TTestMachine b = WriteTestMachine(temp.Path(), "Linux");
+    EXPECT_EQ(List(), "Total running VMs: 0\n");
+
+    vmware.Start(a.sVmx);
+    vmware.Start(b.sVmx);
+    EXPECT_EQ(List(), "Total running VMs: 2\n" + a.sVmx + "\n" + b.sVmx + "\n");
+    EXPECT_TRUE(fs::is_directory(a.sVmx + ".lck"));
+    EXPECT_FALSE(fs::is_empty(a.sVmx + ".lck"));
+    EXPECT_TRUE(fs::is_regular_file(a.File("Win 10.vmem")));
+    EXPECT_TRUE(fs::is_directory(a.File("Win 10.vmem.lck")));
+
+    vmware.Stop(a.sVmx);
+    EXPECT_EQ(List(), "Total running VMs: 1\n" + b.sVmx + "\n");
+    EXPECT_FALSE(fs::exists(a.sVmx + ".lck"));
+    EXPECT_FALSE(fs::exists(a.File("Win 10.vmem")));
+    EXPECT_FALSE(fs::exists(a.File("Win 10.vmem.lck")));
+    EXPECT_TRUE(fs::exists(a.sVmx));
+    EXPECT_THROW(vmware.Start(temp.File("missing.vmx")), std::runtime_error);
+}
+
+TEST_F(FakeVmrunTest, SnapshotOfARunningMachineChangesItsFilesAsARealOneDoes) {
+    const TTestMachine m = WriteTestMachine(temp.Path(), "Win 10", 2);
+    vmware.Start(m.sVmx);
+    const TChildResult taken = Snapshot(m);
+    EXPECT_EQ(taken.iExitCode, 0);
+    EXPECT_EQ(taken.sOutput, "");
+    EXPECT_EQ(Snapshots(m), "Total snapshots: 1\n" + cTemporary + "\n");
+
+    EXPECT_TRUE(fs::is_regular_file(m.File("Win 10-Snapshot1.vmsn")));
+    EXPECT_EQ(ReadFileText(m.File("Win 10-Snapshot1.vmem")), ReadFileText(m.File("Win 10.vmem")));
+    const std::vector<std::string> deltas = {"Win 10-000001.vmdk", "Win 10-disk2-000001.vmdk"};
+    const std::vector<std::string> deltaExtents = {"Win 10-000001-s001.vmdk",
+                                                   "Win 10-disk2-000001-s001.vmdk"};
+    for (size_t i = 0; i < deltas.size(); ++i) {
+        const std::string descriptor = ReadFileText(m.File(deltas[i]));
+        EXPECT_NE(descriptor.find("parentFileNameHint=\"" + m.disks[i] + "\""), std::string::npos)
+            << descriptor;
+        EXPECT_NE(descriptor.find("parentCID=0000000" + std::to_string(i + 1)), std::string::npos);
+        EXPECT_NE(descriptor.find("RW 4192256 SPARSE \"" + deltaExtents[i] + "\""), std::string::npos);
+        EXPECT_TRUE(ReadFileText(m.File(deltaExtents[i])).starts_with("KDMV"));
+        EXPECT_EQ(ValueIn(m.sVmx, "scsi0:" + std::to_string(i) + ".fileName"), deltas[i]);
+    }
+    EXPECT_EQ(ValueIn(m.sVmx, "sata0:1.fileName"), "/isos/installer.iso");
+    EXPECT_EQ(ValueIn(m.sVmx, "displayName"), "Win 10");
+
+    const std::string vmsd = m.File("Win 10.vmsd");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"snapshot.lastUID", "1"},
+        {"snapshot.current", "1"},
+        {"snapshot.numSnapshots", "1"},
+        {"snapshot0.uid", "1"},
+        {"snapshot0.filename", "Win 10-Snapshot1.vmsn"},
+        {"snapshot0.displayName", cTemporary},
+        {"snapshot0.numDisks", "2"},
+        {"snapshot0.disk0.fileName", "Win 10.vmdk"},
+        {"snapshot0.disk0.node", "scsi0:0"},
+        {"snapshot0.disk1.fileName", "Win 10-disk2.vmdk"},
+        {"snapshot0.disk1.node", "scsi0:1"},
+        {"snapshot0.parent", "<none>"}};
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(ValueIn(vmsd, key), value) << key;
+    EXPECT_NE(ValueIn(vmsd, "snapshot0.createTimeLow"), "<none>");
+}
+
+TEST_F(FakeVmrunTest, DeleteSnapshotMergesWhatTheGuestWroteAndRestoresTheMachine) {
+    const TTestMachine m = WriteTestMachine(temp.Path(), "Win 10", 2);
+    vmware.Start(m.sVmx);
+    const std::string vmxBefore = ReadFileText(m.sVmx);
+    const std::string liveMemory = ReadFileText(m.File("Win 10.vmem"));
+    ASSERT_EQ(Snapshot(m).iExitCode, 0);
+    WriteFileText(m.File("Win 10-000001-s001.vmdk"),
+                  ReadFileText(m.File("Win 10-000001-s001.vmdk")) + " written after the snapshot");
+
+    const TChildResult deleted = DeleteSnapshot(m);
+    EXPECT_EQ(deleted.iExitCode, 0) << deleted.sOutput;
+    EXPECT_EQ(ReadFileText(m.sVmx), vmxBefore);
+    const std::string header = "KDMV" + std::string(508, '\0');
+    EXPECT_EQ(ReadFileText(m.File(m.extents[0])), header + "base data written after the snapshot");
+    EXPECT_EQ(ReadFileText(m.File(m.extents[1])), header + "base data");
+    for (const char* gone :
+         {"Win 10-000001.vmdk", "Win 10-000001-s001.vmdk", "Win 10-disk2-000001.vmdk",
+          "Win 10-disk2-000001-s001.vmdk", "Win 10-Snapshot1.vmsn", "Win 10-Snapshot1.vmem"})
+        EXPECT_FALSE(fs::exists(m.File(gone))) << gone;
+    EXPECT_EQ(ReadFileText(m.File("Win 10.vmem")), liveMemory);
+    const std::string vmsd = m.File("Win 10.vmsd");
+    EXPECT_EQ(ValueIn(vmsd, "snapshot.numSnapshots"), "0");
+    EXPECT_EQ(ValueIn(vmsd, "snapshot.current"), "<none>");
+    EXPECT_EQ(ValueIn(vmsd, "snapshot0.uid"), "<none>");
+    EXPECT_EQ(Snapshots(m), "Total snapshots: 0\n");
+
+    // A second round numbers on from the last uid, as VMware Fusion does.
+    ASSERT_EQ(Snapshot(m).iExitCode, 0);
+    EXPECT_TRUE(fs::exists(m.File("Win 10-Snapshot2.vmsn")));
+    EXPECT_EQ(ValueIn(m.sVmx, "scsi0:0.fileName"), "Win 10-000001.vmdk");
+}
+
+TEST_F(FakeVmrunTest, SnapshotOfAShutDownMachineSavesNoMemory) {
+    const TTestMachine m = WriteTestMachine(temp.Path(), "Linux");
+    ASSERT_EQ(Snapshot(m).iExitCode, 0);
+    EXPECT_TRUE(fs::exists(m.File("Linux-Snapshot1.vmsn")));
+    for (const auto& entry : fs::directory_iterator(m.sFolder))
+        EXPECT_NE(entry.path().extension(), ".vmem") << entry.path();
+}
+
+TEST_F(FakeVmrunTest, EarlierSnapshotOfTheUserOutlivesTheTemporaryOne) {
+    const TTestMachine m = WriteTestMachine(temp.Path(), "Win 10");
+    vmware.Start(m.sVmx);
+    ASSERT_EQ(Snapshot(m, "Before update").iExitCode, 0);
+    ASSERT_EQ(Snapshot(m).iExitCode, 0);
+    EXPECT_EQ(Snapshots(m), "Total snapshots: 2\nBefore update\n" + cTemporary + "\n");
+    const std::string vmsd = m.File("Win 10.vmsd");
+    EXPECT_EQ(ValueIn(m.sVmx, "scsi0:0.fileName"), "Win 10-000002.vmdk");
+    EXPECT_EQ(ValueIn(vmsd, "snapshot1.parent"), "1");
+    EXPECT_EQ(ValueIn(vmsd, "snapshot1.disk0.fileName"), "Win 10-000001.vmdk");
+    EXPECT_EQ(ValueIn(vmsd, "snapshot.current"), "2");
+
+    // Only the current snapshot is removed by the stand-in; anything else is refused unchanged.
+    const std::string vmsdBefore = ReadFileText(vmsd);
+    const TChildResult refused = DeleteSnapshot(m, "Before update");
+    EXPECT_NE(refused.iExitCode, 0);
+    EXPECT_TRUE(refused.sOutput.starts_with("Error: ")) << refused.sOutput;
+    EXPECT_EQ(ReadFileText(vmsd), vmsdBefore);
+
+    WriteFileText(m.File("Win 10-000002-s001.vmdk"),
+                  ReadFileText(m.File("Win 10-000002-s001.vmdk")) + "late");
+    ASSERT_EQ(DeleteSnapshot(m).iExitCode, 0);
+    EXPECT_EQ(Snapshots(m), "Total snapshots: 1\nBefore update\n");
+    EXPECT_EQ(ValueIn(m.sVmx, "scsi0:0.fileName"), "Win 10-000001.vmdk");
+    EXPECT_TRUE(ReadFileText(m.File("Win 10-000001-s001.vmdk")).ends_with("late"));
+    EXPECT_EQ(ReadFileText(m.File(m.extents[0])), "KDMV" + std::string(508, '\0') + "base data");
+    EXPECT_EQ(ValueIn(vmsd, "snapshot.current"), "1");
+    EXPECT_EQ(ValueIn(vmsd, "snapshot.numSnapshots"), "1");
+    EXPECT_EQ(ValueIn(vmsd, "snapshot1.uid"), "<none>");
+    EXPECT_TRUE(fs::exists(m.File("Win 10-Snapshot1.vmsn")));
+    EXPECT_FALSE(fs::exists(m.File("Win 10-Snapshot2.vmsn")));
+}
+
+TEST_F(FakeVmrunTest, ToolsStateIsKeptPerMachine) {
+    const TTestMachine a = WriteTestMachine(temp.Path(), "Win 10");
+    const TTestMachine b = WriteTestMachine(temp.Path(), "Linux");
+    vmware.SetToolsState(a.sVmx, "installed");
+    EXPECT_EQ(Run({"-T", "Fusion", "checkToolsState", a.sVmx}), "installed\n");
+    EXPECT_EQ(Run({"-T", "Fusion", "checkToolsState", b.sVmx}), "unknown\n");
+}
+
+TEST_F(FakeVmrunTest, RefusesWhatVmwareFusionWouldRefuse) {
+    const TTestMachine m = WriteTestMachine(temp.Path(), "Win 10");
+    ASSERT_EQ(Snapshot(m, "twice").iExitCode, 0);
+    ASSERT_EQ(Snapshot(m, "twice").iExitCode, 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string output;
+    } cases[] = {
+        {{"-T", "Fusion", "snapshot", temp.File("missing.vmx"), cTemporary},
+         "Error: The virtual machine cannot"},
+        {{"-T", "Fusion", "listSnapshots", temp.File("missing.vmx")}, "Error: The virtual machine cannot"},
+        {{"-T", "Fusion", "deleteSnapshot", m.sVmx, cTemporary}, "Error: No snapshot is named"},
+        {{"-T", "Fusion", "deleteSnapshot", m.sVmx, "twice"}, "Error: More than one snapshot"},
+        {{"-T", "Fusion", "snapshot", m.sVmx}, "Usage error: "},
+        {{"-T", "Workstation", "list"}, "Usage error: "},
+        {{"fake", "fault", "disk-full", "on"}, "Usage error: "},
+        {{}, "Usage error: "},
+    };
+    const std::string vmxBefore = ReadFileText(m.sVmx);
+    for (const auto& c : cases) {
+        const TChildResult result = vmware.Vmrun(c.args);
+        EXPECT_EQ(result.iExitCode, 255) << c.output;
+        EXPECT_TRUE(result.sOutput.starts_with(c.output)) << result.sOutput;
+    }
+    EXPECT_EQ(ReadFileText(m.sVmx), vmxBefore);
+}
+
+TEST_F(FakeVmrunTest, SnapshotNotTakenLeavesTheMachineAsItWas) {
+    const TTestMachine m = WriteTestMachine(temp.Path(), "Win 10");
+    vmware.Start(m.sVmx);
+    const std::string vmxBefore = ReadFileText(m.sVmx);
+    vmware.SetFault(TFakeFault::ffSnapshotNotTaken);
+    EXPECT_NE(Snapshot(m).iExitCode, 0);
+    EXPECT_EQ(ReadFileText(m.sVmx), vmxBefore);
+    EXPECT_FALSE(fs::exists(m.File("Win 10.vmsd")));
+    EXPECT_FALSE(fs::exists(m.File("Win 10-Snapshot1.vmsn")));
+    EXPECT_EQ(Snapshots(m), "Total snapshots: 0\n");
+
+    vmware.SetFault(TFakeFault::ffSnapshotNotTaken, false);
+    EXPECT_EQ(Snapshot(m).iExitCode, 0);
+    EXPECT_EQ(Snapshots(m), "Total snapshots: 1\n" + cTemporary + "\n");
+}
+
+TEST_F(FakeVmrunTest, SnapshotNotRemovedStaysWithItsFiles) {
+    const TTestMachine m = WriteTestMachine(temp.Path(), "Win 10");
+    vmware.Start(m.sVmx);
+    ASSERT_EQ(Snapshot(m).iExitCode, 0);
+    const std::string vmxWithSnapshot = ReadFileText(m.sVmx);
+    vmware.SetFault(TFakeFault::ffSnapshotNotRemoved);
+    EXPECT_NE(DeleteSnapshot(m).iExitCode, 0);
+    EXPECT_EQ(Snapshots(m), "Total snapshots: 1\n" + cTemporary + "\n");
+    EXPECT_EQ(ReadFileText(m.sVmx), vmxWithSnapshot);
+    EXPECT_TRUE(fs::exists(m.File("Win 10-000001.vmdk")));
+    EXPECT_TRUE(fs::exists(m.File("Win 10-Snapshot1.vmem")));
+}
+
+TEST_F(FakeVmrunTest, TemporarySnapshotLeftBehindIsListedBeforeAnyBackup) {
+    const TTestMachine m = WriteTestMachine(temp.Path(), "Win 10");
+    vmware.Start(m.sVmx);
+    vmware.LeaveTemporarySnapshot(m.sVmx);
+    EXPECT_EQ(Snapshots(m), "Total snapshots: 1\n" + cTemporary + "\n");
+    EXPECT_EQ(ValueIn(m.sVmx, "scsi0:0.fileName"), "Win 10-000001.vmdk");
+}
+
+TEST_F(FakeVmrunTest, MachineThatGivesNoAnswerPrintsNothingAndChangesNothing) {
+    const TTestMachine m = WriteTestMachine(temp.Path(), "Win 10");
+    vmware.Start(m.sVmx);
+    vmware.SetToolsState(m.sVmx, "installed");
+    const std::string vmxBefore = ReadFileText(m.sVmx);
+    vmware.SetFault(TFakeFault::ffNoAnswer);
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"list"},
+                                               {"listSnapshots", m.sVmx},
+                                               {"checkToolsState", m.sVmx},
+                                               {"snapshot", m.sVmx, cTemporary}}) {
+        std::vector<std::string> args = {"-T", "Fusion"};
+        args.insert(args.end(), command.begin(), command.end());
+        EXPECT_EQ(vmware.Vmrun(args).sOutput, "") << command[0];
+    }
+    EXPECT_EQ(ReadFileText(m.sVmx), vmxBefore);
+    EXPECT_TRUE(fs::is_directory(m.sVmx + ".lck"));
+}
+
+TEST_F(FakeVmrunTest, GuestOfARunningMachineKeepsWritingItsLog) {
+    const TTestMachine running = WriteTestMachine(temp.Path(), "Win 10");
+    const TTestMachine stopped = WriteTestMachine(temp.Path(), "Linux");
+    vmware.Start(running.sVmx);
+    vmware.SetFault(TFakeFault::ffGuestWritesLog);
+    const size_t before = LineCount(running.File("vmware.log"));
+    List();
+    Snapshots(running);
+    EXPECT_EQ(LineCount(running.File("vmware.log")), before + 2);
+    EXPECT_EQ(LineCount(stopped.File("vmware.log")), 1u);
+
+    vmware.Stop(running.sVmx);
+    const size_t afterStop = LineCount(running.File("vmware.log"));
+    List();
+    EXPECT_EQ(LineCount(running.File("vmware.log")), afterStop);
+}
+
+TEST(FakeVmwareSandboxTest, EachSandboxHasATrustedFakeVmrunWithItsOwnState) {
+    TSandbox first;
+    TSandbox second;
+    first.WriteEnvironmentFile();
+    second.WriteEnvironmentFile();
+    const TIniFile ini(first.EnvironmentFilePath());
+    EXPECT_EQ(ini.ReadString("vmware", "fusion.vmrun", ""), first.FakeVmrunPath());
+    EXPECT_EQ(ini.ReadString("vmware", "fusion.BundleURLPath", ""), first.FakeVmwareBundle());
+    EXPECT_TRUE(fs::is_regular_file(first.FakeVmwareBundle() + "/Contents/Info.plist"));
+    std::string reason;
+    EXPECT_TRUE(IsTrustedProgramPath(first.FakeVmrunPath(), reason)) << reason;
+
+    // Without a state folder of its own the fake keeps its state beside its program, as the worker sees it.
+    const TTestMachine m = WriteTestMachine(first.Base(), "Win 10");
+    TFakeVmware(first.FakeVmrunPath()).Start(m.sVmx);
+    EXPECT_EQ(RunChild(first.FakeVmrunPath(), {"-T", "Fusion", "list"}).sOutput,
+              "Total running VMs: 1\n" + m.sVmx + "\n");
+    EXPECT_EQ(RunChild(second.FakeVmrunPath(), {"-T", "Fusion", "list"}).sOutput, "Total running VMs: 0\n");
+}
+
+} // namespace
