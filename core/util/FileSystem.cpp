@@ -1,5 +1,7 @@
 #include "util/FileSystem.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
 
 int64_t getFileSize(const std::string& sPath) {
@@ -33,4 +35,14 @@ std::string ExtractFileName(const std::string& sPath) {
 std::string ExtractFilePath(const std::string& sPath) {
     const auto pos = sPath.rfind('/');
     return pos == std::string::npos ? std::string() : sPath.substr(0, pos + 1);
+}
+
+std::vector<std::string> ListFolderNames(const std::string& sFolder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(sFolder, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

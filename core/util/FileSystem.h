@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Small questions about directory entries that never raise.
 
@@ -14,3 +15,6 @@ std::string IncludeTrailingPathDelimiter(const std::string& sPath);
 std::string ExtractFileName(const std::string& sPath);
 // The folder part including the final "/"; empty when there is none.
 std::string ExtractFilePath(const std::string& sPath);
+// The names of a folder's entries one level deep (every kind, hidden ones included, without "." and ".."),
+// sorted; empty when the folder cannot be listed.
+std::vector<std::string> ListFolderNames(const std::string& sFolder);
