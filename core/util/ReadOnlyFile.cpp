@@ -41,11 +41,15 @@ bool TReadOnlyFile::ReadUpTo(uint64_t offset, size_t count, std::string& sBytes)
     sBytes.clear();
     if (m_fd < 0 || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
         return false;
-    // The buffer grows with what is read, not with what was asked for.
-    constexpr size_t cChunk = 65536;
+    // The buffer grows with what is read, not with what was asked for: first what the file's size
+    // promises (and a byte more, to see a file that grew), then in chunks.
+    constexpr uint64_t cMinChunk = 4096, cMaxChunk = 1024 * 1024;
     size_t done = 0;
     while (done < count) {
-        const size_t want = std::min(cChunk, count - done);
+        const uint64_t at = offset + done;
+        const uint64_t promised = m_size > at ? m_size - at + 1 : cMinChunk;
+        const size_t want =
+            static_cast<size_t>(std::min<uint64_t>(count - done, std::clamp(promised, cMinChunk, cMaxChunk)));
         sBytes.resize(done + want);
         const ssize_t n = ::pread(m_fd, sBytes.data() + done, want, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
