@@ -1,6 +1,8 @@
 #include "util/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,4 +51,14 @@ bool WriteAllToFd(int fd, const void* pData, size_t size) {
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+std::vector<std::string> ListFolderNames(const std::string& sFolder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(sFolder, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

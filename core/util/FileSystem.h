@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Small questions about directory entries that never raise.
 
@@ -17,3 +18,6 @@ std::string ExtractFileName(const std::string& sPath);
 std::string ExtractFilePath(const std::string& sPath);
 // Writes every byte to an open descriptor, retrying after interruptions; false on an error.
 bool WriteAllToFd(int fd, const void* pData, size_t size);
+// The names of a folder's entries one level deep (every kind, hidden ones included, without "." and ".."),
+// sorted; empty when the folder cannot be listed.
+std::vector<std::string> ListFolderNames(const std::string& sFolder);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A regular file opened for reading only. Files that come from outside may be anything: a folder, a
+// pipe that would block, a device without end; only a regular file opens, and reads are bounded by the
+// caller, so a reader never waits or allocates without limit.
+class TReadOnlyFile {
+public:
+    explicit TReadOnlyFile(const std::string& sPath);
+    ~TReadOnlyFile();
+    TReadOnlyFile(const TReadOnlyFile&) = delete;
+    TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
+
+    // True when the path named a regular file (a symbolic link is followed) that could be opened.
+    bool IsOpen() const { return m_fd >= 0; }
+    // The size the system reports at opening.
+    uint64_t Size() const { return m_size; }
+    // Exactly count bytes from offset; false when fewer can be read.
+    bool ReadAt(uint64_t offset, size_t count, std::string& sBytes) const;
+    // The whole file; false when it cannot be read or holds more than maxBytes.
+    bool ReadAll(size_t maxBytes, std::string& sBytes) const;
+
+private:
+    // Up to count bytes from offset, fewer at the end of the file; false on a read error.
+    bool ReadUpTo(uint64_t offset, size_t count, std::string& sBytes) const;
+    int m_fd = -1;
+    uint64_t m_size = 0;
+};

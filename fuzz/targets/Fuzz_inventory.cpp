@@ -1,0 +1,8 @@
+#include "FuzzInput.h"
+
+#include "vmware/vmInventory.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TvmInventory::Read(FuzzInputFile("vmInventory", data, size));
+    return 0;
+}
