@@ -75,6 +75,11 @@ std::string StripLineBreaks(const std::string& s) {
     return t;
 }
 
+size_t Utf8Length(const std::string& s) {
+    return static_cast<size_t>(std::count_if(
+        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 std::vector<std::string> SplitLines(const std::string& s) {
     std::vector<std::string> lines;
     size_t start = 0;

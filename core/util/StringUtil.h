@@ -13,6 +13,8 @@ bool StartsWith(const std::string& s, const std::string& prefix);
 bool EndsWith(const std::string& s, const std::string& suffix);
 // Removes every CR and LF, so a value cannot start a new line in a file or a header.
 std::string StripLineBreaks(const std::string& s);
+// The number of characters of a UTF-8 text (continuation bytes not counted).
+size_t Utf8Length(const std::string& s);
 // Splits at LF, dropping a CR before it; a final empty piece after a trailing LF is not returned.
 std::vector<std::string> SplitLines(const std::string& s);
 // Every piece between the delimiters, empty pieces included ("" gives one empty piece).

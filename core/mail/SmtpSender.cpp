@@ -1,0 +1,171 @@
+#include "mail/SmtpSender.h"
+
+#include "mail/MailAddress.h"
+#include "mail/SmtpServerAddress.h"
+#include "util/StringUtil.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <curl/curl.h>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace {
+
+TSmtpResult Failed(const std::string& sMessage, const std::string& sDetail = {}) {
+    return {soFailed, sMessage, sDetail};
+}
+
+// What must hold before any connection is made; nothing when the mail may go.
+std::optional<TSmtpResult> CheckBeforeConnecting(const TSmtpAccount& account, const TMailMessage& message,
+                                                 const std::vector<std::string>& recipients) {
+    // The host is shown only without line breaks, so it cannot forge a second log line.
+    const std::string host = StripLineBreaks(account.sServer);
+    if (!IsValidServerHost(account.sServer))
+        return Failed("Unable to send email, the smtp server \"" + host + "\" is not a valid host name.");
+    if (account.iPort < 1 || account.iPort > 65535)
+        return Failed("Unable to send email, the smtp server port " + std::to_string(account.iPort) +
+                      " is not valid.");
+    if (account.eEncryption != smtpNoEncryption && account.eEncryption != smtpTLS &&
+        account.eEncryption != smtpSSL)
+        return Failed("Unable to send email, the encryption setting " + std::to_string(account.eEncryption) +
+                      " is not known.");
+    if (!IsPlainMailAddress(Trim(message.sSenderAddress)))
+        return Failed("Unable to send email, the sender address \"" +
+                      StripLineBreaks(message.sSenderAddress) + "\" is not a valid email address.");
+    if (recipients.empty())
+        return Failed("Unable to send email, no recipient address is given.");
+    for (const std::string& r : recipients)
+        if (!IsPlainMailAddress(r))
+            return Failed("Unable to send email, the recipient address \"" + StripLineBreaks(r) +
+                          "\" is not a valid email address.");
+    // A login sent in the clear is only acceptable when it never leaves this computer.
+    if (account.eEncryption == smtpNoEncryption && SmtpLoginWanted(account.sLoginID, account.sPassword) &&
+        !IsLoopbackHost(account.sServer))
+        return Failed("Unable to send email, the login for the smtp server \"" + host +
+                      "\" would travel unencrypted. Choose TLS or SSL encryption.");
+    return std::nullopt;
+}
+
+void GlobalInitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TCurlDeleter {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct TSlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+// Hands the composed message to the client piece by piece.
+struct TUploadSource {
+    const std::string* text;
+    size_t pos = 0;
+};
+
+size_t ReadUpload(char* buffer, size_t size, size_t count, void* userp) {
+    auto* src = static_cast<TUploadSource*>(userp);
+    const size_t n = std::min(size * count, src->text->size() - src->pos);
+    std::memcpy(buffer, src->text->data() + src->pos, n);
+    src->pos += n;
+    return n;
+}
+
+TSmtpResult ResultOf(CURLcode code, const char* errorBuffer) {
+    const std::string detail = *errorBuffer ? errorBuffer : curl_easy_strerror(code);
+    switch (code) {
+    case CURLE_OK:
+        return {soSent, "", ""};
+    case CURLE_USE_SSL_FAILED:
+        return {soNotConnected, cMailNotConnected, detail};
+    case CURLE_LOGIN_DENIED:
+        return {soLoginRefused, cMailLoginRefused, detail};
+    default:
+        return Failed(detail);
+    }
+}
+
+TSmtpResult Transfer(const TSmtpAccount& account, const TMailMessage& message,
+                     const std::vector<std::string>& recipients) {
+    GlobalInitOnce();
+    std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return Failed("Unable to send email, the mail client could not be started.");
+    CURL* h = curl.get();
+
+    curl_slist* list = nullptr;
+    for (const std::string& r : recipients) {
+        curl_slist* next = curl_slist_append(list, r.c_str());
+        if (!next) {
+            curl_slist_free_all(list);
+            return Failed("Unable to send email, out of memory.");
+        }
+        list = next;
+    }
+    const std::unique_ptr<curl_slist, TSlistDeleter> rcpt(list);
+
+    TMailMessage composed = message;
+    composed.sSenderAddress = Trim(message.sSenderAddress);
+    const std::string text =
+        ComposeMailText(composed, std::time(nullptr), NewMessageId(composed.sSenderAddress));
+    TUploadSource source{&text};
+    char errorBuffer[CURL_ERROR_SIZE] = "";
+    const std::string url = SmtpUrl(account.sServer, account.iPort, account.eEncryption == smtpSSL);
+    const std::string caFile = TestMailCAFileOverride();
+
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    // The mail goes straight to the server the user named, never through a proxy from the environment.
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, account.iConnectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, account.iTotalTimeoutMs);
+    // "TLS" insists on STARTTLS: a server that does not offer it gets neither the login nor the message.
+    curl_easy_setopt(h, CURLOPT_USE_SSL,
+                     account.eEncryption == smtpNoEncryption ? long(CURLUSESSL_NONE) : long(CURLUSESSL_ALL));
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+    if (SmtpLoginWanted(account.sLoginID, account.sPassword)) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, account.sLoginID.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, account.sPassword.c_str());
+    }
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, composed.sSenderAddress.c_str());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadUpload);
+    curl_easy_setopt(h, CURLOPT_READDATA, &source);
+
+    return ResultOf(curl_easy_perform(h), errorBuffer);
+}
+
+} // namespace
+
+bool SmtpLoginWanted(const std::string& sLoginID, const std::string& sPassword) {
+    return !Trim(sLoginID).empty() || !Trim(sPassword).empty();
+}
+
+TSmtpResult SendMail(const TSmtpAccount& account, const TMailMessage& message) {
+    try {
+        const std::vector<std::string> recipients = SplitAddressList(message.sRecipients);
+        if (auto refused = CheckBeforeConnecting(account, message, recipients))
+            return *refused;
+        return Transfer(account, message, recipients);
+    } catch (const std::exception& e) {
+        return Failed(std::string("Unable to send email, ") + e.what());
+    }
+}
+
+std::string TestMailCAFileOverride() {
+    const char* file = std::getenv("TOLVANE_TEST_MAIL_CAFILE");
+    return file ? file : "";
+}

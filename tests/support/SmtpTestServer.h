@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A real SMTP server on 127.0.0.1 (tests/support/smtp_server.py under the system's Python with aiosmtpd),
+// started on a free port for one test and stopped with it.
+struct TSmtpTestServerOptions {
+    std::string sMode = "plain"; // "plain", "starttls" or "implicit"
+    std::string sCertFile;       // for the TLS modes
+    std::string sKeyFile;
+    std::string sLogin; // offers AUTH when set
+    std::string sPassword;
+};
+
+// One message as the server received it: the raw text and what Python's mail parser made of it.
+struct TReceivedMail {
+    std::string sRaw;
+    std::string sSubject;
+    std::string sFrom;
+    std::string sTo;
+    std::vector<std::string> headerNames;
+    std::string sBody;
+};
+
+class TSmtpTestServer {
+public:
+    TSmtpTestServer(const std::string& sFolder, const TSmtpTestServerOptions& options);
+    ~TSmtpTestServer();
+    TSmtpTestServer(const TSmtpTestServer&) = delete;
+    TSmtpTestServer& operator=(const TSmtpTestServer&) = delete;
+
+    int Port() const { return m_port; }
+    // "connect", "starttls", "auth <login> accepted|refused", "message from <a> to <b,c>", in order.
+    std::vector<std::string> Events() const;
+    std::vector<TReceivedMail> Messages() const;
+
+private:
+    void Stop();
+    std::string m_folder;
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+    int m_port = 0;
+};
+
+// A TCP port on 127.0.0.1 that accepts connections but never says a word.
+class TSilentListener {
+public:
+    TSilentListener();
+    ~TSilentListener();
+    TSilentListener(const TSilentListener&) = delete;
+    TSilentListener& operator=(const TSilentListener&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
