@@ -75,6 +75,10 @@ std::string StripLineBreaks(const std::string& s) {
     return t;
 }
 
+bool HasLineBreak(const std::string& s) {
+    return s.find_first_of("\r\n") != std::string::npos;
+}
+
 std::vector<std::string> SplitLines(const std::string& s) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -109,6 +113,31 @@ bool TryStrToUInt64(const std::string& s, unsigned long long& out) {
     const char* e = b + s.size();
     auto [p, ec] = std::from_chars(b, e, out);
     return ec == std::errc() && p == e;
+}
+
+int ParseNumberAfterPrefix(const std::string& sText, const std::string& sPrefix) {
+    if (!StartsWith(sText, sPrefix))
+        return -1;
+    const std::string rest = Trim(sText.substr(sPrefix.size()));
+    if (rest.empty())
+        return -1;
+    long long n = 0;
+    if (!TryStrToInt64(rest, n) || n < INT32_MIN || n > INT32_MAX)
+        return -2;
+    return static_cast<int>(n);
+}
+
+std::string DequotedValue(const std::string& s) {
+    const std::string t = Trim(s);
+    if (t.size() < 2 || t.front() != '"' || t.back() != '"')
+        return t;
+    std::string inner;
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+        inner += t[i];
+        if (t[i] == '"' && t[i + 1] == '"' && i + 2 < t.size())
+            ++i;
+    }
+    return Trim(inner);
 }
 
 std::string EncodeBase64(const std::string& sData) {

@@ -12,11 +12,18 @@ bool StartsWith(const std::string& s, const std::string& prefix);
 bool EndsWith(const std::string& s, const std::string& suffix);
 // Removes every CR and LF, so a value cannot start a new line in a file or a header.
 std::string StripLineBreaks(const std::string& s);
+bool HasLineBreak(const std::string& s);
 // Splits at LF, dropping a CR before it; a final empty piece after a trailing LF is not returned.
 std::vector<std::string> SplitLines(const std::string& s);
 // Whole decimal number, nothing else; false when the text is not one or out of range.
 bool TryStrToInt64(const std::string& s, long long& out);
 bool TryStrToUInt64(const std::string& s, unsigned long long& out);
+// The number of an identifier made of a case-sensitive word and a number ("schedule12" gives 12): -1 when
+// the text does not begin with the word or nothing follows it, -2 when what follows is not a whole number.
+int ParseNumberAfterPrefix(const std::string& sText, const std::string& sPrefix);
+// A value of the programs' own INI files: one pair of enclosing double quotes removed (a doubled quote inside
+// stands for one), then trimmed.
+std::string DequotedValue(const std::string& s);
 // Standard base64 with padding.
 std::string EncodeBase64(const std::string& sData);
 // Strict: false for a length that is not a multiple of 4, a character outside the alphabet or misplaced
