@@ -107,6 +107,10 @@ TDateTime DateOf(TDateTime dt) {
     return TDateTime{FloorDiv(dt.ms, cMsPerDay) * cMsPerDay};
 }
 
+int64_t TimeOf(TDateTime dt) {
+    return dt.ms - DateOf(dt).ms;
+}
+
 TDateTime IncDay(TDateTime dt, int64_t days) {
     return TDateTime{dt.ms + days * cMsPerDay};
 }
@@ -146,4 +150,28 @@ std::optional<TDateTime> ISOToDateTime(const std::string& s) {
         p.second > 59)
         return std::nullopt;
     return EncodeDateTime(p);
+}
+
+std::string DateToISO(TDateTime dt) {
+    return DateTimeToISO(dt).substr(0, 10);
+}
+
+std::optional<TDateTime> ISOToDate(const std::string& s) {
+    int year = 0, month = 0, day = 0;
+    if (s.size() != 10 || !ReadDigits(s, 0, 4, year) || s[4] != '-' || !ReadDigits(s, 5, 2, month) ||
+        s[7] != '-' || !ReadDigits(s, 8, 2, day) || !IsValidDate(year, month, day))
+        return std::nullopt;
+    return EncodeDate(year, month, day);
+}
+
+std::string TimeOfDayToText(int64_t ms) {
+    return DateTimeToISO(TDateTime{ms}).substr(11, 8);
+}
+
+std::optional<int64_t> TextToTimeOfDay(const std::string& s) {
+    int hour = 0, minute = 0, second = 0;
+    if (s.size() != 8 || !ReadDigits(s, 0, 2, hour) || s[2] != ':' || !ReadDigits(s, 3, 2, minute) ||
+        s[5] != ':' || !ReadDigits(s, 6, 2, second) || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return ((hour * 60LL + minute) * 60 + second) * 1000;
 }

@@ -28,6 +28,8 @@ int DaysInMonth(int year, int month);
 // 1 = Monday to 7 = Sunday.
 int DayOfTheWeek(TDateTime dt);
 TDateTime DateOf(TDateTime dt);
+// The time of day in milliseconds after midnight.
+int64_t TimeOf(TDateTime dt);
 TDateTime IncDay(TDateTime dt, int64_t days);
 TDateTime IncMilliSeconds(TDateTime dt, int64_t ms);
 
@@ -38,3 +40,12 @@ std::string DateTimeToISOZ(TDateTime dt);
 // Reads "yyyy-mm-ddThh:nn:ss[.zzz][Z]" (also with a blank for the T) without a time-zone shift; nothing
 // when the text is not such a date-time.
 std::optional<TDateTime> ISOToDateTime(const std::string& s);
+
+// "2024-03-01".
+std::string DateToISO(TDateTime dt);
+// Reads exactly "yyyy-mm-dd"; nothing when the text is not such a date.
+std::optional<TDateTime> ISOToDate(const std::string& s);
+// "14:05:09" for a time of day in milliseconds after midnight (the milliseconds are not written).
+std::string TimeOfDayToText(int64_t ms);
+// Reads exactly "hh:nn:ss" into milliseconds after midnight; nothing when the text is not such a time.
+std::optional<int64_t> TextToTimeOfDay(const std::string& s);

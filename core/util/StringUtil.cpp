@@ -289,3 +289,32 @@ bool DecodeBase64(const std::string& sText, std::string& sData) {
     sData = std::move(out);
     return true;
 }
+
+bool HasLineBreak(const std::string& s) {
+    return s.find_first_of("\r\n") != std::string::npos;
+}
+
+int ParseNumberAfterPrefix(const std::string& sText, const std::string& sPrefix) {
+    if (!StartsWith(sText, sPrefix))
+        return -1;
+    const std::string rest = Trim(sText.substr(sPrefix.size()));
+    if (rest.empty())
+        return -1;
+    long long n = 0;
+    if (!TryStrToInt64(rest, n) || n < INT32_MIN || n > INT32_MAX)
+        return -2;
+    return static_cast<int>(n);
+}
+
+std::string DequotedValue(const std::string& s) {
+    const std::string t = Trim(s);
+    if (t.size() < 2 || t.front() != '"' || t.back() != '"')
+        return t;
+    std::string inner;
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+        inner += t[i];
+        if (t[i] == '"' && t[i + 1] == '"' && i + 2 < t.size())
+            ++i;
+    }
+    return Trim(inner);
+}

@@ -15,6 +15,7 @@ bool EndsWith(const std::string& s, const std::string& suffix);
 std::string StripLineBreaks(const std::string& s);
 // The number of characters of a UTF-8 text (continuation bytes not counted).
 size_t Utf8Length(const std::string& s);
+bool HasLineBreak(const std::string& s);
 // Splits at LF, dropping a CR before it; a final empty piece after a trailing LF is not returned.
 std::vector<std::string> SplitLines(const std::string& s);
 // Every piece between the delimiters, empty pieces included ("" gives one empty piece).
@@ -33,6 +34,12 @@ void AppendUtf8(std::string& out, uint32_t cp);
 // Conversions for text that is valid UTF-8 (invalid bytes become U+FFFD).
 std::u32string Utf8ToUtf32(const std::string& s);
 std::string Utf32ToUtf8(const std::u32string& s);
+// The number of an identifier made of a case-sensitive word and a number ("schedule12" gives 12): -1 when
+// the text does not begin with the word or nothing follows it, -2 when what follows is not a whole number.
+int ParseNumberAfterPrefix(const std::string& sText, const std::string& sPrefix);
+// A value of the programs' own INI files: one pair of enclosing double quotes removed (a doubled quote inside
+// stands for one), then trimmed.
+std::string DequotedValue(const std::string& s);
 // Standard base64 with padding.
 std::string EncodeBase64(const std::string& sData);
 // Strict: false for a length that is not a multiple of 4, a character outside the alphabet or misplaced

@@ -31,4 +31,18 @@ TEST(DateTimeTest, DayOfTheWeekAndCalendar) {
     EXPECT_EQ(DateTimeToISO(IncDay(EncodeDate(2024, 2, 28), 1)), "2024-02-29T00:00:00.000");
 }
 
+TEST(DateTimeTest, DateAndTimeOfDayTexts) {
+    const TDateTime dt = *ISOToDateTime("2024-02-29T07:08:09.999");
+    EXPECT_EQ(DateToISO(dt), "2024-02-29");
+    EXPECT_EQ(TimeOf(dt), ((7 * 60 + 8) * 60 + 9) * 1000 + 999);
+    EXPECT_EQ(TimeOfDayToText(TimeOf(dt)), "07:08:09");
+    EXPECT_EQ(ISOToDate("2024-02-29"), EncodeDate(2024, 2, 29));
+    EXPECT_EQ(TextToTimeOfDay("23:31:00"), (23 * 60 + 31) * 60 * 1000);
+    for (const char* text :
+         {"", "2023-02-29", "2024-2-29", "29.02.2024", "2024-02-29T00:00:00.000", "2024-02-29 "})
+        EXPECT_FALSE(ISOToDate(text)) << text;
+    for (const char* text : {"", "24:00:00", "7:08:09", "07:60:00", "07:08", "07:08:09.000", "7pm"})
+        EXPECT_FALSE(TextToTimeOfDay(text)) << text;
+}
+
 } // namespace

@@ -37,4 +37,31 @@ TEST(Base64Test, RejectsMalformedText) {
     }
 }
 
+TEST(StringUtilTest, NumberAfterPrefix) {
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {{"schedule12", 12}, {"schedule 7 ", 7}, {"schedule", -1},   {"schedule  ", -1},
+                 {"Schedule12", -1}, {"scheduleX", -2},  {"schedule1x", -2}, {"schedule99999999999", -2},
+                 {"job3", -1},       {"", -1},           {" schedule1", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseNumberAfterPrefix(c.text, "schedule"), c.expected) << c.text;
+}
+
+TEST(StringUtilTest, DequotedValue) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {{"plain", "plain"},
+                 {"\"quoted\"", "quoted"},
+                 {"\" padded \"", "padded"},
+                 {"\"a \"\"b\"\"\"", "a \"b\""},
+                 {"\"open", "\"open"},
+                 {"\"", "\""},
+                 {"\"\"", ""},
+                 {"in \"middle\" x", "in \"middle\" x"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DequotedValue(c.text), c.expected) << c.text;
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include "db/AppDB.h"
 #include "settings/ProcessSettings.h"
 
+#include <algorithm>
+
 TDatabaseFixtureState::TDatabaseFixtureState() : sandbox(core.temp.Path()) {
     sandbox.CreateDatabase(4);
     sUserAppSupportPath = sandbox.UserAppSupportPath();
@@ -14,6 +16,11 @@ std::vector<std::string> TDatabaseFixtureState::DbLog() const {
     std::erase_if(
         lines, [](const std::string& s) { return s == "Creating new log..." || s == "Rollover new log..."; });
     return lines;
+}
+
+std::vector<std::string> TDatabaseFixtureState::DbLogSince(size_t index) const {
+    const std::vector<std::string> lines = DbLog();
+    return {lines.begin() + static_cast<long>(std::min(index, lines.size())), lines.end()};
 }
 
 void TDatabaseFixtureState::Exec(const std::string& sSql) const {

@@ -17,6 +17,9 @@ public:
 
     // The messages the database layer has logged so far, without the log file's own header lines.
     std::vector<std::string> DbLog() const;
+    // The same from the message with this index on: DbLogSince(DbLog().size()) before an action gives
+    // what the action logged.
+    std::vector<std::string> DbLogSince(size_t index) const;
     // Statement text without values (fixtures only).
     void Exec(const std::string& sSql) const;
     // The first column of the first row as text; empty when there is no row.
