@@ -82,7 +82,12 @@ TSmtpResult ResultOf(CURLcode code, const char* errorBuffer) {
     switch (code) {
     case CURLE_OK:
         return {soSent, "", ""};
+    // A server that cannot be reached, or whose TLS or certificate does not hold, is a refused connection.
     case CURLE_USE_SSL_FAILED:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
         return {soNotConnected, cMailNotConnected, detail};
     case CURLE_LOGIN_DENIED:
         return {soLoginRefused, cMailLoginRefused, detail};

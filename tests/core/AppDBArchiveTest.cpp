@@ -17,7 +17,7 @@ protected:
     const std::string vmx = "/Users/me/VMs/Win 10.vmwarevm/Win 10.vmx";
     const TDateTime start = *ISOToDateTime("2024-03-01T14:05:09.123");
 
-    void SetUp() override { TAppDB::AddVirtualMachine("uuid", vmx, "Win 10", ""); }
+    void SetUp() override { TAppDB::AddVirtualMachine("uuid", vmx, "Win 10", false); }
     int Add(const std::string& target = "/Volumes/B/Tolvane/Archive/h/vm/OnDemand/x/", int status = 3) {
         return TAppDB::AddBackupArchive(vmx, 0, status, "/Volumes/B", target, stOnDemand, 1'048'576ull * 3,
                                         start);

@@ -193,8 +193,9 @@ TEST_F(MailTransportTest, CertificatesThatDoNotVerifyEndTheAttempt) {
         ::unsetenv("TOLVANE_TEST_MAIL_CAFILE");
         StartServer(c.serverMode, TrustedCertificate(c.names, c.trusted), "alice", "s3cret-pw");
         const TSmtpResult r = SendMail(Account(c.encryption, "alice", "s3cret-pw"), Message());
-        EXPECT_EQ(r.eOutcome, soFailed);
-        EXPECT_NE(r.sMessage, "");
+        // A certificate that does not verify ends the attempt like a refused connection.
+        EXPECT_EQ(r.eOutcome, soNotConnected);
+        EXPECT_EQ(r.sMessage, cMailNotConnected);
         EXPECT_THAT(r.sMessage + r.sDetail, Not(HasSubstr("s3cret-pw")));
         for (const std::string& e : server->Events())
             EXPECT_TRUE(e == "connect" || e == "starttls") << e;

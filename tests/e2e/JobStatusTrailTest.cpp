@@ -1,0 +1,144 @@
+#include "DatabaseSupport.h"
+#include "SmtpTestServer.h"
+
+#include "JobStatusTrail.h"
+#include "db/AppDB.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBEmailSettings.h"
+#include "db/AppDBJobs.h"
+#include "db/AppDBSystem.h"
+#include "db/AppDBVirtualMachines.h"
+#include "settings/ProcessSettings.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class JobStatusTrailTest : public ::testing::Test {
+protected:
+    TDatabaseFixtureState db;
+    std::unique_ptr<TSmtpTestServer> server;
+    TjobWorker job;
+
+    void SetUp() override {
+        sProgName = "tolvaneWorker";
+        job.sVmx = "/VMs/Web.vmwarevm/Web.vmx";
+        job.dtStart = Now();
+        TAppDB::AddVirtualMachine("uuid", job.sVmx, "Web Server", false);
+    }
+    void MailTo(bool bOnSuccess, bool bOnFail) {
+        server = std::make_unique<TSmtpTestServer>(db.core.temp.File("smtp"), TSmtpTestServerOptions{});
+        TEmailSettingsItem mail;
+        mail.senderName = "Backups";
+        mail.senderAddress = "backup@example.test";
+        mail.recipientAddress = "me@example.test";
+        mail.smtpServer = "127.0.0.1";
+        mail.smtpServerPort = server->Port();
+        mail.emailOnSuccess = bOnSuccess;
+        mail.emailSuccess = "Backup OK";
+        mail.emailOnFail = bOnFail;
+        mail.emailFail = "Backup FAILED";
+        TAppDB::updateEmailSettings(mail);
+    }
+    std::vector<std::string> LogRows() {
+        std::vector<std::string> rows;
+        TSqlStatement q(TAppDB::Connection(),
+                        "SELECT Process, Status, Level, Description FROM Log ORDER BY ID");
+        while (q.Step())
+            rows.push_back(std::to_string(q.Int(0)) + "," + std::to_string(q.Int(1)) + "," +
+                           std::to_string(q.Int(2)) + "," + q.Text(3));
+        return rows;
+    }
+};
+
+TEST_F(JobStatusTrailTest, ScheduledBackupLeavesTheWholeTrailAndItsMail) {
+    MailTo(true, true);
+    job.JobType = jtBackup;
+    job.JobID = 1;
+    job.ScheduleID = 2;
+    job.sTarget = "/Volumes/B/Tolvane/Archive/h/001/Week/02/01/";
+    job.sTargetVolumeName = "/Volumes/B";
+    TAppDB::AddVMJob(1, 2, 1);
+    job.ArchiveID =
+        TAppDB::AddBackupArchive(job.sVmx, 2, 3, "/Volumes/B", job.sTarget, stDayOfWeek, 0, job.dtStart);
+    TAppDB::AddFileToArchiveDetails(job.ArchiveID, 1, "Web.vmx", 2048, "h");
+
+    UpdateJobStatusStart(job);
+    EXPECT_EQ(TAppDB::VMJobRecordForJobSchedule(1, 2).lastRunStatus, 0);
+    EXPECT_TRUE(TAppDB::VMJobRecordForJobSchedule(1, 2).ScheduledRan);
+    TAppDB::updateCurrentJob(true, job.ArchiveID, job.sVmx, jtBackup);
+    UpdateJobStatusEnds(job, 1, "Finished");
+
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(job.ArchiveID).Status, 1);
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(job.ArchiveID).Info, "Finished");
+    EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
+    EXPECT_TRUE(TAppDB::readLastBackupStatus().JobOK);
+    EXPECT_EQ(TAppDB::readLastBackupStatus().JobName, "Web Server");
+    EXPECT_EQ(TAppDB::VMJobRecordForJobSchedule(1, 2).lastRunStatus, 1);
+    EXPECT_NE(TAppDB::VMJobRecordForJobSchedule(1, 2).lastRunFinished, "");
+    EXPECT_EQ(LogRows(), (std::vector<std::string>{"1,1,0,backup", "8,1,0,Finished"}));
+    const auto mails = server->Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].sSubject, "Backup OK Web Server Finished");
+    EXPECT_NE(mails[0].sBody.find("Virtual Machine   : Web Server\n"), std::string::npos);
+    EXPECT_NE(mails[0].sBody.find("  Web.vmx"), std::string::npos);
+    EXPECT_NE(mails[0].sBody.find("U S E D  &  F R E E   D I S K S P A C E\n\n/Volumes/B\n"),
+              std::string::npos);
+}
+
+TEST_F(JobStatusTrailTest, RestoreCountsAsOkWithoutMailOrLastBackup) {
+    MailTo(true, true);
+    job.JobType = jtRestore;
+    UpdateJobStatusStart(job);
+    UpdateJobStatusEnds(job, 6, "Restored");
+    EXPECT_EQ(LogRows(), (std::vector<std::string>{"1,1,0,restore", "8,1,0,Restored"}));
+    EXPECT_EQ(TAppDB::readLastBackupStatus().JobName, "");
+    EXPECT_TRUE(server->Messages().empty());
+}
+
+TEST_F(JobStatusTrailTest, FailedBackupWithoutFailMailSendsNothing) {
+    MailTo(true, false);
+    job.JobType = jtOnDemand;
+    UpdateJobStatusEnds(job, 2, "Could not copy all files.");
+    EXPECT_TRUE(server->Messages().empty());
+    EXPECT_FALSE(TAppDB::readLastBackupStatus().JobOK);
+    EXPECT_EQ(LogRows(), (std::vector<std::string>{"8,2,0,Could not copy all files."}));
+}
+
+TEST_F(JobStatusTrailTest, MailThatCannotGoIsRecordedAndTheJobStillEnds) {
+    TEmailSettingsItem mail;
+    mail.emailOnSuccess = true;
+    mail.emailSuccess = "OK";
+    mail.smtpServer = "127.0.0.1";
+    mail.smtpServerPort = 1;
+    mail.senderAddress = "a@example.test";
+    mail.recipientAddress = "b@example.test";
+    TAppDB::updateEmailSettings(mail);
+    job.JobType = jtOnDemand;
+    EXPECT_NO_THROW(UpdateJobStatusEnds(job, 1, "Finished"));
+    const auto rows = LogRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], "8,2,1,Unable to connect to the email server.");
+
+    mail.smtpServer = "";
+    TAppDB::updateEmailSettings(mail);
+    UpdateJobStatusEnds(job, 1, "Finished");
+    EXPECT_EQ(LogRows().back(),
+              "8,2,1,Unable to send email, a required field is empty. Missing smtp server settings.");
+}
+
+TEST_F(JobStatusTrailTest, UnknownMachineNamesTheInformationInstead) {
+    job.sVmx = "/gone.vmx";
+    job.JobType = jtOnDemand;
+    UpdateJobStatusEnds(job, 2, "No files found for the VM.");
+    EXPECT_EQ(TAppDB::readLastBackupStatus().JobName, "No files found for the VM.");
+}
+
+TEST(JobWordTest, Words) {
+    EXPECT_EQ(JobWord(jtBackup), "backup");
+    EXPECT_EQ(JobWord(jtRestoreRunning), "restore");
+    EXPECT_EQ(JobWord(jtUnZip), "unzip");
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+#include "DatabaseSupport.h"
+
+#include "ArchiveMetaDataFiles.h"
+#include "ArchiveTree.h"
+#include "RotationCleanup.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBJobs.h"
+#include "db/AppDBSystem.h"
+#include "db/AppDBVirtualMachines.h"
+#include "ini/IniFile.h"
+#include "settings/ProcessSettings.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ArchiveTreeTest : public ::testing::Test {
+protected:
+    TDatabaseFixtureState db;
+    std::string volume;
+    std::string root;
+
+    void SetUp() override {
+        sProgName = "tolvaneWorker";
+        volume = db.core.temp.Path() + "/Backup Disk";
+        root = volume + "/Tolvane/Archive/";
+        fs::create_directories(root);
+        sAppLibraryPath = db.core.temp.Path() + "/lib/";
+        fs::create_directories(sAppLibraryPath);
+    }
+    void HostScript(const std::string& sOutput) {
+        const std::string script = sAppLibraryPath + "getHostID.sh";
+        WriteFileText(script, "#!/bin/sh\nprintf '" + sOutput + "'\n");
+        ::chmod(script.c_str(), 0755);
+    }
+    // Machines numbered 1 to n; the last one is returned.
+    std::string Machines(int n) {
+        std::string vmx;
+        for (int i = 1; i <= n; ++i) {
+            vmx = "/VMs/vm" + std::to_string(i) + ".vmwarevm/vm" + std::to_string(i) + ".vmx";
+            TAppDB::AddVirtualMachine("uuid-" + std::to_string(i), vmx, "Machine " + std::to_string(i),
+                                      false);
+        }
+        return vmx;
+    }
+    TjobWorker Scheduled(const std::string& vmx, int scheduleID, int quota) {
+        TjobWorker job;
+        job.sVmx = vmx;
+        job.JobType = jtBackup;
+        job.ScheduleType = stDayOfWeek;
+        job.JobID = 1;
+        job.ScheduleID = scheduleID;
+        job.Quota = quota;
+        job.sTargetVolumeName = volume;
+        return job;
+    }
+    std::vector<std::string> SysLog() { return LogMessages(sSystemLogPath + sSystemLogFileName); }
+};
+
+TEST_F(ArchiveTreeTest, ScheduledSlotsRotateAndTheOldArchiveGoes) {
+    HostScript("ab-cd-ef\\n");
+    const std::string vmx = Machines(12);
+    TAppDB::AddVMJob(1, 3, 12);
+    const TjobWorker job = Scheduled(vmx, 3, 2);
+    const std::string base = root + "ef/012/Week/03/";
+    std::vector<std::string> targets;
+    for (int run = 0; run < 3; ++run) {
+        const TjobWorker placed = setupBackupLocation(job);
+        targets.push_back(placed.sTarget);
+        EXPECT_EQ(placed.sTargetJobBase, root + "ef/012/Week/03");
+        EXPECT_TRUE(fs::is_directory(placed.sTarget));
+    }
+    EXPECT_EQ(targets, (std::vector<std::string>{base + "01/", base + "02/", base + "01/"}));
+    EXPECT_TRUE(fs::exists(root + "ef/012/vminfo.metadata"));
+    EXPECT_TRUE(fs::exists(root + "ef/012/Machine 12.hint"));
+    const TIniFile info(root + "ef/012/vminfo.metadata");
+    EXPECT_EQ(info.ReadString("vm", "Vmx", ""), vmx);
+    EXPECT_EQ(info.ReadString("vm", "UUIDBios", ""), "uuid-12");
+    EXPECT_EQ(TAppDB::VMJobRecordForJobSchedule(1, 3).Rotation, 1);
+}
+
+TEST_F(ArchiveTreeTest, OnDemandArchiveWithoutHost) {
+    const std::string vmx = Machines(1);
+    TjobWorker job;
+    job.sVmx = vmx;
+    job.JobType = jtOnDemand;
+    job.ScheduleType = stOnDemand;
+    TAppDB::setDefaultTarget(volume);
+    const TjobWorker placed = setupBackupLocation(job);
+    EXPECT_EQ(placed.sTargetVolumeName, volume);
+    ASSERT_EQ(placed.sTarget.size(), (root + "001/OnDemand/").size() + 15);
+    EXPECT_TRUE(placed.sTarget.starts_with(root + "001/OnDemand/2"));
+    EXPECT_EQ(placed.sTargetJobBase, "");
+    EXPECT_EQ(placed.JobRotation, 0);
+    EXPECT_NE(std::find(SysLog().begin(), SysLog().end(),
+                        "Unable to run the getHostId script. Script could not be located."),
+              SysLog().end());
+}
+
+TEST_F(ArchiveTreeTest, MissingRowsAndUnknownTypes) {
+    HostScript("");
+    const std::string vmx = Machines(1);
+    TjobWorker job = Scheduled(vmx, 7, 3);
+    job.ScheduleType = stUndefined;
+    // No Jobs row: rotation 0, nothing stored; no type level.
+    EXPECT_EQ(setupBackupLocation(job).sTarget, root + "001/07/00/");
+    EXPECT_NE(std::find(SysLog().begin(), SysLog().end(), "getHostId script did not return a result."),
+              SysLog().end());
+
+    TAppDB::AddVMJob(1, 7, 1);
+    db.Exec("UPDATE Jobs SET Rotation = 99");
+    job.Quota = 150;
+    EXPECT_EQ(setupBackupLocation(job).sTarget, root + "001/07/100/");
+}
+
+TEST_F(ArchiveTreeTest, NoFolderWithoutAMachineOrATarget) {
+    const std::string vmx = Machines(1);
+    TjobWorker job = Scheduled("/unknown.vmx", 1, 1);
+    EXPECT_EQ(setupBackupLocation(job).sTarget, "");
+    EXPECT_EQ(
+        SysLog().back(),
+        "The vmx file /unknown.vmx has no vmid in our database, please reregister the VM in the job screen.");
+    job = Scheduled(vmx, 1, 1);
+    job.sTargetVolumeName = db.core.temp.Path() + "/not mounted";
+    EXPECT_EQ(setupBackupLocation(job).sTarget, "");
+    EXPECT_EQ(SysLog().back(), "Backup target " + job.sTargetVolumeName +
+                                   "/Tolvane/Archive/ does not exist. Is the disk mounted?");
+    EXPECT_FALSE(fs::exists(job.sTargetVolumeName));
+}
+
+TEST_F(ArchiveTreeTest, HostOutputCannotLeadOutOfTheTree) {
+    HostScript("x-..\\n");
+    const std::string vmx = Machines(1);
+    TjobWorker job = Scheduled(vmx, 1, 1);
+    job.ScheduleType = stOnDemand;
+    job.JobType = jtOnDemand;
+    EXPECT_EQ(setupBackupLocation(job).sTarget, "");
+}
+
+TEST(HintFileNameTest, Names) {
+    const struct {
+        const char* name;
+        const char* hint;
+    } cases[] = {{" Win 10 ", "Win 10.hint"},
+                 {"a/b/c", "abc.hint"},
+                 {"what? *really*: yes;no", "what really* yesno.hint"},
+                 {"..", "...hint"},
+                 {"back\\slash\\es", "backslash\\es.hint"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HintFileName(c.name), c.hint) << c.name;
+}
+
+class RotationCleanupTest : public ArchiveTreeTest {
+protected:
+    std::string folder;
+    int archive = 0;
+
+    void Archive(bool compressed) {
+        Machines(1);
+        folder = root + "host/001/Week/01/01/";
+        fs::create_directories(folder + "backupSnapshot");
+        archive = TAppDB::AddBackupArchive("/VMs/vm1.vmwarevm/vm1.vmx", 1, 1, volume, folder, stDayOfWeek, 0,
+                                           Now());
+        const char* names[] = {"vm1.vmx", "disk.vmdk", "backupSnapshot/vm1.vmx",
+                               "backupSnapshot/vm1-Snapshot1.vmem"};
+        int line = 0;
+        for (const char* name : names)
+            TAppDB::AddFileToArchiveDetails(archive, ++line, name, 1, "");
+        for (const char* stored :
+             {"vm1.tvx", "disk.vmdk", "backupSnapshot/vm1.tvx", "backupSnapshot/vm1-Snapshot1.vmem",
+              "job.metadata", "jobmetadata.ini", "unrelated.txt"})
+            WriteFileText(folder + stored, "x");
+        if (compressed) {
+            WriteFileText(folder + "vm1.zip", "zip");
+            TAppDB::updateBackupArchiveCompressState(archive, "vm1.zip", true, 3);
+        }
+    }
+    long long MarkedLines() {
+        return db.QueryInt("SELECT count(*) FROM BackupArchiveDetails WHERE Deleted = 'Y'");
+    }
+};
+
+TEST_F(RotationCleanupTest, PlainArchiveIsRemovedAndMarked) {
+    Archive(false);
+    ProcessDeleteBeforeRotate(folder);
+    for (const char* gone : {"vm1.tvx", "disk.vmdk", "backupSnapshot", "job.metadata", "jobmetadata.ini"})
+        EXPECT_FALSE(fs::exists(folder + gone)) << gone;
+    EXPECT_TRUE(fs::exists(folder + "unrelated.txt"));
+    EXPECT_EQ(MarkedLines(), 4);
+    EXPECT_EQ(db.QueryText("SELECT Deleted FROM BackupArchive"), "Y");
+    EXPECT_EQ(SysLog().back(), "old archive has been removed");
+}
+
+TEST_F(RotationCleanupTest, CompressedArchiveLosesItsZip) {
+    Archive(true);
+    ProcessDeleteBeforeRotate(folder);
+    EXPECT_FALSE(fs::exists(folder + "vm1.zip"));
+    EXPECT_FALSE(fs::exists(folder + "job.metadata"));
+    EXPECT_EQ(MarkedLines(), 4);
+    EXPECT_EQ(db.QueryText("SELECT Deleted FROM BackupArchive"), "Y");
+}
+
+TEST_F(RotationCleanupTest, UnsafeNamesAndFoldersDeleteNothingOutside) {
+    Archive(false);
+    const std::string outside = db.core.temp.Path() + "/precious";
+    WriteFileText(outside, "keep");
+    db.Exec("UPDATE BackupArchiveDetails SET FileName = '../../../../../precious' WHERE ID = 2");
+    ProcessDeleteBeforeRotate(folder);
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_EQ(MarkedLines(), 3);
+
+    // A row whose folder lies outside the archive tree of its volume.
+    const std::string elsewhere = db.core.temp.Path() + "/elsewhere/";
+    fs::create_directories(elsewhere);
+    WriteFileText(elsewhere + "disk.vmdk", "keep");
+    const int id =
+        TAppDB::AddBackupArchive("/VMs/vm1.vmwarevm/vm1.vmx", 1, 1, volume, elsewhere, stDayOfWeek, 0, Now());
+    TAppDB::AddFileToArchiveDetails(id, 1, "disk.vmdk", 1, "");
+    ProcessDeleteBeforeRotate(elsewhere);
+    EXPECT_TRUE(fs::exists(elsewhere + "disk.vmdk"));
+}
+
+TEST_F(RotationCleanupTest, NothingToRotate) {
+    ProcessDeleteBeforeRotate(root + "host/001/Week/01/01/");
+    EXPECT_EQ(SysLog().back(), "old archive not found.");
+}
+
+} // namespace

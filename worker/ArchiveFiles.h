@@ -1,0 +1,26 @@
+#pragma once
+
+#include "db/BackupArchiveRecord.h"
+
+#include <string>
+
+// Removing what an archive holds on its disk, for the rotation of scheduled archives and the delete job.
+// Every path comes from the database, so the folder must lie in the archive tree of the archive's volume
+// and each stored name must stay inside that folder.
+
+// The name under which a file row's file lies in the archive folder: a ".vmx" row as ".tvx", its
+// sub-folder kept. Empty when the row's name is not a plain name or "backupSnapshot/" + a plain name.
+std::string StoredFileName(const std::string& sFileName);
+// True when the archive's folder lies under "<volume>/Tolvane/Archive/"; logs the refusal otherwise.
+bool ArchiveFolderIsSafe(const TBackupArchiveRecord& archive);
+// Removes one file (never through a link); true when nothing is left at the path.
+bool RemoveArchiveFile(const std::string& sPath);
+
+enum TZipRemoval { zrMissing, zrRemoved, zrFailed };
+// Removes the zip file of a compressed archive and, once it is gone, marks every file row deleted.
+TZipRemoval RemoveCompressedArchive(const std::string& sFolder, const TBackupArchiveRecord& archive,
+                                    const TBackupArchiveDetailList& lines);
+// Removes the folder "backupSnapshot/" of the archive folder with everything in it.
+void RemoveSnapshotFolder(const std::string& sFolder);
+// Removes "job.metadata" and "jobmetadata.ini" of the archive folder.
+void RemoveMetadataFiles(const std::string& sFolder);

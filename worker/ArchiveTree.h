@@ -1,0 +1,21 @@
+#pragma once
+
+#include "types/JobWorker.h"
+
+#include <string>
+
+// The folder tree of a backup disk: "<volume>/Tolvane/Archive/<host>/<machine>/<type>/" then either the
+// schedule and its rotation slot or, for on-demand backups, a time stamp. The worker never creates
+// "Tolvane/Archive" itself: a disk without it is not a backup target.
+
+// Chooses and makes the archive folder; fills sTargetVolumeName, sTarget, sTargetJobBase and JobRotation.
+TjobWorker setupBackupLocation(TjobWorker job);
+// Now as yyyymmddhhnnss.
+std::string DateTimeTag();
+// The host identifier script's output without line feeds; empty when it is missing, untrusted or silent.
+std::string getHostID();
+std::string getHostIDLastSegment();
+// The next rotation slot of a scheduled job, stored at once in its Jobs row; 0 for other jobs.
+int currentJobRotation(const TjobWorker& job);
+// A number with leading zeros up to the width, never cut.
+std::string PadNumber(int iValue, size_t iWidth);
