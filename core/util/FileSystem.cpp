@@ -39,6 +39,12 @@ std::string ExtractFilePath(const std::string& sPath) {
     return pos == std::string::npos ? std::string() : sPath.substr(0, pos + 1);
 }
 
+std::string ExtractFileExt(const std::string& sPath) {
+    const std::string name = ExtractFileName(sPath);
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
 bool WriteAllToFd(int fd, const void* pData, size_t size) {
     const char* p = static_cast<const char*>(pData);
     while (size > 0) {

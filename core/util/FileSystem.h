@@ -16,6 +16,8 @@ std::string IncludeTrailingPathDelimiter(const std::string& sPath);
 std::string ExtractFileName(const std::string& sPath);
 // The folder part including the final "/"; empty when there is none.
 std::string ExtractFilePath(const std::string& sPath);
+// The file name's extension from its last "." on, as written ("" when the name has no ".").
+std::string ExtractFileExt(const std::string& sPath);
 // Writes every byte to an open descriptor, retrying after interruptions; false on an error.
 bool WriteAllToFd(int fd, const void* pData, size_t size);
 // The names of a folder's entries one level deep (every kind, hidden ones included, without "." and ".."),

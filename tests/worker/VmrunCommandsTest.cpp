@@ -1,0 +1,200 @@
+#include "TestSupport.h"
+
+#include "VmrunCommands.h"
+#include "settings/ProcessSettings.h"
+#include "util/StringUtil.h"
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A stand-in vmrun that records its arguments, one a line, and prints a canned output.
+class VmrunCommandsTest : public ::testing::Test {
+protected:
+    TCoreFixtureState state;
+    const std::string sArgsFile = state.temp.File("args");
+    const std::string sOutputFile = state.temp.File("output");
+    const std::string sVmx = "/Users/ann/Virtual Machines/Win 10.vmwarevm/Win 10.vmx";
+
+    void SetUp() override {
+        sVmrunPath = state.temp.File("vmrun");
+        WriteScript(sVmrunPath, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + sArgsFile +
+                                    "'\ncat '" + sOutputFile + "'\necho 'vmrun error text' >&2\nexit 3\n");
+        Answer("");
+    }
+    void Answer(const std::string& sOutput) { WriteFileText(sOutputFile, sOutput); }
+    std::vector<std::string> Args() const { return SplitLines(ReadFileText(sArgsFile)); }
+    std::vector<std::string> SysLog() const {
+        std::vector<std::string> lines = LogMessages(sSystemLogPath + sSystemLogFileName);
+        std::erase(lines, "Creating new log...");
+        return lines;
+    }
+};
+
+TEST_F(VmrunCommandsTest, EveryWrapperPassesItsArgumentsAndGivesTheStandardOutput) {
+    const std::string snapshot = "Tolvane temporary snapshot";
+    const struct {
+        std::function<std::string()> run;
+        std::vector<std::string> args;
+    } cases[] = {
+        {[] { return ListRunningVirtualMachines(); }, {"-T", "Fusion", "list"}},
+        {[&] { return ListVirtualMachineSnapshots(sVmx); }, {"-T", "Fusion", "listSnapshots", sVmx}},
+        {[&] {
+             std::string out = "left over";
+             createVirtualMachineSnapshot(sVmx, out);
+             return out;
+         },
+         {"-T", "Fusion", "snapshot", sVmx, snapshot}},
+        {[&] {
+             std::string out = "left over";
+             deleteVirtualMachineSnapshot(sVmx, out);
+             return out;
+         },
+         {"-T", "Fusion", "deleteSnapshot", sVmx, snapshot}},
+    };
+    for (const auto& c : cases) {
+        Answer("answer of " + c.args[2] + "\n");
+        // The exit status and the error output do not count.
+        EXPECT_EQ(c.run(), "answer of " + c.args[2] + "\n");
+        EXPECT_EQ(Args(), c.args);
+    }
+    EXPECT_FALSE(hasVirtualMachineToolsInstalled(sVmx));
+    EXPECT_EQ(Args(), (std::vector<std::string>{"-T", "Fusion", "checkToolsState", sVmx}));
+    EXPECT_EQ(SysLog(), std::vector<std::string>{});
+}
+
+TEST_F(VmrunCommandsTest, MissingVmrunLogsItsLineAndAnswersNothing) {
+    const struct {
+        std::function<bool()> run; // true when the answer is empty
+        std::string line;
+    } cases[] = {
+        {[] { return ListRunningVirtualMachines().empty(); },
+         " does not exist. Unable to list the virtual machines."},
+        {[&] { return ListVirtualMachineSnapshots(sVmx).empty(); },
+         " does not exist. Unable to list the snapshots."},
+        {[&] {
+             std::string out = "left over";
+             createVirtualMachineSnapshot(sVmx, out);
+             return out.empty();
+         },
+         " does not exist. Unable to create a snapshot."},
+        {[&] {
+             std::string out = "left over";
+             deleteVirtualMachineSnapshot(sVmx, out);
+             return out.empty();
+         },
+         " does not exist. Unable to delete the snapshot."},
+        {[&] { return !hasVirtualMachineToolsInstalled(sVmx); },
+         " does not exist. Unable to check vmware tools state."},
+    };
+    // A missing file, a folder in its place and an empty path (no vmrun found at all).
+    for (const std::string& path : {state.temp.File("gone/vmrun"), state.temp.Path(), std::string()}) {
+        sVmrunPath = path;
+        for (const auto& c : cases) {
+            std::filesystem::remove(sArgsFile);
+            EXPECT_TRUE(c.run()) << c.line;
+            EXPECT_EQ(SysLog().back(), "File " + path + c.line);
+            EXPECT_FALSE(std::filesystem::exists(sArgsFile));
+        }
+    }
+}
+
+TEST_F(VmrunCommandsTest, RunningMachineIsFoundByItsWholeLine) {
+    const struct {
+        std::string output;
+        bool running;
+    } cases[] = {
+        {"Total running VMs: 1\n" + sVmx + "\n", true},
+        {"Total running VMs: 2\n/vms/Other.vmx\n" + sVmx, true},
+        {"Total running VMs: 1\n" + UpperCase(sVmx) + "  \n", true},
+        {"Total running VMs: 1\r\n" + sVmx + "\r\n", true},
+        {"Total running VMs: 1\n\t" + sVmx + " \r", true},
+        {"Total running VMs: 1\n" + sVmx + " (paused)\n", false},
+        {"Total running VMs: 1\n" + sVmx + "x\n", false},
+        {"Total running VMs: 1\n/vms/Win 10.vmwarevm/Win 10.vmx\n", false},
+        {"Total running VMs: 0\n", false},
+        {"Error: vmrun was unable to start\n", false},
+    };
+    for (const auto& c : cases) {
+        Answer(c.output);
+        EXPECT_EQ(CheckVmIsRunning(sVmx), c.running) << c.output;
+        const std::string expected =
+            "Check if VM is running " + LowerCase(sVmx) + (c.running ? " True" : " False");
+        EXPECT_EQ(SysLog().back(), expected);
+    }
+}
+
+TEST_F(VmrunCommandsTest, EmptyListLogsOnlyTheAnswerWithThePathAsGiven) {
+    Answer("");
+    EXPECT_FALSE(CheckVmIsRunning(sVmx));
+    EXPECT_EQ(SysLog(), std::vector<std::string>{"Check if VM is running " + sVmx + " False"});
+}
+
+TEST_F(VmrunCommandsTest, OutputIsLoggedBeforeTheAnswer) {
+    Answer("Total running VMs: 1\n" + sVmx + "\n");
+    EXPECT_TRUE(CheckVmIsRunning(sVmx));
+    EXPECT_EQ(SysLog(), (std::vector<std::string>{"Total running VMs: 1", sVmx,
+                                                  "Check if VM is running " + LowerCase(sVmx) + " True"}));
+}
+
+TEST_F(VmrunCommandsTest, BlankPathNeverMatchesAnEmptyLine) {
+    Answer("Total running VMs: 1\n\n" + sVmx + "\n \n");
+    EXPECT_FALSE(CheckVmIsRunning(""));
+    EXPECT_FALSE(CheckVmIsRunning("  "));
+}
+
+TEST_F(VmrunCommandsTest, TemporarySnapshotIsFoundByItsWholeLine) {
+    const struct {
+        std::string output;
+        bool present;
+    } cases[] = {
+        {"Total snapshots: 1\nTolvane temporary snapshot\n", true},
+        {"Total snapshots: 2\nBefore update\r\nTOLVANE TEMPORARY SNAPSHOT  \r\n", true},
+        {"Total snapshots: 1\nTolvane temporary snapshot 2\n", false},
+        {"Total snapshots: 1\nOld Tolvane temporary snapshot\n", false},
+        {"Total snapshots: 0\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        Answer(c.output);
+        EXPECT_EQ(CheckVmHasBackupSnapshot(sVmx), c.present) << c.output;
+        EXPECT_EQ(Args(), (std::vector<std::string>{"-T", "Fusion", "listSnapshots", sVmx}));
+        EXPECT_EQ(SysLog().back(),
+                  std::string("VM backup snapshot status ") + (c.present ? "True" : "False"));
+    }
+}
+
+TEST_F(VmrunCommandsTest, ToolsCountAsInstalledOnlyForThatExactWord) {
+    const struct {
+        std::string output;
+        bool installed;
+    } cases[] = {
+        {"installed\n", true}, {" Installed \r\n", true}, {"INSTALLED", true}, {"not installed\n", false},
+        {"running\n", false},  {"unknown\n", false},      {"", false},         {"installed\nextra\n", false},
+    };
+    for (const auto& c : cases) {
+        Answer(c.output);
+        EXPECT_EQ(hasVirtualMachineToolsInstalled(sVmx), c.installed) << c.output;
+    }
+}
+
+TEST(VmrunAnswerTest, OnlyAListWithItsCountLineIsAnAnswer) {
+    const struct {
+        std::string output;
+        bool answered;
+    } cases[] = {
+        {"Total running VMs: 0\n", true},
+        {"Total running VMs: 1\r\n/vms/a.vmx\r\n", true},
+        {"  total RUNNING vms: 3", true},
+        {"", false},
+        {"\n", false},
+        {"Error: Cannot connect to the host\n", false},
+        {"/vms/a.vmx\n", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsRunningListAnswer(c.output), c.answered) << c.output;
+}
+
+} // namespace

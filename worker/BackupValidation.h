@@ -1,0 +1,30 @@
+#pragma once
+
+#include "vmware/vmxStorage.h"
+
+#include <string>
+
+// Whether a machine may be backed up at all, with the reasons for a refusal as the job records them.
+
+// The reasons, appended in this order without a separator.
+inline constexpr const char* cAutoProtectReason = "VM has auto protect snapshots enabled, unable to backup.";
+inline constexpr const char* cRawDiskReason = "VM is a boot camp partition, unable to backup.";
+inline constexpr const char* cNonLocalDiskReason =
+    "VM has a disk outside of the current bundle, unable to backup.";
+inline constexpr const char* cRunningStateUnknownReason =
+    "VM appears to be running but vmrun cannot tell, unable to backup without a snapshot.";
+
+// A present device of type bdtRawDisk on a present adapter (a disk partition of the host).
+bool HasRawDisk(const TDiskSystem& diskSystem);
+// A present virtual disk on a present adapter whose file, as written, names another folder than the one
+// of sVmx; a bare file name lies in the bundle.
+bool HasNonLocalDisk(const std::string& sVmx, const TDiskSystem& diskSystem);
+
+// True when the machine shows signs of running (a lock in its bundle folder) and vmrun, missing or not
+// answering, cannot say whether it runs: then its files may only be copied from a snapshot, which cannot
+// be taken. Logs why.
+bool IsRunningStateUnknown(const std::string& sVmx);
+
+// True when the machine may be backed up; otherwise appends the reasons to sReasons. A machine whose .vmx
+// is missing or unreadable has no disks and is accepted here.
+bool ValidateBackupJob(const std::string& sVmx, std::string& sReasons);
