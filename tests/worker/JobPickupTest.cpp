@@ -1,0 +1,120 @@
+#include "DatabaseSupport.h"
+
+#include "JobPickup.h"
+#include "db/AppDBSchedules.h"
+#include "db/AppDBVirtualMachines.h"
+#include "db/AppDBWorkQueue.h"
+#include "settings/ProcessSettings.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+class JobPickupTest : public ::testing::Test {
+protected:
+    TDatabaseFixtureState db;
+    const std::string vmx = "/VMs/a.vmwarevm/a.vmx";
+
+    void SetUp() override {
+        sProgName = "tolvaneWorker";
+        TAppDB::AddVirtualMachine("u", vmx, "A", false);
+    }
+    void Queue(TJobType type, int archive = 0, int schedule = 0, const std::string& target = "") {
+        TAppDB::AddVMJobToQueue(vmx, type == jtBackup ? 1 : 0, archive, schedule, target, type,
+                                IncMilliSeconds(Now(), -60'000));
+    }
+    long long QueueRows() { return db.QueryInt("SELECT count(*) FROM WorkQueue"); }
+    std::vector<std::string> SysLog() { return LogMessages(sSystemLogPath + sSystemLogFileName); }
+    void Settings(const std::string& sValue) {
+        WriteFileText(sUserAppSupportPath + "generalSettings.ini",
+                      "[General]\nBackup.Enabled=" + sValue + "\n");
+    }
+};
+
+TEST_F(JobPickupTest, CommandLineRequestComesFirstAndRunsOnce) {
+    Queue(jtRestore, 5, 0, "/Users/me/Restores/");
+    sBackupNowVmx = "/VMs/b.vmx";
+    TjobWorker job = CheckIfNewJob(true);
+    EXPECT_EQ(job.JobType, jtOnDemand);
+    EXPECT_EQ(job.ScheduleType, stOnDemand);
+    EXPECT_EQ(job.sVmx, "/VMs/b.vmx");
+    EXPECT_EQ(DateTimeToISO(job.dtStart), "1999-09-09T00:00:00.000");
+    EXPECT_EQ(sBackupNowVmx, "");
+    EXPECT_EQ(SysLog().back(), "tolvaneWorker 2.0.320");
+
+    job = CheckIfNewJob(true);
+    EXPECT_EQ(job.JobType, jtRestore);
+    EXPECT_EQ(job.sVmx, vmx);
+    EXPECT_EQ(job.ArchiveID, 5);
+    EXPECT_EQ(job.sTarget, "/Users/me/Restores/");
+    EXPECT_EQ(job.ScheduleType, stUndefined);
+    EXPECT_GT(job.dtStart, EncodeDate(2000, 1, 1));
+    EXPECT_EQ(QueueRows(), 0);
+    EXPECT_EQ(CheckIfNewJob(true).JobType, jtUndefined);
+    const auto log = SysLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "tolvaneWorker 2.0.320"), 2);
+}
+
+TEST_F(JobPickupTest, ScheduledBackupTakesItsScheduleRow) {
+    TScheduleItem item;
+    item.Description = "Weekly";
+    item.eType = stDayOfWeek;
+    item.iQuota = 4;
+    item.sTarget = "/Volumes/B";
+    TAppDB::AddSchedule(3, "Weekly", stDayOfWeek);
+    TAppDB::UpdateSchedule(3, item);
+    Queue(jtBackup, 0, 3);
+    TjobWorker job = CheckIfNewJob(true);
+    EXPECT_EQ(job.JobType, jtBackup);
+    EXPECT_EQ(job.ScheduleID, 3);
+    EXPECT_EQ(job.JobID, 1);
+    EXPECT_EQ(job.ScheduleType, stDayOfWeek);
+    EXPECT_EQ(job.Quota, 4);
+    EXPECT_EQ(job.sTargetVolumeName, "/Volumes/B");
+
+    Queue(jtBackup, 0, 9);
+    job = CheckIfNewJob(true);
+    EXPECT_EQ(job.JobType, jtBackup);
+    EXPECT_EQ(job.ScheduleType, stUndefined);
+    EXPECT_EQ(job.Quota, 0);
+}
+
+TEST_F(JobPickupTest, BrokenRowsNeverHoldTheQueueUp) {
+    db.Exec("INSERT INTO WorkQueue (DateTime, JobType, VMID, JobID, ScheduleID) VALUES "
+            "('2020-01-01T00:00:00.000', 1, 1, 1, -1)");
+    EXPECT_EQ(CheckIfNewJob(true).JobType, jtUndefined);
+    EXPECT_EQ(SysLog().back(),
+              "tolvaneWorker Error: Backup has no schedule ID set, backup cancelled for " + vmx);
+    EXPECT_EQ(QueueRows(), 0);
+
+    db.Exec("INSERT INTO WorkQueue (DateTime, JobType, VMID, ArchiveID) VALUES ('2020-01-01T00:00:00.000', "
+            "4, 77, 1)");
+    Queue(jtDelete, 2);
+    EXPECT_EQ(CheckIfNewJob(true).JobType, jtUndefined);
+    EXPECT_EQ(QueueRows(), 1);
+    const TjobWorker job = CheckIfNewJob(true);
+    EXPECT_EQ(job.JobType, jtDelete);
+    EXPECT_EQ(job.ArchiveID, 2);
+}
+
+TEST_F(JobPickupTest, ScheduledBackupsFollowTheSwitch) {
+    const struct {
+        const char* setting; // nullptr: no file
+        bool debug, bke, enabled;
+    } cases[] = {
+        {"true", false, false, true}, {"false", false, false, false}, {nullptr, false, false, false},
+        {"false", true, true, true},  {"false", false, true, false},  {"false", true, false, false},
+        {"YES", false, false, true},
+    };
+    for (const auto& c : cases) {
+        std::remove((sUserAppSupportPath + "generalSettings.ini").c_str());
+        if (c.setting)
+            Settings(c.setting);
+        bDebugLogging = c.debug;
+        bDebugBackupEnabled = c.bke;
+        EXPECT_EQ(isBackupEnabled(), c.enabled) << (c.setting ? c.setting : "(none)") << c.debug << c.bke;
+    }
+}
+
+} // namespace

@@ -1,0 +1,7 @@
+#include "BackupJob.h"
+
+#include "JobAbort.h"
+
+void ProcessBackupJob(const TjobWorker& job) {
+    RecordUnavailableJob(job);
+}

@@ -1,0 +1,7 @@
+#include "DeleteJob.h"
+
+#include "JobAbort.h"
+
+void ProcessDeleteJob(const TjobWorker& job) {
+    RecordUnavailableJob(job);
+}

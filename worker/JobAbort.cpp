@@ -1,0 +1,23 @@
+#include "JobAbort.h"
+
+#include "JobStatusTrail.h"
+#include "db/AppDBSystem.h"
+#include "log/LogWriter.h"
+
+void RecordAbortedJob(const TjobWorker& job, const std::exception& e) {
+    const std::string info = std::string("Aborted: ") + e.what();
+    try {
+        UpdateJobStatusEnds(job, 2, info);
+    } catch (const std::exception&) {
+        // The record may be what failed; at least the current job must not stay marked as running.
+        try {
+            TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void RecordUnavailableJob(const TjobWorker& job) {
+    UpdateJobStatusStart(job);
+    UpdateJobStatusEnds(job, 2, "This kind of job is not available in this version.");
+}

@@ -1,0 +1,7 @@
+#include "RestoreJob.h"
+
+#include "JobAbort.h"
+
+void ProcessRestoreJob(const TjobWorker& job) {
+    RecordUnavailableJob(job);
+}

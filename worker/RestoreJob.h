@@ -1,0 +1,5 @@
+#pragma once
+
+#include "types/JobWorker.h"
+
+void ProcessRestoreJob(const TjobWorker& job);
