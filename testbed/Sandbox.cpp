@@ -5,6 +5,7 @@
 #include "ini/IniFile.h"
 #include "platform/SystemRoot.h"
 #include "platform/ToolTable.h"
+#include "settings/EnvironmentSettings.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,15 +72,16 @@ void TSandbox::InstallFakeVmware() const {
 
 void TSandbox::WriteEnvironmentFile(const std::map<std::string, std::string>& overrides) const {
     InstallFakeVmware();
-    TIniFile ini(EnvironmentFilePath());
-    ini.WriteString("base", "homePath", Home());
-    ini.WriteString("base", "tolvane.BundleURLPath", TOLVANE_BUNDLE_DIR);
-    ini.WriteString("base", "tolvane.AppLibraryPath", BuiltBundleLibraryPath());
-    ini.WriteString("base", "tolvane.UserAppLogPath", UserLogPath());
-    ini.WriteString("vmware", "fusion.BundleURLPath", FakeVmwareBundle());
-    ini.WriteString("vmware", "fusion.vmrun", FakeVmrunPath());
+    TEnvironmentValues values{.homePath = Home(),
+                              .appBundlePath = TOLVANE_BUNDLE_DIR,
+                              .appLibraryPath = BuiltBundleLibraryPath(),
+                              .userAppLogPath = UserLogPath(),
+                              .fusionBundlePath = FakeVmwareBundle(),
+                              .vmrunPath = FakeVmrunPath()};
     for (const TToolEntry& tool : SystemToolTable())
-        ini.WriteString("system", tool.sIniKey, tool.sDefault);
+        values.toolPaths.emplace_back(tool.sIniKey, tool.sDefault);
+    TIniFile ini(EnvironmentFilePath());
+    WriteEnvironmentValues(ini, values);
     for (const auto& [name, value] : overrides) {
         const auto slash = name.find('/');
         ini.WriteString(name.substr(0, slash), name.substr(slash + 1), value);

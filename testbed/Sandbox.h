@@ -37,11 +37,13 @@ public:
     // replace or add entries.
     void WriteEnvironmentFile(const std::map<std::string, std::string>& overrides = {}) const;
 
+    // Copies the fake VMware Fusion into the sandbox's root, where the desktop application looks for it.
+    void InstallFakeVmware() const;
+
     // Points TOLVANE_ROOT and HOME of this process at the sandbox (for code run in-process).
     void ApplyToProcess() const;
 
 private:
-    void InstallFakeVmware() const;
     std::string m_base;
     bool m_keep = false;
 };

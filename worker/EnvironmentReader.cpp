@@ -4,12 +4,12 @@
 #include "log/LogWriter.h"
 #include "platform/ToolTable.h"
 #include "platform/TrustedPath.h"
+#include "settings/EnvironmentSettings.h"
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
+#include "vmware/FusionBundle.h"
 
 namespace {
-
-const char* const cDefaultFusionBundle = "/Applications/VMware Fusion.app";
 
 // An untrusted path falls back to the platform's default (empty for vmrun, which has none).
 std::string TrustedOrDefault(const std::string& sKey, const std::string& sPath, const std::string& sDefault) {
@@ -27,7 +27,7 @@ void ApplyDefaults() {
     sHomePath.clear();
     sAppBundlePath.clear();
     sUserAppLogPath.clear();
-    sFusionBundlePath = cDefaultFusionBundle;
+    sFusionBundlePath = DefaultFusionBundlePath();
     sVmrunPath.clear();
     for (const TToolEntry& tool : SystemToolTable())
         *tool.pSetting = tool.sDefault;
@@ -36,7 +36,7 @@ void ApplyDefaults() {
 } // namespace
 
 void ReadEnvironmentSettings() {
-    const std::string sFile = sUserAppSupportPath + "tolvane.ini";
+    const std::string sFile = EnvironmentFilePath();
     if (!FileExists(sFile)) {
         WriteSysLogLine(sProgName + ": readEnvironmentSettings: no file found " + sFile);
         WriteSysLogLine(sProgName + ": Falling back to defaults ");

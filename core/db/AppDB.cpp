@@ -83,15 +83,21 @@ void SystemSetDatabaseVersion(int iVersion) {
     q.Bind(1, iVersion).Execute();
 }
 
+std::string DatabaseVersionProblem(int iDBVersion) {
+    if (iDBVersion >= 1 && iDBVersion <= cDatabaseVersion)
+        return {};
+    const std::string reason =
+        iDBVersion < 1
+            ? std::string("No database version found")
+            : "Database version " + std::to_string(iDBVersion) + " is newer as the supported version " +
+                  std::to_string(cDatabaseVersion) + "\nInstall a newer version of the program to continue.";
+    return "Fatal Error\n" + reason;
+}
+
 void UpdateSQLDatabase(int iDBVersion) {
     int version = iDBVersion;
-    if (version < 1 || version > cDatabaseVersion) {
-        const std::string reason = version < 1 ? std::string("No database version found")
-                                               : "Database version " + std::to_string(version) +
-                                                     " is newer as the supported version " +
-                                                     std::to_string(cDatabaseVersion) +
-                                                     "\nInstall a newer version of the program to continue.";
-        TNotifier::Show(TNoticeKind::nkError, "Fatal Error\n" + reason);
+    if (const std::string problem = DatabaseVersionProblem(version); !problem.empty()) {
+        TNotifier::Show(TNoticeKind::nkError, problem);
         StopApplication();
     }
     while (version < cDatabaseVersion) {

@@ -23,6 +23,9 @@ bool IsConnected();
 // The open connection; re-opens it first when it is not open.
 sqlite3* Connection();
 int SQLDatabaseVersion();
+// Empty when UpdateSQLDatabase can bring a database of this version to the current one; otherwise the
+// message it shows before it ends the program.
+std::string DatabaseVersionProblem(int iDBVersion);
 void UpdateSQLDatabase(int iDBVersion);
 void SystemSetDatabaseVersion(int iVersion);
 // Safe to call more than once: a released connection is never touched again.

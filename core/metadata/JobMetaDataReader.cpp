@@ -20,11 +20,6 @@ namespace {
 
 const char* const cFileName = "job.metadata";
 
-void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-    for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
-        s.replace(pos, from.size(), to);
-}
-
 // "1.2" is 12000; anything that is not a plain decimal number is 0.
 int64_t VersionNumber(const std::string& s) {
     const std::string t = Trim(s);

@@ -42,25 +42,7 @@ std::string SystemOpenerPath() {
 #ifdef __APPLE__
     return FileExists("/usr/bin/open") ? "/usr/bin/open" : "";
 #else
-    // The system's default search path, not the caller's PATH.
-    std::string searchPath = "/usr/bin:/bin";
-    if (const size_t len = ::confstr(_CS_PATH, nullptr, 0); len > 1) {
-        searchPath.assign(len, '\0');
-        ::confstr(_CS_PATH, searchPath.data(), len);
-        searchPath.resize(len - 1);
-    }
-    size_t start = 0;
-    while (start <= searchPath.size()) {
-        size_t colon = searchPath.find(':', start);
-        if (colon == std::string::npos)
-            colon = searchPath.size();
-        const std::string folder = searchPath.substr(start, colon - start);
-        const std::string candidate = IncludeTrailingPathDelimiter(folder) + "xdg-open";
-        if (StartsWith(folder, "/") && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = colon + 1;
-    }
-    return {};
+    return FindSystemProgram("xdg-open");
 #endif
 }
 

@@ -59,6 +59,27 @@ bool WriteAllToFd(int fd, const void* pData, size_t size) {
     return true;
 }
 
+std::string FindSystemProgram(const std::string& sName) {
+    std::string searchPath = "/usr/bin:/bin";
+    if (const size_t len = ::confstr(_CS_PATH, nullptr, 0); len > 1) {
+        searchPath.assign(len, '\0');
+        ::confstr(_CS_PATH, searchPath.data(), len);
+        searchPath.resize(len - 1);
+    }
+    size_t start = 0;
+    while (start <= searchPath.size()) {
+        size_t colon = searchPath.find(':', start);
+        if (colon == std::string::npos)
+            colon = searchPath.size();
+        const std::string folder = searchPath.substr(start, colon - start);
+        const std::string candidate = IncludeTrailingPathDelimiter(folder) + sName;
+        if (folder.starts_with("/") && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = colon + 1;
+    }
+    return {};
+}
+
 std::vector<std::string> ListFolderNames(const std::string& sFolder) {
     std::vector<std::string> names;
     std::error_code ec;

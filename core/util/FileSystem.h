@@ -20,6 +20,9 @@ std::string ExtractFilePath(const std::string& sPath);
 std::string ExtractFileExt(const std::string& sPath);
 // Writes every byte to an open descriptor, retrying after interruptions; false on an error.
 bool WriteAllToFd(int fd, const void* pData, size_t size);
+// The full path of an executable program in the system's default search path (not the caller's PATH);
+// empty when there is none.
+std::string FindSystemProgram(const std::string& sName);
 // The names of a folder's entries one level deep (every kind, hidden ones included, without "." and ".."),
 // sorted; empty when the folder cannot be listed.
 std::vector<std::string> ListFolderNames(const std::string& sFolder);

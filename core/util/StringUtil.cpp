@@ -96,6 +96,13 @@ std::vector<std::string> SplitLines(const std::string& s) {
     return lines;
 }
 
+void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
+    if (from.empty())
+        return;
+    for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
+        s.replace(pos, from.size(), to);
+}
+
 std::vector<std::string> SplitString(const std::string& s, char cDelimiter) {
     std::vector<std::string> pieces;
     size_t start = 0;

@@ -11,6 +11,8 @@ std::string UpperCase(const std::string& s);
 bool SameText(const std::string& a, const std::string& b);
 bool StartsWith(const std::string& s, const std::string& prefix);
 bool EndsWith(const std::string& s, const std::string& suffix);
+// Replaces every occurrence of from (not empty), left to right, without looking again at what was put in.
+void ReplaceAll(std::string& s, const std::string& from, const std::string& to);
 // Removes every CR and LF, so a value cannot start a new line in a file or a header.
 std::string StripLineBreaks(const std::string& s);
 // The number of characters of a UTF-8 text (continuation bytes not counted).

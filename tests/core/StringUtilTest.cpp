@@ -65,3 +65,27 @@ TEST(StringUtilTest, DequotedValue) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReplaceAllTest, ReplacesEveryOccurrenceOnce) {
+    const struct {
+        const char* text;
+        const char* from;
+        const char* to;
+        const char* result;
+    } cases[] = {
+        {"/A.app/Contents/MacOS/", "/Contents/MacOS/", "", "/A.app"},
+        {"/x/Contents/Contents/MacOS/MacOS/", "/Contents/MacOS/", "", "/x/ContentsMacOS/"},
+        {"aaa", "a", "aa", "aaaaaa"},
+        {"abc", "", "x", "abc"},
+        {"line\nbreak", "\n", "|0A", "line|0Abreak"},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.text;
+        ReplaceAll(s, c.from, c.to);
+        EXPECT_EQ(s, c.result) << c.text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+// The desktop application's search for its tools at start. A tool that is not at its fixed place is
+// reported through the notifier and gets an empty path; the start goes on without it.
+
+// sFixedPath when a file is there, else empty after the notice "File <path> does not exist.".
+std::string ToolCmdPath(const std::string& sFixedPath);
+// VMware Fusion's vmrun inside the bundle, with a longer notice when it is missing.
+std::string vmRunCmdPath(const std::string& sFusionBundle);
