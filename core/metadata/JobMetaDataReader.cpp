@@ -234,7 +234,9 @@ void PatchHotBackupVmsdBug(const TjobWorker& job, const std::string& sRestorePat
 
 void dropLastSnapshotfromvmsd(const std::string& sSource, const std::string& sTarget,
                               const std::string& sPrefix) {
-    const std::string prefix = LowerCase(sPrefix);
+    // Only lines that begin with the snapshot's key prefix belong to it; the prefix may occur inside other
+    // snapshots' values.
+    const std::string prefix = LowerCase(Trim(sPrefix));
     std::string text;
     if (!FileExists(sSource) || !ReadWholeFile(sSource, text)) {
         WriteSysLogLine("Error source vmsd file " + sSource);
@@ -246,13 +248,14 @@ void dropLastSnapshotfromvmsd(const std::string& sSource, const std::string& sTa
     std::vector<std::string> out;
     for (const std::string& raw : lines) {
         const std::string line = raw.substr(std::min(raw.find_first_not_of(" \t"), raw.size()));
-        if (LowerCase(line).find(prefix) != std::string::npos) {
+        if (!prefix.empty() && StartsWith(LowerCase(line), prefix)) {
             WriteSysLogLine("Dropping - " + line);
             continue;
         }
         out.push_back(line);
     }
-    if (out.empty())
+    // Nothing dropped: the counts describe the file as it is, so it stays untouched.
+    if (out.empty() || out.size() == lines.size())
         return;
     long long maxUid = -1, newCurrent = -1, newCount = -1;
     long long currentIndex = -1;

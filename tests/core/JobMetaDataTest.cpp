@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -68,6 +69,20 @@ TEST_F(JobMetaDataTest, NotesSurviveAWriteAndARead) {
     const std::string text = ReadFileText(File());
     EXPECT_NE(text.find("notes=before the |22big|22 update|0D|0Ait|27s fine | really\n"), std::string::npos);
     EXPECT_EQ(TJobMetaDataReader::Read(File()).notes, md.notes);
+}
+
+TEST_F(JobMetaDataTest, FailedRewriteKeepsTheOldFile) {
+    TAppDB::AddFileToArchiveDetails(job.ArchiveID, 1, "Win.vmx", 1, "h");
+    TJobMetaDataReader::createBackupMetaData(job);
+    const std::string before = ReadFileText(File());
+    TJobMetaData md = TJobMetaDataReader::Read(File());
+    md.notes = "new notes";
+    // A folder where the new file is written first makes the write fail, as a full disk would.
+    fs::create_directories(File() + ".tmp" + std::to_string(::getpid()));
+    TJobMetaDataReader::updateBackupMetaData(md);
+    EXPECT_EQ(ReadFileText(File()), before);
+    EXPECT_EQ(LogMessages(sUserAppLogPath + sAppLogFileName).back(),
+              "file already exists \"" + File() + "\".");
 }
 
 TEST_F(JobMetaDataTest, FileEntriesComeInTheOrderOfTheirFirstKeys) {
@@ -143,6 +158,16 @@ TEST_F(JobMetaDataTest, RepairDropsTheTemporarySnapshotFromARestoredDescriptor) 
     TJobMetaDataReader::PatchHotBackupVmsdBug(job, restored);
     EXPECT_EQ(ReadFileText(restored + "Win.vmsd"),
               "snapshot.lastUID = \"1\"\nsnapshot.numSnapshots = \"0\"\n");
+
+    // The temporary snapshot's prefix inside another line's value drops nothing and changes no count.
+    const std::string mentioned = "snapshot.current = \"2\"\nsnapshot0.uid = \"2\"\n"
+                                  "snapshot0.description = \"copy of snapshot1.vmsn\"\n"
+                                  "snapshot0.displayName = \"Tolvane temporary snapshot was not here\"\n"
+                                  "snapshot.numSnapshots = \"1\"\n";
+    WriteFileText(restored + "Win.vmsd", mentioned);
+    TJobMetaDataReader::dropLastSnapshotfromvmsd(restored + "Win.vmsd", restored + "Win.vmsd",
+                                                 " snapshot1. ");
+    EXPECT_EQ(ReadFileText(restored + "Win.vmsd"), mentioned);
 
     const std::string untouched = "snapshot0.displayName = \"Mine\"\n";
     WriteFileText(restored + "Win.vmsd", untouched);
