@@ -1,45 +1,101 @@
-// The built-in demo: a sandboxed installation in which the worker runs a few shortened cycles.
+// The built-in demo: a sandboxed installation with a shut-down and a running sample machine, which the
+// worker backs up and restores again, every step checked against the recorded digests.
 #include "ChildProcess.h"
+#include "FakeVmware.h"
+#include "SampleMachine.h"
 #include "Sandbox.h"
-#include "db/SqlStatement.h"
+
+#include "copy/Md5Digest.h"
+#include "db/AppDB.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBSystem.h"
+#include "db/AppDBVirtualMachines.h"
+#include "db/AppDBWorkQueue.h"
 #include "ini/IniFile.h"
+#include "settings/ProcessSettings.h"
+#include "util/StringUtil.h"
 
 #include <filesystem>
 #include <iostream>
-#include <sqlite3.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
-void ShowFile(const std::string& sTitle, const std::string& sPath) {
-    std::string text;
-    std::cout << "---- " << sTitle << ": " << sPath << '\n';
-    if (ReadWholeFile(sPath, text))
-        std::cout << text;
-    else
-        std::cout << "(missing)\n";
+int gFailedChecks = 0;
+
+void Check(bool bOK, const std::string& sWhat) {
+    std::cout << (bOK ? "  ok      " : "  FAILED  ") << sWhat << '\n';
+    if (!bOK)
+        ++gFailedChecks;
 }
 
-void ShowDatabase(const std::string& sPath) {
-    std::cout << "---- database: " << sPath << '\n';
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(sPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        std::cout << "(cannot open)\n";
-        sqlite3_close(db);
+int RunWorker(const TSandbox& sandbox, int iCycles) {
+    TAppDB::disconnectSQLDatabase();
+    const TChildResult run =
+        RunChild(BuiltProgramPath("tolvaneWorker"),
+                 {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
+                 {{"TOLVANE_ROOT", sandbox.SystemRoot()},
+                  {"TOLVANE_TEST_CYCLES", std::to_string(iCycles)},
+                  {"TOLVANE_TEST_CYCLE_PAUSE_MS", "100"}});
+    std::cout << "tolvaneWorker ran " << iCycles << " cycles and exited with code " << run.iExitCode << '\n';
+    if (!run.sOutput.empty())
+        std::cout << run.sOutput;
+    return run.iExitCode;
+}
+
+// The archive of a machine: its newest row.
+int ArchiveOf(const std::string& sVmx) {
+    TSqlStatement q(TAppDB::Connection(), "SELECT MAX(ID) FROM BackupArchive WHERE VMID = ?1");
+    q.Bind(1, TAppDB::VMIDforVirtualMachineVmx(sVmx));
+    return q.Step() ? static_cast<int>(q.Int(0)) : -1;
+}
+
+// Every archived file against the digest recorded for it.
+void ShowArchive(int iArchive) {
+    const TBackupArchiveRecord r = TAppDB::BARecordforArchiveID(iArchive);
+    std::cout << "\nArchive " << iArchive << ": status " << r.Status << " \"" << r.Info << "\"\n  folder "
+              << r.TargetPath << '\n';
+    Check(r.Status == 1, "the backup reports success");
+    for (const TBackupArchiveDetailRecord& line : TAppDB::BackupArchiveDetailsList(iArchive)) {
+        std::string stored = line.FileName;
+        if (EndsWith(LowerCase(stored), ".vmx"))
+            stored = stored.substr(0, stored.size() - 4) + ".tvx";
+        const std::string digest = Md5OfFile(r.TargetPath + stored);
+        Check(!line.Hash.empty() && digest == line.Hash, line.FileName + "  " + line.Hash);
+    }
+}
+
+// Every restored file against the digest recorded at backup time; the configuration is rewritten on
+// purpose (display name, saved state) and only has to be there.
+void ShowRestore(int iArchive, const std::string& sFolder, bool bRunning) {
+    std::cout << "\nRestore of archive " << iArchive << (bRunning ? " into its running state" : "") << ": "
+              << sFolder << '\n';
+    Check(!sFolder.empty() && fs::is_directory(sFolder), "the restored bundle exists");
+    if (sFolder.empty())
         return;
+    for (const TBackupArchiveDetailRecord& line : TAppDB::BackupArchiveDetailsList(iArchive)) {
+        const bool snapshotFile = StartsWith(line.FileName, "backupSnapshot/");
+        const std::string name = snapshotFile ? line.FileName.substr(15) : line.FileName;
+        if (snapshotFile && !bRunning)
+            continue;
+        if (snapshotFile && !(EndsWith(name, ".vmsn") || EndsWith(name, ".vmem")))
+            continue;
+        const std::string path = sFolder + "/" + name;
+        if (EndsWith(LowerCase(name), ".vmx"))
+            Check(fs::exists(path), name + " restored (rewritten with the restored name)");
+        else
+            Check(Md5OfFile(path) == line.Hash, name + " matches " + line.Hash);
     }
-    TSqlStatement version(db, "SELECT DatabaseVersion FROM System");
-    if (version.Step())
-        std::cout << "schema version " << version.Int(0) << '\n';
-    TSqlStatement tables(db,
-                         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-                         "ORDER BY name");
-    while (tables.Step()) {
-        // Table names come from the schema itself, never from outside input.
-        TSqlStatement count(db, ("SELECT count(*) FROM \"" + tables.Text(0) + "\"").c_str());
-        count.Step();
-        std::cout << "  " << tables.Text(0) << ": " << count.Int(0) << " rows\n";
-    }
-    sqlite3_close(db);
+}
+
+std::string RestoredFolder(const std::string& sChosen, const std::string& sMachine) {
+    if (!fs::is_directory(sChosen))
+        return {};
+    for (const auto& entry : fs::directory_iterator(sChosen))
+        if (StartsWith(entry.path().filename().string(), sMachine + " - backup "))
+            return entry.path().string();
+    return {};
 }
 
 } // namespace
@@ -49,21 +105,53 @@ int main() {
     sandbox.Keep();
     sandbox.CreateDatabase(4);
     sandbox.WriteEnvironmentFile();
-    // As after an installation: the first launch writes its banner.
-    std::filesystem::create_directories(sandbox.SystemLogPath());
+    fs::create_directories(sandbox.SystemLogPath());
     WriteFileAtomically(sandbox.SystemLogPath() + "firstRun.tag", "");
+    const std::string volume = sandbox.Base() + "/Volumes/Backup";
+    fs::create_directories(volume + "/Tolvane/Archive");
 
-    std::cout << "Sandbox: " << sandbox.Base() << "\n\n";
-    const TChildResult run =
-        RunChild(BuiltProgramPath("tolvaneWorker"),
-                 {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
-                 {{"TOLVANE_ROOT", sandbox.SystemRoot()},
-                  {"TOLVANE_TEST_CYCLES", "3"},
-                  {"TOLVANE_TEST_CYCLE_PAUSE_MS", "200"}});
-    std::cout << "tolvaneWorker exited with code " << run.iExitCode << '\n';
-    if (!run.sOutput.empty())
-        std::cout << "---- standard output\n" << run.sOutput;
-    ShowFile("worker log", sandbox.WorkerLogFile());
-    ShowDatabase(sandbox.DatabasePath());
-    return run.iExitCode;
+    std::cout << "Sandbox: " << sandbox.Base() << "\nBackup target: " << volume << "\n";
+    TSampleMachine office("Office Desktop");
+    office.disks.push_back(TSampleDisk());
+    TSampleMachine web("Web Server");
+    web.disks.push_back(TSampleDisk());
+    const std::string officeVmx = office.Write(sandbox.Home() + "/Virtual Machines");
+    const std::string webVmx = web.Write(sandbox.Home() + "/Virtual Machines");
+    const TFakeVmware vmware(sandbox.FakeVmrunPath());
+    vmware.Start(webVmx);
+    vmware.SetToolsState(webVmx, "installed");
+    std::cout << "Machines: " << officeVmx << " (shut down)\n          " << webVmx << " (running)\n\n";
+
+    sUserAppSupportPath = sandbox.UserAppSupportPath();
+    sProgName = "tolvaneDemo";
+    TAppDB::AddVirtualMachine(office.uuidBios, officeVmx, office.name, false);
+    TAppDB::AddVirtualMachine(web.uuidBios, webVmx, web.name, false);
+    TAppDB::setDefaultTarget(volume);
+    const TDateTime due = IncMilliSeconds(Now(), -1000);
+    TAppDB::AddVMJobToQueue(officeVmx, 0, 0, 0, "", jtOnDemand, due);
+    TAppDB::AddVMJobToQueue(webVmx, 0, 0, 0, "", jtOnDemand, due);
+    RunWorker(sandbox, 4);
+
+    const int officeArchive = ArchiveOf(officeVmx);
+    const int webArchive = ArchiveOf(webVmx);
+    ShowArchive(officeArchive);
+    ShowArchive(webArchive);
+
+    const std::string chosen = sandbox.Home() + "/Restored";
+    fs::create_directories(chosen);
+    const TDateTime now = IncMilliSeconds(Now(), -1000);
+    TAppDB::AddVMJobToQueue(officeVmx, 0, officeArchive, 0, chosen, jtRestore, now);
+    TAppDB::AddVMJobToQueue(webVmx, 0, webArchive, 0, chosen, jtRestoreRunning, now);
+    std::cout << '\n';
+    RunWorker(sandbox, 4);
+    ShowRestore(officeArchive, RestoredFolder(chosen, office.name), false);
+    ShowRestore(webArchive, RestoredFolder(chosen, web.name), true);
+
+    std::cout << "\nWorker log: " << sandbox.WorkerLogFile() << "\nDatabase:   " << sandbox.DatabasePath()
+              << "\n\n"
+              << (gFailedChecks == 0 ? "Every check passed."
+                                     : std::to_string(gFailedChecks) + " checks failed.")
+              << '\n';
+    TAppDB::disconnectSQLDatabase();
+    return gFailedChecks == 0 ? 0 : 1;
 }
