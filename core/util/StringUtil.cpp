@@ -38,6 +38,13 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+std::string TrimLeft(const std::string& s) {
+    size_t b = 0;
+    while (b < s.size() && IsTrimmed(static_cast<unsigned char>(s[b])))
+        ++b;
+    return s.substr(b);
+}
+
 std::string LowerCase(const std::string& s) {
     std::string t = s;
     std::transform(t.begin(), t.end(), t.begin(),
@@ -101,6 +108,15 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
         return;
     for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
         s.replace(pos, from.size(), to);
+}
+
+std::string RemoveFirstIgnoringCase(const std::string& s, const std::string& what) {
+    if (what.empty())
+        return s;
+    const auto pos = LowerCase(s).find(LowerCase(what));
+    if (pos == std::string::npos)
+        return s;
+    return s.substr(0, pos) + s.substr(pos + what.size());
 }
 
 std::vector<std::string> SplitString(const std::string& s, char cDelimiter) {

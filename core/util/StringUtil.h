@@ -6,6 +6,8 @@
 
 // Trims blanks and control characters at both ends.
 std::string Trim(const std::string& s);
+// Trims blanks and control characters at the start only.
+std::string TrimLeft(const std::string& s);
 std::string LowerCase(const std::string& s);
 std::string UpperCase(const std::string& s);
 bool SameText(const std::string& a, const std::string& b);
@@ -13,6 +15,8 @@ bool StartsWith(const std::string& s, const std::string& prefix);
 bool EndsWith(const std::string& s, const std::string& suffix);
 // Replaces every occurrence of from (not empty), left to right, without looking again at what was put in.
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to);
+// The text with the first occurrence of what (not empty) removed, letters compared without regard to case.
+std::string RemoveFirstIgnoringCase(const std::string& s, const std::string& what);
 // Removes every CR and LF, so a value cannot start a new line in a file or a header.
 std::string StripLineBreaks(const std::string& s);
 // The number of characters of a UTF-8 text (continuation bytes not counted).

@@ -89,3 +89,25 @@ TEST(ReplaceAllTest, ReplacesEveryOccurrenceOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RemoveFirstIgnoringCaseTest, RemovesOnlyTheFirstMatchInAnyCase) {
+    const struct {
+        const char* text;
+        const char* what;
+        const char* result;
+    } cases[] = {
+        {"Web.VMwareVM", ".vmwarevm", "Web"},
+        {"a.vmwarevm.vmwarevm", ".vmwarevm", "a.vmwarevm"},
+        {"BACKUPSNAPSHOT/x.vmsn", "backupSnapshot/", "x.vmsn"},
+        {"nothing here", "xyz", "nothing here"},
+        {"abc", "", "abc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RemoveFirstIgnoringCase(c.text, c.what), c.result) << c.text;
+    EXPECT_EQ(TrimLeft("  \t displayName = x "), "displayName = x ");
+    EXPECT_EQ(TrimLeft(""), "");
+}
+
+} // namespace

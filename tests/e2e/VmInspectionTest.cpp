@@ -39,19 +39,9 @@ protected:
     }
     std::vector<std::string> SysLog() const { return LogMessages(sSystemLogPath + sSystemLogFileName); }
     bool Logged(const std::string& sLine) const {
-        const std::vector<std::string> log = SysLog();
-        return std::find(log.begin(), log.end(), sLine) != log.end();
+        return HasLogMessage(sSystemLogPath + sSystemLogFileName, sLine);
     }
-    // The activity-log rows as "process,status,level,description".
-    std::vector<std::string> LogRows() const {
-        TSqlStatement q(TAppDB::Connection(),
-                        "SELECT \"Process\" || ',' || \"Status\" || ',' || \"Level\" || ',' || "
-                        "\"Description\" FROM \"Log\" ORDER BY \"ID\"");
-        std::vector<std::string> rows;
-        while (q.Step())
-            rows.push_back(q.Text(0));
-        return rows;
-    }
+    std::vector<std::string> LogRows() const { return db.ActivityRows(); }
 };
 
 TEST_F(VmInspectionTest, RunningStateAndToolsFollowTheMachine) {

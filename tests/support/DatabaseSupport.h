@@ -25,4 +25,6 @@ public:
     // The first column of the first row as text; empty when there is no row.
     std::string QueryText(const std::string& sSql) const;
     long long QueryInt(const std::string& sSql) const;
+    // The activity-log rows in order, each as "process,status,level,description".
+    std::vector<std::string> ActivityRows() const;
 };

@@ -5,6 +5,7 @@
 #include "settings/ProcessSettings.h"
 #include "util/StringUtil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,11 @@ std::vector<std::string> LogMessages(const std::string& sPath) {
             out.push_back(line);
     }
     return out;
+}
+
+bool HasLogMessage(const std::string& sPath, const std::string& sLine) {
+    const std::vector<std::string> messages = LogMessages(sPath);
+    return std::find(messages.begin(), messages.end(), sLine) != messages.end();
 }
 
 TForkedChild::TForkedChild(const std::function<bool()>& body) {

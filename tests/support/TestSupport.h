@@ -29,6 +29,8 @@ void WriteFileText(const std::string& sPath, const std::string& sText);
 void WriteScript(const std::string& sPath, const std::string& sText);
 // The messages of a log file without their time stamps, in order.
 std::vector<std::string> LogMessages(const std::string& sPath);
+// True when the log file holds a message equal to sLine.
+bool HasLogMessage(const std::string& sPath, const std::string& sLine);
 
 // A second process forked from the test, standing for the other program at work on the same files at the
 // same time. The body's result becomes its exit code (0 for true, 1 for false, 2 for an exception); the

@@ -1,0 +1,118 @@
+#include "SampleArchive.h"
+
+#include "TestSupport.h"
+
+#include "copy/Md5Digest.h"
+#include "db/AppDBArchive.h"
+#include "metadata/JobMetaDataReader.h"
+#include "types/SnapshotName.h"
+#include "util/DateTime.h"
+#include "util/FileSystem.h"
+#include "util/StringUtil.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string cSnapshotFolder = "backupSnapshot/";
+
+// The name a backup stores a file under: ".vmx" becomes ".tvx", the folder part is kept.
+std::string StoredName(const std::string& sRowName) {
+    const std::string ext = ExtractFileExt(sRowName);
+    if (LowerCase(ext) != ".vmx")
+        return sRowName;
+    return sRowName.substr(0, sRowName.size() - ext.size()) + ".tvx";
+}
+
+void WriteOldMetaData(const std::string& sFolder, const TSampleArchiveSpec& spec,
+                      const TBackupArchiveDetailList& rows) {
+    std::string text = "[Job]\nconfig.version=" + spec.sMetaDataVersion +
+                       "\njobType=Backup\nhotBackup=" + (spec.bHotBackup ? "true" : "false") +
+                       "\nsourcePath=" + ExtractFilePath(spec.sVmx) + "\nvmx=" + spec.sVmx +
+                       "\nstartDate=" + spec.sBackupDateTime +
+                       "\nnotes=\nfiles.Count=" + std::to_string(rows.size()) + "\n\n[VM]\n";
+    for (const TBackupArchiveDetailRecord& row : rows) {
+        const std::string key = "file" + std::to_string(row.ID);
+        text += key + ".Name=" + row.FileName + "\n" + key + ".Size=" + std::to_string(row.FileSize) + "\n" +
+                key + ".md5sum=" + row.Hash + "\n";
+    }
+    WriteFileText(sFolder + "job.metadata", text + "\n");
+}
+
+bool IsSnapshotSetFile(const std::string& sName) {
+    const std::string ext = LowerCase(ExtractFileExt(sName));
+    return ext == ".vmx" || ext == ".vmsd" || ext == ".vmsn" || ext == ".vmem";
+}
+
+} // namespace
+
+std::string TSampleArchive::StoredPath(const std::string& sRowName) const {
+    return sFolder + StoredName(sRowName);
+}
+
+TSampleArchive WriteSampleArchive(const TSampleArchiveSpec& spec) {
+    const auto start = ISOToDateTime(spec.sBackupDateTime);
+    if (!start)
+        throw std::invalid_argument("not a date-time: " + spec.sBackupDateTime);
+    TSampleArchive archive;
+    std::string stamp = spec.sBackupDateTime.substr(0, 19);
+    std::replace(stamp.begin(), stamp.end(), ':', '-');
+    const fs::path bundle = fs::path(spec.sVmx).parent_path().filename();
+    archive.sFolder = spec.sVolume + "/Tolvane/Archive/host/" + bundle.string() + "/OnDemand/" + stamp + "/";
+    fs::create_directories(archive.sFolder);
+    TArchiveFiles rows = spec.files;
+    if (!spec.snapshotFiles.empty())
+        fs::create_directories(archive.sFolder + cSnapshotFolder);
+    for (const auto& [name, bytes] : spec.snapshotFiles)
+        rows.emplace_back(cSnapshotFolder + name, bytes);
+    uint64_t total = 0;
+    for (const auto& [name, bytes] : rows) {
+        WriteFileText(archive.StoredPath(name), bytes);
+        total += bytes.size();
+    }
+    archive.ArchiveID =
+        TAppDB::AddBackupArchive(spec.sVmx, 0, 3, spec.sVolume, archive.sFolder, stOnDemand, total, *start);
+    if (archive.ArchiveID <= 0)
+        throw std::runtime_error("the machine " + spec.sVmx + " is not in the database");
+    for (size_t i = 0; i < rows.size(); ++i)
+        TAppDB::AddFileToArchiveDetails(archive.ArchiveID, static_cast<int>(i + 1), rows[i].first,
+                                        rows[i].second.size(), Md5OfFile(archive.StoredPath(rows[i].first)));
+    TjobWorker job;
+    job.sVmx = spec.sVmx;
+    job.sTarget = archive.sFolder;
+    job.JobType = jtOnDemand;
+    job.ArchiveID = archive.ArchiveID;
+    job.bHotBackup = spec.bHotBackup;
+    job.dtStart = *start;
+    TAppDB::UpdateBackupArchive(job, 1, Now(), "Finished");
+    if (spec.sMetaDataVersion == "1.2")
+        TJobMetaDataReader::createBackupMetaData(job);
+    else if (!spec.sMetaDataVersion.empty())
+        WriteOldMetaData(archive.sFolder, spec, TAppDB::BackupArchiveDetailsList(archive.ArchiveID));
+    return archive;
+}
+
+TSampleArchiveSpec ShutDownArchiveSpec(const TSampleMachine& vm, const std::string& sVolume,
+                                       const std::string& sVmx) {
+    TSampleArchiveSpec spec;
+    spec.sVolume = sVolume;
+    spec.sVmx = sVmx;
+    spec.files = vm.Files();
+    return spec;
+}
+
+TSampleArchiveSpec HotBackupArchiveSpec(const TSampleMachine& vm, const std::string& sVolume,
+                                        const std::string& sVmx, TSampleMachine& afterSnapshot) {
+    TSampleArchiveSpec spec = ShutDownArchiveSpec(vm, sVolume, sVmx);
+    spec.bHotBackup = true;
+    afterSnapshot = vm;
+    afterSnapshot.TakeSnapshot(cTemporarySnapshotName, true);
+    for (const auto& file : afterSnapshot.Files())
+        if (IsSnapshotSetFile(file.first))
+            spec.snapshotFiles.push_back(file);
+    return spec;
+}

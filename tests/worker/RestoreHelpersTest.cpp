@@ -1,0 +1,162 @@
+#include "DatabaseSupport.h"
+
+#include "RestoreFolder.h"
+#include "RestoredVmx.h"
+#include "db/AppDBSystem.h"
+#include "settings/ProcessSettings.h"
+#include "util/FileSystem.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RestoreHelpersTest : public ::testing::Test {
+protected:
+    TDatabaseFixtureState db;
+    std::string sTarget;
+
+    void SetUp() override {
+        sProgName = "tolvaneWorker";
+        sTarget = db.core.temp.File("Restores");
+    }
+    std::vector<std::string> SysLog() const { return LogMessages(sSystemLogPath + sSystemLogFileName); }
+    bool Logged(const std::string& sLine) const {
+        return HasLogMessage(sSystemLogPath + sSystemLogFileName, sLine);
+    }
+    TRestoreFolder Create(const std::string& sSourcePath, const std::string& sDateTime,
+                          const std::string& sTargetFolder) {
+        TjobWorker job;
+        job.sTarget = sTargetFolder;
+        TBackupArchiveRecord archive;
+        archive.SourcePath = sSourcePath;
+        archive.BackupDateTime = sDateTime;
+        return createRestoreFolderName(job, archive);
+    }
+};
+
+TEST_F(RestoreHelpersTest, PackageNameIsTheBundleWithoutItsExtension) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {{"/VMs/Web.vmwarevm/", "Web"}, {"/VMs/Web.vmwarevm", "Web"},
+                 {"/VMs/Web.VMWAREVM/", "Web"}, {"/VMs/Web.vmwarevm/  ", "Web"},
+                 {"Web.vmwarevm", "Web"},       {"/VMs/Plain Folder/", "Plain Folder"},
+                 {"/VMs/a.vmwarevm.b/", "a.b"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(VMPackageName(c.path), c.name) << c.path;
+    EXPECT_TRUE(Logged("VM package name from [/VMs/Web.vmwarevm/] is [Web]"));
+}
+
+TEST_F(RestoreHelpersTest, FolderIsNewAndNumberedPastEveryTakenName) {
+    const std::string first = sTarget + "/Web - backup 2024-05-17.vmwarevm";
+    TRestoreFolder folder = Create("/VMs/Web.vmwarevm/", "2024-05-17T09:30:00.000", sTarget);
+    ASSERT_TRUE(folder.Created());
+    EXPECT_EQ(folder.Path(), first);
+    EXPECT_EQ(folder.Suffix(), " - backup 2024-05-17");
+    EXPECT_TRUE(fs::is_directory(first));
+    EXPECT_TRUE(Logged("Created target folder " + first));
+
+    WriteFileText(sTarget + "/Web - backup 2024-05-17 (1).vmwarevm", "");
+    TRestoreFolder next = Create("/VMs/Web.vmwarevm", "2024-05-17T10:00:00.000", sTarget + "/");
+    EXPECT_EQ(next.Path(), sTarget + "/Web - backup 2024-05-17 (2).vmwarevm");
+    EXPECT_EQ(next.Suffix(), " - backup 2024-05-17 (2)");
+}
+
+TEST_F(RestoreHelpersTest, FolderThatWouldNotBeOneNewFolderInTheChosenOneIsRefused) {
+    const struct {
+        const char* source;
+        const char* date;
+        std::string target;
+    } cases[] = {{"/VMs/Web.vmwarevm/", "../../../x", sTarget},
+                 {"/VMs/Web.vmwarevm/", "2024/05/17", sTarget},
+                 {"/VMs/Web\n.vmwarevm/", "2024-05-17", sTarget},
+                 {"/VMs/Web.vmwarevm/", "2024-05-17", "relative/folder"},
+                 {"/VMs/Web.vmwarevm/", "2024-05-17", ""}};
+    for (const auto& c : cases) {
+        const TRestoreFolder folder = Create(c.source, c.date, c.target);
+        EXPECT_FALSE(folder.Created()) << c.date << " " << c.target;
+        EXPECT_EQ(folder.Path(), "");
+        EXPECT_EQ(folder.Suffix(), "");
+        EXPECT_TRUE(SysLog().back().starts_with("Error unable to create folder ")) << SysLog().back();
+    }
+    EXPECT_FALSE(fs::exists(sTarget));
+    EXPECT_FALSE(fs::exists("relative"));
+}
+
+TEST_F(RestoreHelpersTest, FolderGoesToTheStoredUserWhenTheSystemKnowsThem) {
+    const struct passwd* me = ::getpwuid(::geteuid());
+    ASSERT_NE(me, nullptr);
+    TAppDB::SystemSetUserID(me->pw_name, "", "");
+    TRestoreFolder folder = Create("/VMs/Web.vmwarevm/", "2024-05-17T09:30:00.000", sTarget);
+    folder.HandOver();
+    EXPECT_TRUE(Logged("chown changing " + folder.Path() + " to " + me->pw_name));
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, me->pw_uid);
+
+    TAppDB::SystemSetUserID("no-such-user-here", "", "");
+    TRestoreFolder other = Create("/VMs/Web.vmwarevm/", "2024-05-17T09:30:00.000", sTarget);
+    ASSERT_TRUE(other.Created());
+    EXPECT_TRUE(
+        Logged("Error the user no-such-user-here is not known, " + other.Path() + " keeps its owner."));
+    other.HandOver();
+    EXPECT_FALSE(Logged("chown changing " + other.Path() + " to no-such-user-here"));
+}
+
+TEST_F(RestoreHelpersTest, DisplayNameGetsTheRestoreSuffix) {
+    const struct {
+        const char* text;
+        const char* expected;
+        int index;
+    } cases[] = {
+        {"a = \"1\"\ndisplayName = \"Web\"\nb = \"2\"\n",
+         "a = \"1\"\ndisplayName = \"Web - backup X\"\nb = \"2\"\n", 1},
+        {"  DisplayName=Web Server  \n", "displayName = \"Web Server - backup X\"\n", 0},
+        {"displayName = \"old\"\ndisplayName = \"Say \"\"hi\"\"\"\n",
+         "displayName = \"old\"\ndisplayName = \"Say \"\"hi\"\" - backup X\"\n", 1},
+        {"guestOS = \"x\"\r\nmemsize = \"4\"\r\n", "guestOS = \"x\"\r\nmemsize = \"4\"\r\n", -1},
+    };
+    const std::string path = db.core.temp.File("Web.vmx");
+    for (const auto& c : cases) {
+        WriteFileText(path, c.text);
+        restoreChangeVMName(path, " - backup X");
+        EXPECT_EQ(ReadFileText(path), c.expected) << c.text;
+        EXPECT_EQ(SysLog().back(),
+                  "Restore change VM name - found displayName at \"" + std::to_string(c.index) + "\".");
+    }
+    EXPECT_TRUE(Logged("Restore change VM name to add suffix \" - backup X\" to the name."));
+    restoreChangeVMName(db.core.temp.File("gone.vmx"), " - backup X");
+    EXPECT_EQ(SysLog().back(),
+              "Error vmx file " + db.core.temp.File("gone.vmx") + " does not exist. restoreChangeVMName");
+}
+
+TEST_F(RestoreHelpersTest, SavedStateLineIsReplacedOrAppended) {
+    const std::string folder = db.core.temp.Path() + "/";
+    const std::string vmx = folder + "Web.vmx";
+    WriteFileText(vmx,
+                  "a = \"1\"\ncheckpoint.vmState = \"\"\n  checkpoint.vmState = \"old.vmss\"\nb = \"2\"\n");
+    RewriteVmxCheckPointFile(folder, "/VMs/Web.vmwarevm/Web.vmx", "backupSnapshot/Web-Snapshot1.vmsn");
+    EXPECT_EQ(ReadFileText(vmx),
+              "a = \"1\"\ncheckpoint.vmState = \"\"\ncheckpoint.vmState = \"Web-Snapshot1.vmsn\"\n"
+              "b = \"2\"\n");
+    EXPECT_TRUE(Logged("Found checkpoint at \"2\" inserting checkpoint.vmState = \"Web-Snapshot1.vmsn\""));
+
+    WriteFileText(vmx, "a = \"1\"\n");
+    RewriteVmxCheckPointFile(folder, "/VMs/Web.vmwarevm/Web.vmx", "backupSnapshot/Web-Snapshot2.vmsn");
+    EXPECT_EQ(ReadFileText(vmx), "a = \"1\"\ncheckpoint.vmState = \"Web-Snapshot2.vmsn\"\n");
+
+    RewriteVmxCheckPointFile(folder, "/VMs/Web.vmwarevm/Web.vmx", "Web-Snapshot3.vmsn");
+    EXPECT_EQ(SysLog().back(), "Error - snapshot state file has no subfolder Web-Snapshot3.vmsn");
+    // The machine's configuration file has another name now: nothing is changed.
+    RewriteVmxCheckPointFile(folder, "/VMs/Web.vmwarevm/Renamed.vmx", "backupSnapshot/Web-Snapshot3.vmsn");
+    EXPECT_EQ(ReadFileText(vmx), "a = \"1\"\ncheckpoint.vmState = \"Web-Snapshot2.vmsn\"\n");
+    EXPECT_FALSE(fs::exists(folder + "Renamed.vmx"));
+}
+
+} // namespace
