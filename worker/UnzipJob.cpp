@@ -1,8 +1,7 @@
 #include "UnzipJob.h"
 
 #include "ArchiveFiles.h"
-#include "JobLogSection.h"
-#include "JobStatusTrail.h"
+#include "ArchiveJobRun.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBLog.h"
 #include "db/AppDBSystem.h"
@@ -10,6 +9,7 @@
 #include "shell/ToolWrappers.h"
 #include "shell/ZipListing.h"
 #include "util/FileSystem.h"
+#include "util/StringUtil.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ bool UnZipFile(const TjobWorker& job, const std::string& sFolder, const std::str
                const std::string& sMember) {
     const std::string member = StoredFileName(sMember);
     if (member.empty()) {
-        WriteSysLogLine("Error: the member name \"" + sMember + "\" is not a plain name.");
+        WriteSysLogLine("Error: the member name \"" + StripLineBreaks(sMember) + "\" is not a plain name.");
         return true;
     }
     if (!ZipFileFound(job, sFolder, sZipName))
@@ -92,18 +92,9 @@ bool UnZipFile(const TjobWorker& job, const std::string& sFolder, const std::str
 }
 
 void ProcessUnzipJob(const TjobWorker& job) {
-    OpenJobLogSection("Starting Unzip Job");
-    UpdateJobStatusStart(job);
-    bool failed = true;
-    const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(job.ArchiveID);
-    if (archive.ID >= 1) {
-        const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(archive.ID);
-        if (!lines.empty())
-            failed = DecompressArchive(job, archive, lines);
-    }
-    if (failed)
-        UpdateJobStatusEnds(job, 2, "Decompress failed");
-    else
-        UpdateJobStatusEnds(job, 9, "Decompressed");
-    CloseJobLogSection();
+    RunArchiveJob(job, "Starting Unzip Job",
+                  [&job](const TBackupArchiveRecord& archive, const TBackupArchiveDetailList& lines) {
+                      return DecompressArchive(job, archive, lines);
+                  },
+                  {9, "Decompressed"}, {2, "Decompress failed"});
 }

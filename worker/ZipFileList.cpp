@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int cProcessCompressing = 10;
 constexpr int cCallBackPauseMs = 10;
 constexpr uint64_t cSmallestDotSizeK = 32;
 

@@ -1,9 +1,8 @@
 #include "ZipJob.h"
 
 #include "ArchiveFiles.h"
+#include "ArchiveJobRun.h"
 #include "IncludeList.h"
-#include "JobLogSection.h"
-#include "JobStatusTrail.h"
 #include "ZipFileList.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBLog.h"
@@ -17,7 +16,6 @@
 
 namespace {
 
-constexpr int cProcessCompressing = 10;
 const char* const cIncludeList = "include.lst";
 const char* const cJobMetaData = "job.metadata";
 
@@ -116,18 +114,9 @@ bool CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archive,
 } // namespace
 
 void ProcessZipJob(const TjobWorker& job) {
-    OpenJobLogSection("Starting Zip Job");
-    UpdateJobStatusStart(job);
-    bool failed = true;
-    const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(job.ArchiveID);
-    if (archive.ID >= 1) {
-        const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(archive.ID);
-        if (!lines.empty())
-            failed = CompressArchive(job, archive, lines);
-    }
-    if (failed)
-        UpdateJobStatusEnds(job, 2, "Compress failed");
-    else
-        UpdateJobStatusEnds(job, 8, "Compressed");
-    CloseJobLogSection();
+    RunArchiveJob(job, "Starting Zip Job",
+                  [&job](const TBackupArchiveRecord& archive, const TBackupArchiveDetailList& lines) {
+                      return CompressArchive(job, archive, lines);
+                  },
+                  {8, "Compressed"}, {2, "Compress failed"});
 }
