@@ -34,7 +34,35 @@ bool ArchiveFolderIsSafe(const TBackupArchiveRecord& archive) {
         return true;
     WriteSysLogLine("Error: the archive folder " + archive.TargetPath + " of archive " +
                     std::to_string(archive.ID) + " does not lie under " + ArchiveTreeRoot(archive.Volume) +
-                    ", nothing is deleted.");
+                    ", the archive is left as it is.");
+    return false;
+}
+
+bool ArchiveRowsAreSafe(const std::string& sFolder, const TBackupArchiveDetailList& lines) {
+    bool usesSnapshotFolder = false;
+    for (const TBackupArchiveDetailRecord& line : lines) {
+        const std::string stored = StoredFileName(line.FileName);
+        if (stored.empty()) {
+            WriteSysLogLine("Error: the file name \"" + StripLineBreaks(line.FileName) + "\" of archive " +
+                            std::to_string(line.BackupArchiveID) +
+                            " is not a plain name, the archive is left as it is.");
+            return false;
+        }
+        usesSnapshotFolder = usesSnapshotFolder || stored.find('/') != std::string::npos;
+    }
+    struct stat st {};
+    const std::string snapshots = sFolder + "backupSnapshot";
+    if (!usesSnapshotFolder || ::lstat(snapshots.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return true;
+    WriteSysLogLine("Error: " + snapshots + " is not a folder, the archive is left as it is.");
+    return false;
+}
+
+bool ZipFileNameIsSafe(const std::string& sZipName, int ArchiveID) {
+    if (IsSafeStoredFileName(sZipName) && sZipName.find('/') == std::string::npos)
+        return true;
+    WriteSysLogLine("Error: the zip file name \"" + StripLineBreaks(sZipName) + "\" of archive " +
+                    std::to_string(ArchiveID) + " is not a plain file name, the archive is left as it is.");
     return false;
 }
 
@@ -46,12 +74,8 @@ bool RemoveArchiveFile(const std::string& sPath) {
 
 TZipRemoval RemoveCompressedArchive(const std::string& sFolder, const TBackupArchiveRecord& archive,
                                     const TBackupArchiveDetailList& lines) {
-    if (!IsSafeStoredFileName(archive.ZipFileName) || archive.ZipFileName.find('/') != std::string::npos) {
-        WriteSysLogLine("Error: the zip file name \"" + StripLineBreaks(archive.ZipFileName) +
-                        "\" of archive " + std::to_string(archive.ID) +
-                        " is not a plain file name, nothing is deleted.");
+    if (!ZipFileNameIsSafe(archive.ZipFileName, archive.ID))
         return zrFailed;
-    }
     const std::string zip = sFolder + archive.ZipFileName;
     if (!Exists(zip))
         return zrMissing;

@@ -4,15 +4,20 @@
 
 #include <string>
 
-// Removing what an archive holds on its disk, for the rotation of scheduled archives and the delete job.
-// Every path comes from the database, so the folder must lie in the archive tree of the archive's volume
-// and each stored name must stay inside that folder.
+// What an archive holds on its disk, for the rotation of scheduled archives and the delete, compress and
+// decompress jobs. Every path comes from the database, so the folder must lie in the archive tree of the
+// archive's volume and each stored name must stay inside that folder.
 
 // The name under which a file row's file lies in the archive folder: a ".vmx" row as ".tvx", its
 // sub-folder kept. Empty when the row's name is not a plain name or "backupSnapshot/" + a plain name.
 std::string StoredFileName(const std::string& sFileName);
 // True when the archive's folder lies under "<volume>/Tolvane/Archive/"; logs the refusal otherwise.
 bool ArchiveFolderIsSafe(const TBackupArchiveRecord& archive);
+// True when every file row has a safe stored name and the folder "backupSnapshot" of sFolder, where a row
+// uses it, is a real folder rather than a link; logs the first refusal otherwise.
+bool ArchiveRowsAreSafe(const std::string& sFolder, const TBackupArchiveDetailList& lines);
+// The zip file of an archive is a plain name in the archive folder; logs the refusal otherwise.
+bool ZipFileNameIsSafe(const std::string& sZipName, int ArchiveID);
 // Removes one file (never through a link); true when nothing is left at the path.
 bool RemoveArchiveFile(const std::string& sPath);
 

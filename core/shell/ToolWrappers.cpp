@@ -2,6 +2,7 @@
 
 #include "settings/ProcessSettings.h"
 #include "shell/Shell.h"
+#include "shell/ZipArguments.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
@@ -53,8 +54,8 @@ void runCp(const std::string& sSource, const std::string& sDestination, const st
 int runUnZip(const std::string& sMember, const std::string& sArchive, const std::string& sFolder,
              const std::vector<std::string>& options) {
     TScriptArguments args = options;
-    args.push_back(sArchive);
-    args.push_back(sMember);
+    args.push_back(UnzipArchiveArgument(sArchive));
+    args.push_back(UnzipMemberArgument(sMember));
     std::string out;
     return TShell::RunTask(sUnzipPath, sFolder, args, out);
 }

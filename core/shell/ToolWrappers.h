@@ -13,6 +13,7 @@ void runChmod(const std::string& sFile, const std::string& sMode);
 std::string runId(const std::string& sOption);
 // cp [option] source destination.
 void runCp(const std::string& sSource, const std::string& sDestination, const std::string& sOption);
-// unzip options... archive member, in the folder; the exit status.
+// unzip options... archive member, in the folder; the exit status. The archive and the member are passed in
+// the forms that unzip takes literally.
 int runUnZip(const std::string& sMember, const std::string& sArchive, const std::string& sFolder,
              const std::vector<std::string>& options);

@@ -1,0 +1,68 @@
+#include "ChildProcess.h"
+#include "DatabaseSupport.h"
+#include "ArchiveFixture.h"
+
+#include "db/AppDB.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBWorkQueue.h"
+#include "db/SqlStatement.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Requests queued as the archive window queues them, carried out by the worker program itself.
+TEST(ArchiveJobsWorkerTest, QueuedCompressDecompressAndDeleteRunInTheWorker) {
+    TDatabaseFixtureState db;
+    db.sandbox.WriteEnvironmentFile();
+    const std::string volume = db.core.temp.Path() + "/Backup Disk";
+    fs::create_directories(volume + "/Tolvane/Archive");
+    const std::string vmx = "/VMs/Win 10.vmwarevm/Win 10.vmx";
+    const TArchiveFixture kept(volume, vmx, HotArchiveFiles("Win 10"), "01");
+    const TArchiveFixture dropped(volume, vmx, ColdArchiveFiles("Win 10"), "02");
+    const TDateTime due = IncMilliSeconds(Now(), -60'000);
+    TAppDB::AddVMJobToQueue(vmx, 0, kept.ID(), 0, "", jtZip, due);
+    TAppDB::AddVMJobToQueue(vmx, 0, dropped.ID(), 0, "", jtZip, IncMilliSeconds(due, 1000));
+    TAppDB::AddVMJobToQueue(vmx, 0, kept.ID(), 0, "", jtUnZip, IncMilliSeconds(due, 2000));
+    TAppDB::AddVMJobToQueue(vmx, 0, dropped.ID(), 0, "", jtDelete, IncMilliSeconds(due, 3000));
+    TAppDB::disconnectSQLDatabase();
+
+    const TChildResult run =
+        RunChild(BuiltProgramPath("tolvaneWorker"),
+                 {"usrapppath=" + db.sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
+                 {{"TOLVANE_ROOT", db.sandbox.SystemRoot()},
+                  {"TOLVANE_TEST_CYCLES", "5"},
+                  {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"}});
+    ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
+
+    TAppDB::connectToSQLDatabase();
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM WorkQueue"), 0);
+    EXPECT_EQ(kept.RowsNotMatchingTheirFiles(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(kept.Folder() + "Win 10.zip"));
+    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(kept.ID());
+    EXPECT_EQ(row.Info, "Decompressed");
+    EXPECT_FALSE(row.bCompressed);
+    EXPECT_FALSE(fs::exists(dropped.Folder()));
+    EXPECT_EQ(db.QueryText("SELECT Deleted FROM BackupArchive WHERE ID = " + std::to_string(dropped.ID())),
+              "Y");
+    EXPECT_EQ(
+        db.QueryInt("SELECT count(*) FROM BackupArchiveDetails WHERE Deleted = 'Y' AND BackupArchiveID = " +
+                    std::to_string(dropped.ID())),
+        3);
+
+    std::vector<std::string> outcomes;
+    TSqlStatement q(TAppDB::Connection(), "SELECT Description FROM Log WHERE Process = 8 ORDER BY ID");
+    while (q.Step())
+        outcomes.push_back(q.Text(0));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"Compressed", "Compressed", "Decompressed", "Deleted"}));
+    const std::vector<std::string> log = LogMessages(db.sandbox.WorkerLogFile());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Starting Zip Job"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Starting Unzip Job"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Starting Delete Job"), 1);
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "ArchiveJobSupport.h"
+
+#include "IncludeList.h"
+#include "ZipFileList.h"
+#include "ZipJob.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBSystem.h"
+#include "settings/ProcessSettings.h"
+#include "shell/ZipListing.h"
+#include "util/FileSystem.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ZipJobTest = ArchiveJobTest;
+
+std::vector<std::string> MemberNames(const std::string& sFolder, const std::string& sZip) {
+    std::vector<std::string> names;
+    for (const auto& [name, size] : ListZipMembers(sFolder, sZip).value_or(TZipMembers{}))
+        names.push_back(name);
+    return names;
+}
+
+TEST_F(ZipJobTest, HotArchiveIsPackedAndOnlyTheZipAndMetadataStay) {
+    // A disk large enough that zip prints its dots.
+    std::vector<TArchiveFixtureFile> files = HotArchiveFiles("Win 10");
+    files[2] = ColdArchiveFiles("Win 10", 600'000)[2];
+    const TArchiveFixture archive(volume, vmx, files);
+    const std::string metadata = ReadFileText(archive.Folder() + "job.metadata");
+    ProcessZipJob(Job(jtZip, archive.ID()));
+
+    EXPECT_EQ(ListFolderNames(archive.Folder()), (std::vector<std::string>{"Win 10.zip", "job.metadata"}));
+    EXPECT_EQ(ReadFileText(archive.Folder() + "job.metadata"), metadata);
+    std::vector<std::string> expected = {"job.metadata",
+                                         "Win 10.tvx",
+                                         "disk.vmdk",
+                                         "disk-s001.vmdk",
+                                         "backupSnapshot/Win 10.tvx",
+                                         "backupSnapshot/Win 10.vmsd",
+                                         "backupSnapshot/Win 10-Snapshot1.vmem"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(MemberNames(archive.Folder(), "Win 10.zip"), expected);
+
+    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ID());
+    EXPECT_EQ(row.Status, 8);
+    EXPECT_EQ(row.Info, "Compressed");
+    EXPECT_TRUE(row.bCompressed);
+    EXPECT_EQ(row.ZipFileName, "Win 10.zip");
+    EXPECT_EQ(row.CompressedSize, static_cast<uint64_t>(getFileSize(archive.Folder() + "Win 10.zip")));
+    EXPECT_EQ(DeletedRows(archive.ID()), 0);
+    EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
+    EXPECT_GT(TAppDB::readCurrentJob().JobProgress, 0);
+    EXPECT_EQ(LogRows(), (std::vector<std::string>{"1,1,0,zip", "10,1,1,Win 10.zip", "8,8,0,Compressed"}));
+    const auto log = SysLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Zipping files: " + archive.Folder() + "include.lst"),
+              log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Starting Zip Job"), log.end());
+}
+
+// A zip that leaves something out, or fails, leaves the archive as it was.
+TEST_F(ZipJobTest, ZipThatDoesNotHoldEveryFileKeepsTheOriginals) {
+    const struct {
+        const char* what;
+        std::string script;
+        std::string activity;
+    } cases[] = {
+        {"a member missing", "/usr/bin/zip \"$@\" && /usr/bin/zip -q -d ./Win\\ 10.zip disk.vmdk\n",
+         "10,2,1,Win 10.zip does not hold disk.vmdk."},
+        {"no zip made", "exit 0\n", "10,2,1,Win 10.zip file does not exist."},
+        {"zip failing", "/usr/bin/zip \"$@\"\nexit 18\n", "10,2,1,Win 10.zip Zip error:18"},
+        {"an empty zip", "/usr/bin/zip -q ./Win\\ 10.zip -r . -i nothing\n",
+         "10,2,1,Win 10.zip cannot be listed."},
+    };
+    int slot = 0;
+    for (const auto& c : cases) {
+        sZipPath = db.core.temp.File("zip" + std::to_string(slot));
+        WriteScript(sZipPath, "#!/bin/sh\n" + c.script);
+        const TArchiveFixture archive(volume, vmx, HotArchiveFiles("Win 10"), std::to_string(++slot));
+        ProcessZipJob(Job(jtZip, archive.ID()));
+        EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{}) << c.what;
+        EXPECT_FALSE(fs::exists(archive.Folder() + "Win 10.zip")) << c.what;
+        EXPECT_FALSE(fs::exists(archive.Folder() + "include.lst")) << c.what;
+        const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ID());
+        EXPECT_FALSE(row.bCompressed) << c.what;
+        EXPECT_EQ(row.ZipFileName, "") << c.what;
+        EXPECT_EQ(row.Info, "Compress failed") << c.what;
+        const auto rows = LogRows();
+        EXPECT_EQ(rows[rows.size() - 2], c.activity) << c.what;
+        EXPECT_EQ(rows.back(), "8,2,0,Compress failed") << c.what;
+    }
+}
+
+TEST_F(ZipJobTest, NothingToPackFailsWithoutTouchingTheArchive) {
+    const TArchiveFixture missingFile(volume, vmx, ColdArchiveFiles("Win 10"), "01");
+    fs::remove(missingFile.StoredPath("disk.vmdk"));
+    ProcessZipJob(Job(jtZip, missingFile.ID()));
+    EXPECT_EQ(ListFolderNames(missingFile.Folder()),
+              (std::vector<std::string>{"Win 10.tvx", "disk-s001.vmdk", "job.metadata"}));
+    EXPECT_EQ(LogRows(),
+              (std::vector<std::string>{"1,1,0,zip", "10,2,1,disk.vmdk not found, nothing is compressed.",
+                                        "8,2,0,Compress failed"}));
+
+    const TArchiveFixture noRows(volume, vmx, {}, "02");
+    ProcessZipJob(Job(jtZip, noRows.ID()));
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(noRows.ID()).Info, "Compress failed");
+    ProcessZipJob(Job(jtZip, 99));
+    EXPECT_EQ(LogRows().back(), "8,2,0,Compress failed");
+    EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
+}
+
+TEST_F(ZipJobTest, CompressedArchiveIsNotPackedAgain) {
+    const TArchiveFixture archive(volume, vmx, ColdArchiveFiles("Win 10"));
+    ProcessZipJob(Job(jtZip, archive.ID()));
+    const std::string zip = ReadFileText(archive.Folder() + "Win 10.zip");
+    ProcessZipJob(Job(jtZip, archive.ID()));
+    EXPECT_EQ(ReadFileText(archive.Folder() + "Win 10.zip"), zip);
+    EXPECT_TRUE(TAppDB::BARecordforArchiveID(archive.ID()).bCompressed);
+    EXPECT_EQ(LogRows().back(), "8,2,0,Compress failed");
+}
+
+TEST_F(ZipJobTest, UnsafeRowsPackNothing) {
+    const TArchiveFixture archive(volume, vmx, ColdArchiveFiles("Win 10"));
+    db.Exec("UPDATE BackupArchiveDetails SET FileName = '../../x.vmdk' WHERE ID = 2");
+    ProcessZipJob(Job(jtZip, archive.ID()));
+    EXPECT_EQ(ListFolderNames(archive.Folder()),
+              (std::vector<std::string>{"Win 10.tvx", "disk-s001.vmdk", "disk.vmdk", "job.metadata"}));
+    EXPECT_EQ(LogRows().back(), "8,2,0,Compress failed");
+}
+
+TEST(DotFileSizeTest, WholeUnitsOfTheSize) {
+    const struct {
+        uint64_t size;
+        const char* dots;
+    } cases[] = {{0, "0k"},
+                 {51'200, "50k"},
+                 {1'048'575, "1023k"},
+                 {1'048'576, "1m"},
+                 {150ull << 20, "150m"},
+                 {(150ull << 20) / 100, "1m"},
+                 {(50ull << 10) / 100, "0k"},
+                 {(1ull << 30) - 1, "1023m"},
+                 {5ull << 30, "5g"},
+                 {1ull << 40, "1t"},
+                 {3000ull << 40, "3000t"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(dotFileSize(c.size), c.dots) << c.size;
+}
+
+TEST_F(ZipJobTest, ZipRunsInTheFolderOverTheListWithItsDotSize) {
+    const std::string folder = db.core.temp.Path() + "/archive/";
+    fs::create_directories(folder);
+    sZipPath = db.core.temp.File("recording-zip");
+    WriteScript(sZipPath, "#!/bin/sh\nprintf '%s|' \"$(pwd)\" \"$@\" > ../arguments\n: > \"$7\"\n");
+    const struct {
+        uint64_t total;
+        const char* dots;
+    } cases[] = {
+        {0, "10m"}, {50 << 10, "0k"}, {1 << 20, "32k"}, {(32 << 10) * 100, "32k"}, {150ull << 20, "1m"}};
+    for (const auto& c : cases) {
+        WriteFileText(folder + "include.lst", "job.metadata\n");
+        EXPECT_FALSE(ZipFileList(Job(jtZip, 1), folder, "-x [1].zip", "include.lst", c.total)) << c.total;
+        EXPECT_EQ(ReadFileText(db.core.temp.File("arguments")), fs::canonical(folder).string() +
+                                                                    "|-r|-i@include.lst|-q|-dg|-ds|" +
+                                                                    c.dots + "|./-x [1].zip|.|")
+            << c.total;
+    }
+    fs::remove(folder + "include.lst");
+    EXPECT_TRUE(ZipFileList(Job(jtZip, 1), folder, "-x [1].zip", "include.lst", 0));
+    const auto log = SysLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Error - file not found " + folder + "include.lst"),
+              log.end());
+}
+
+TEST_F(ZipJobTest, ProgressIsHalfTheDots) {
+    const struct {
+        const char* output;
+        int progress;
+    } cases[] = {{"", 0}, {".", 0}, {"..", 1}, {"...", 1}, {" ....", 2}, {"warning: a.b ......", 3}};
+    for (const auto& c : cases) {
+        ZipCallBack(c.output);
+        EXPECT_EQ(TAppDB::readCurrentJob().JobProgress, c.progress) << c.output;
+    }
+}
+
+TEST_F(ZipJobTest, IncludeListIsAppendedLineByLineAndNeverThroughALink) {
+    const std::string folder = db.core.temp.Path() + "/archive/";
+    fs::create_directories(folder);
+    WriteIncludeListLine(folder, "include.lst", "job.metadata");
+    WriteIncludeListLine(folder, "include.lst", "backupSnapshot/a\\[1\\].vmdk");
+    EXPECT_EQ(ReadFileText(folder + "include.lst"), "job.metadata\nbackupSnapshot/a\\[1\\].vmdk\n");
+    WriteIncludeListLine(db.core.temp.Path() + "/missing/", "include.lst", "x");
+    EXPECT_FALSE(fs::exists(db.core.temp.Path() + "/missing"));
+
+    WriteFileText(db.core.temp.File("elsewhere"), "keep\n");
+    fs::create_symlink(db.core.temp.File("elsewhere"), folder + "linked.lst");
+    WriteIncludeListLine(folder, "linked.lst", "x");
+    EXPECT_EQ(ReadFileText(db.core.temp.File("elsewhere")), "keep\n");
+    fs::remove(db.core.temp.File("elsewhere"));
+    EXPECT_FALSE(CreateIfNotExistsIncludeList(folder + "linked.lst"));
+    EXPECT_FALSE(fs::exists(db.core.temp.File("elsewhere")));
+}
+
+} // namespace

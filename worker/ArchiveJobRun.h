@@ -1,0 +1,19 @@
+#pragma once
+
+#include "db/BackupArchiveRecord.h"
+#include "types/JobWorker.h"
+
+#include <functional>
+#include <string>
+
+// The frame of the compress and decompress jobs: the log section and the job's start, the work once the
+// archive row and at least one file row are found, and the outcome; a missing row or no file rows fail.
+struct TArchiveJobOutcome {
+    int eStatus;
+    const char* sInfo;
+};
+// The work answers true when it failed.
+using TArchiveWork = std::function<bool(const TBackupArchiveRecord&, const TBackupArchiveDetailList&)>;
+
+void RunArchiveJob(const TjobWorker& job, const std::string& sTitle, const TArchiveWork& work,
+                   TArchiveJobOutcome success, TArchiveJobOutcome failure);

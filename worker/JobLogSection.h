@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// Every job's lines in the worker log stand between two banner lines ("|" and 75 blanks, "|" and 75
+// hyphens, each closed by "|"): the opening banner is followed by the job's title, the closing one by an
+// empty line.
+void OpenJobLogSection(const std::string& sTitle);
+void CloseJobLogSection();
