@@ -1,5 +1,6 @@
 #include "RestoreJob.h"
 
+#include "JobLogSection.h"
 #include "JobStatusTrail.h"
 #include "RestoreFile.h"
 #include "RestoreFolder.h"
@@ -149,20 +150,13 @@ TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder) {
     return {6, "Restored"};
 }
 
-void WriteBannerLines() {
-    WriteSysLogLine("|" + std::string(75, ' ') + "|");
-    WriteSysLogLine("|" + std::string(75, '-') + "|");
-}
-
 } // namespace
 
 void ProcessRestoreJob(const TjobWorker& job) {
-    WriteBannerLines();
-    WriteSysLogLine("Starting Restore Job");
+    OpenJobLogSection("Starting Restore Job");
     UpdateJobStatusStart(job);
     TRestoreFolder folder;
     const TRestoreEnd end = RestoreArchive(job, folder);
     UpdateJobStatusEnds(job, end.eStatus, end.sInfo);
-    WriteBannerLines();
-    WriteSysLogLine("");
+    CloseJobLogSection();
 }
