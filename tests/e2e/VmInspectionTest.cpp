@@ -42,16 +42,6 @@ protected:
         const std::vector<std::string> log = SysLog();
         return std::find(log.begin(), log.end(), sLine) != log.end();
     }
-    // The activity-log rows as "process,status,level,description".
-    std::vector<std::string> LogRows() const {
-        TSqlStatement q(TAppDB::Connection(),
-                        "SELECT \"Process\" || ',' || \"Status\" || ',' || \"Level\" || ',' || "
-                        "\"Description\" FROM \"Log\" ORDER BY \"ID\"");
-        std::vector<std::string> rows;
-        while (q.Step())
-            rows.push_back(q.Text(0));
-        return rows;
-    }
 };
 
 TEST_F(VmInspectionTest, RunningStateAndToolsFollowTheMachine) {
@@ -89,7 +79,7 @@ TEST_F(VmInspectionTest, SnapshotOfARunningMachineIsTakenListedAndRemoved) {
 
     RemoveSnapshot(sVmx);
     EXPECT_FALSE(CheckVmHasBackupSnapshot(sVmx));
-    EXPECT_EQ(LogRows(), (std::vector<std::string>{"3,1,1,", "4,1,1,"}));
+    EXPECT_EQ(db.ActivityLog(), (std::vector<std::string>{"3,1,1,", "4,1,1,"}));
     const std::vector<std::string> log = SysLog();
     const auto at = [&](const std::string& line) {
         return std::find(log.begin(), log.end(), line) - log.begin();

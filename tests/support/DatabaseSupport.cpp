@@ -36,3 +36,13 @@ long long TDatabaseFixtureState::QueryInt(const std::string& sSql) const {
     TSqlStatement q(TAppDB::Connection(), sSql.c_str());
     return q.Step() ? q.Int(0) : 0;
 }
+
+std::vector<std::string> TDatabaseFixtureState::ActivityLog() const {
+    TSqlStatement q(TAppDB::Connection(),
+                    "SELECT \"Process\" || ',' || \"Status\" || ',' || \"Level\" || ',' || "
+                    "\"Description\" FROM \"Log\" ORDER BY \"ID\"");
+    std::vector<std::string> rows;
+    while (q.Step())
+        rows.push_back(q.Text(0));
+    return rows;
+}

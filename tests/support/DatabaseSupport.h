@@ -25,4 +25,6 @@ public:
     // The first column of the first row as text; empty when there is no row.
     std::string QueryText(const std::string& sSql) const;
     long long QueryInt(const std::string& sSql) const;
+    // The activity-log rows as "process,status,level,description", in order.
+    std::vector<std::string> ActivityLog() const;
 };
