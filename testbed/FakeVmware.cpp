@@ -39,6 +39,10 @@ void TFakeVmware::SetFault(TFakeFault fault, bool bOn) const {
     Control({"fake", "fault", knobs[static_cast<int>(fault)], bOn ? "on" : "off"});
 }
 
+void TFakeVmware::StartGuestLogWriter(const std::string& sVmx, int iLines, int iPauseMs) const {
+    Control({"fake", "guest-log", sVmx, std::to_string(iLines), std::to_string(iPauseMs)});
+}
+
 void TFakeVmware::LeaveTemporarySnapshot(const std::string& sVmx) const {
     Control({"-T", "Fusion", "snapshot", sVmx, "Tolvane temporary snapshot"});
 }

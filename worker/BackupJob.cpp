@@ -1,7 +1,210 @@
 #include "BackupJob.h"
 
+#include "ArchiveMetaDataFiles.h"
+#include "ArchiveTree.h"
+#include "BackupCopy.h"
+#include "BackupValidation.h"
+#include "EnvironmentReader.h"
 #include "JobAbort.h"
+#include "JobStatusTrail.h"
+#include "MachineSnapshot.h"
+#include "RotationCleanup.h"
+#include "VmBundleFiles.h"
+#include "VmrunCommands.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBSystem.h"
+#include "log/LogWriter.h"
+#include "metadata/JobMetaDataReader.h"
+#include "vmware/vmxReader.h"
 
-void ProcessBackupJob(const TjobWorker& job) {
-    RecordUnavailableJob(job);
+namespace {
+
+constexpr int cStatusDone = 1;
+constexpr int cStatusFailed = 2;
+constexpr int cStatusCreated = 3;
+constexpr int cStatusWorking = 4;
+
+void LogBars() {
+    WriteSysLogLine("|" + std::string(75, ' ') + "|");
+    WriteSysLogLine("|" + std::string(75, '-') + "|");
+}
+
+void LogDashes() {
+    WriteSysLogLine(std::string(53, '-'));
+}
+
+// One backup job in hand: the job as it now stands, and whether a snapshot that this job took may still
+// be on the machine.
+class TBackupRun {
+public:
+    TBackupRun(const TjobWorker& job, const TFileIoSeam* pSeam) : m_job(job), m_seam(pSeam) {}
+
+    void Run();
+    // Leaves the machine without this job's snapshot and records the job as aborted.
+    void Abort(const std::exception& e);
+
+private:
+    void Ends(int eStatus, const std::string& sInfo) { UpdateJobStatusEnds(m_job, eStatus, sInfo); }
+    void Refuse(const std::string& sReasons);
+    void BackupIntoNewArchive(bool bRunning, const TVMFileList& files);
+    void ShutdownCopy(const TVMFileList& files);
+    void HotCopy(const TVMFileList& files);
+    void HotCopyFromSnapshot(const TVMFileList& files);
+    void RemoveOwnSnapshot() const;
+
+    TjobWorker m_job;
+    const TFileIoSeam* m_seam;
+    bool m_bSnapshotTaken = false;
+};
+
+void TBackupRun::Run() {
+    m_job.dtStart = Now();
+    LogBars();
+    WriteSysLogLine("Starting Backup Job");
+    LogEnvironmentSettings();
+    UpdateJobStatusStart(m_job);
+    std::string reasons;
+    if (!ValidateBackupJob(m_job.sVmx, reasons)) {
+        Refuse(reasons);
+        return;
+    }
+    const bool running = CheckVmIsRunning(m_job.sVmx);
+    const TVMFileList files = EnumerateVMFiles(m_job.sVmx);
+    if (files.empty())
+        Ends(cStatusFailed, "No files found for the VM.");
+    else
+        BackupIntoNewArchive(running, files);
+    createScheduleMetaData(m_job);
+}
+
+// A refused machine still gets an archive row, so the user sees why it was not backed up.
+void TBackupRun::Refuse(const std::string& sReasons) {
+    if (m_job.sTargetVolumeName.empty())
+        m_job.sTargetVolumeName = TAppDB::readDefaultTarget();
+    m_job.ArchiveID =
+        TAppDB::AddBackupArchive(m_job.sVmx, m_job.ScheduleID, cStatusCreated, m_job.sTargetVolumeName,
+                                 m_job.sTarget, m_job.ScheduleType, 0, Now());
+    TAppDB::updateCurrentJob(true, m_job.ArchiveID, m_job.sVmx, m_job.JobType);
+    Ends(cStatusFailed, sReasons);
+}
+
+void TBackupRun::BackupIntoNewArchive(bool bRunning, const TVMFileList& files) {
+    WriteSysLogLine("VM has Files");
+    m_job = setupBackupLocation(m_job);
+    if (m_job.sTarget.empty()) {
+        Ends(cStatusFailed, "Unable to create target path under Volume " + m_job.sTargetVolumeName);
+        return;
+    }
+    if (m_job.JobType == jtBackup)
+        ProcessDeleteBeforeRotate(m_job.sTarget);
+    m_job.dtStart = Now();
+    const uint64_t size = TvmxHardware::VMPackageSize(m_job.sVmx);
+    m_job.ArchiveID =
+        TAppDB::AddBackupArchive(m_job.sVmx, m_job.ScheduleID, cStatusCreated, m_job.sTargetVolumeName,
+                                 m_job.sTarget, m_job.ScheduleType, size, m_job.dtStart);
+    TAppDB::updateCurrentJob(true, m_job.ArchiveID, m_job.sVmx, m_job.JobType);
+    if (bRunning)
+        HotCopy(files);
+    else
+        ShutdownCopy(files);
+}
+
+void TBackupRun::ShutdownCopy(const TVMFileList& files) {
+    WriteSysLogLine("Backup non running VM to: " + m_job.sTarget);
+    // vmrun may have stopped answering since the machine was checked: a machine that shows signs of
+    // running is never copied without a snapshot.
+    if (IsRunningStateUnknown(m_job.sVmx)) {
+        Ends(cStatusFailed, cRunningStateUnknownReason);
+        return;
+    }
+    if (BackupShutdownVM(m_job, files, m_seam)) {
+        Ends(cStatusFailed, "Could not copy all files.");
+        return;
+    }
+    TJobMetaDataReader::createBackupMetaData(m_job);
+    Ends(cStatusDone, "Finished");
+}
+
+void TBackupRun::HotCopy(const TVMFileList& files) {
+    m_job.bHotBackup = true;
+    if (CheckVmHasBackupSnapshot(m_job.sVmx)) {
+        Ends(cStatusFailed, "Failed it already has a backup snapshot");
+        return;
+    }
+    LogDashes();
+    WriteSysLogLine("Backup running VM to: " + m_job.sTarget);
+    WriteSysLogLine(std::string("VMware Tools installed: ") +
+                    (hasVirtualMachineToolsInstalled(m_job.sVmx) ? "True" : "False"));
+    HotCopyFromSnapshot(files);
+    LogDashes();
+}
+
+void TBackupRun::HotCopyFromSnapshot(const TVMFileList& files) {
+    if (BackupConfig(m_job, files, m_seam)) {
+        Ends(cStatusFailed, "Failed, unable to copy the VM configuration files.");
+        return;
+    }
+    m_bSnapshotTaken = true;
+    TakeSnapshot(m_job.sVmx);
+    if (!CheckVmHasBackupSnapshot(m_job.sVmx)) {
+        m_bSnapshotTaken = false;
+        Ends(cStatusFailed, "Failed, unable to take the backup snapshot");
+        return;
+    }
+    TAppDB::UpdateBackupArchiveTotalSize(m_job.ArchiveID, TvmxHardware::VMPackageSize(m_job.sVmx));
+    const TVMFileList snapshotFiles = enumerateSnapshotFiles(files, m_job.sVmx);
+    // The list from before the snapshot: none of the files that came with it is copied here.
+    bool failed = BackupRunningVM(m_job, files, m_seam);
+    if (!failed)
+        failed = BackupVMSnapshotFiles(m_job, snapshotFiles, m_seam);
+    RemoveSnapshot(m_job.sVmx);
+    m_bSnapshotTaken = false;
+    TAppDB::UpdateBackupArchive(m_job, cStatusWorking, m_job.dtStart, "");
+    if (CheckVmHasBackupSnapshot(m_job.sVmx)) {
+        Ends(cStatusFailed, "Failed, unable to remove the backup snapshot");
+        return;
+    }
+    TJobMetaDataReader::createBackupMetaData(m_job);
+    if (failed)
+        Ends(cStatusFailed, "Failed, unable to copy all files.");
+    else
+        Ends(cStatusDone, "Finished.");
+}
+
+void TBackupRun::Abort(const std::exception& e) {
+    if (m_bSnapshotTaken)
+        RemoveOwnSnapshot();
+    RecordAbortedJob(m_job, e);
+    LogBars();
+    WriteSysLogLine("");
+}
+
+void TBackupRun::RemoveOwnSnapshot() const {
+    try {
+        WriteSysLogLine("The backup job ends early, removing its snapshot: " + m_job.sVmx);
+        RemoveSnapshot(m_job.sVmx);
+    } catch (const std::exception&) {
+        // The activity log may be what failed; the snapshot must go all the same.
+        try {
+            std::string output;
+            deleteVirtualMachineSnapshot(m_job.sVmx, output);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+} // namespace
+
+void ProcessBackupJob(const TjobWorker& job, const TFileIoSeam* pSeam) {
+    if (job.sVmx.empty())
+        return;
+    TBackupRun run(job, pSeam);
+    try {
+        run.Run();
+    } catch (const std::exception& e) {
+        run.Abort(e);
+        throw EJobAborted(e.what());
+    }
+    LogBars();
+    WriteSysLogLine("");
 }

@@ -1,11 +1,13 @@
 // vmrun: the test bed's stand-in for VMware Fusion's command-line tool.
 //
-//   vmrun -T Fusion list | listSnapshots VMX | snapshot VMX NAME | deleteSnapshot VMX NAME | checkToolsState
-//   VMX vmrun fake start VMX | stop VMX | tools VMX WORD | fault KNOB on|off
+//   vmrun -T Fusion list | listSnapshots VMX | snapshot VMX NAME | deleteSnapshot VMX NAME
+//         | checkToolsState VMX
+//   vmrun fake start VMX | stop VMX | tools VMX WORD | fault KNOB on|off | guest-log VMX LINES PAUSE_MS
 //
 // The "fake" commands are for tests only. The state lives in $TOLVANE_FAKE_VMRUN_STATE when that is set,
 // else in the folder "vmrun-state" beside this program.
 #include "FakeState.h"
+#include "GuestLogWriter.h"
 #include "Machine.h"
 #include "Snapshots.h"
 #include "TextFile.h"
@@ -89,6 +91,21 @@ int RunHostCommand(const TFakeState& state, const std::vector<std::string>& args
     return 0;
 }
 
+// A whole number within the bounds, for the arguments of the control commands.
+int BoundedNumber(const std::string& sText, int iMin, int iMax) {
+    std::size_t used = 0;
+    int value = 0;
+    try {
+        value = std::stoi(sText, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != sText.size() || value < iMin || value > iMax)
+        throw TUsageError("not a number from " + std::to_string(iMin) + " to " + std::to_string(iMax) + ": " +
+                          sText);
+    return value;
+}
+
 // args: the command after "fake" and its arguments.
 int RunControlCommand(TFakeState& state, const std::vector<std::string>& args) {
     const std::string& command = args[0];
@@ -104,6 +121,13 @@ int RunControlCommand(TFakeState& state, const std::vector<std::string>& args) {
     } else if (command == "tools") {
         RequireCount(args, 3);
         state.tools[args[1]] = args[2];
+    } else if (command == "guest-log") {
+        RequireCount(args, 4);
+        const TMachine machine(args[1]);
+        machine.RequireConfig();
+        StartGuestLogWriter(machine.LogPath(), BoundedNumber(args[2], 1, 100000),
+                            BoundedNumber(args[3], 0, 1000));
+        return 0;
     } else if (command == "fault") {
         RequireCount(args, 3);
         const std::string knob = args[1];

@@ -1,0 +1,309 @@
+#include "BackupSupport.h"
+
+#include "ArchiveTree.h"
+
+#include "JobStatusTrail.h"
+#include "db/AppDB.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBJobs.h"
+#include "db/AppDBSystem.h"
+#include "jobs/VMBackupJobsReader.h"
+#include "metadata/JobMetaDataReader.h"
+#include "schedules/VMBackupSchedulesReader.h"
+#include "settings/ZRSettings.h"
+#include "util/FileSystem.h"
+#include "util/StringUtil.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string cBlankBar = "|" + std::string(75, ' ') + "|";
+const std::string cDashBar = "|" + std::string(75, '-') + "|";
+
+bool IsConfigName(const std::string& sName) {
+    return EndsWith(sName, ".vmx") || EndsWith(sName, ".vmxf") || EndsWith(sName, ".nvram");
+}
+
+std::string StoredName(const std::string& sName) {
+    return EndsWith(sName, ".vmx") ? sName.substr(0, sName.size() - 4) + ".tvx" : sName;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::vector<std::string> RowNames(int ArchiveID) {
+    std::vector<std::string> names;
+    for (const TBackupArchiveDetailRecord& row : TAppDB::BackupArchiveDetailsList(ArchiveID))
+        names.push_back(row.FileName);
+    return names;
+}
+
+// The real worker program backs up the machine of a sandbox, driving the fake VMware Fusion.
+class BackupJobTest : public ::testing::Test {
+protected:
+    TBackupFixtureState backup{MachineWithAnOldConfiguration()};
+    const std::string& sVmx = backup.sVmx;
+
+    static TSampleMachine MachineWithAnOldConfiguration() {
+        TSampleMachine vm = StandardSampleMachine("Win 10");
+        // Another machine's configuration in the same folder is never copied.
+        vm.extraFiles.push_back({"Old Copy.vmx", "displayName = \"Old Copy\"\n"});
+        return vm;
+    }
+    // The machine's files in the order the worker lists them.
+    std::vector<std::string> BundleFiles() const {
+        std::vector<std::string> names = ListFolderNames(ExtractFilePath(sVmx));
+        std::erase_if(names, [&](const std::string& n) {
+            return n == "Old Copy.vmx" || !fs::is_regular_file(ExtractFilePath(sVmx) + n);
+        });
+        return names;
+    }
+    TBackupArchiveRecord RunOnDemandBackup() {
+        backup.QueueOnDemandBackup();
+        const TChildResult run = backup.RunWorker();
+        EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
+        return TAppDB::BARecordforArchiveID(backup.LastArchiveID());
+    }
+    void ExpectFailedWith(const TBackupArchiveRecord& archive, const std::string& sInfo) {
+        EXPECT_EQ(archive.Status, 2);
+        EXPECT_EQ(archive.Info, sInfo);
+        EXPECT_FALSE(TAppDB::readLastBackupStatus().JobOK);
+        EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
+        EXPECT_EQ(backup.LogRows().back(), "8,2,0," + sInfo);
+        EXPECT_FALSE(fs::exists(archive.TargetPath + "job.metadata"));
+    }
+    // The log of a backup opens and closes with its bars.
+    void ExpectBackupLogFramed() const {
+        const std::vector<std::string> log = backup.WorkerLog();
+        const auto start = std::find(log.begin(), log.end(), "Starting Backup Job");
+        ASSERT_NE(start, log.end());
+        ASSERT_GE(start - log.begin(), 2);
+        EXPECT_EQ(*(start - 2), cBlankBar);
+        EXPECT_EQ(*(start - 1), cDashBar);
+        ASSERT_GE(log.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+                  (std::vector<std::string>{cBlankBar, cDashBar, ""}));
+    }
+};
+
+TEST_F(BackupJobTest, ShutDownMachineIsCopiedWholeWithTheDigestsOfItsCopies) {
+    const std::vector<std::string> files = BundleFiles();
+    const TBackupArchiveRecord archive = RunOnDemandBackup();
+
+    EXPECT_EQ(archive.Status, 1);
+    EXPECT_EQ(archive.Info, "Finished");
+    EXPECT_EQ(archive.iType, stOnDemand);
+    EXPECT_EQ(archive.Volume, backup.sVolume);
+    EXPECT_TRUE(StartsWith(archive.TargetPath, backup.sVolume + "/Tolvane/Archive/")) << archive.TargetPath;
+    EXPECT_NE(archive.TargetPath.find("/OnDemand/"), std::string::npos) << archive.TargetPath;
+    std::vector<std::string> stored = {"job.metadata"};
+    for (const std::string& name : files)
+        stored.push_back(StoredName(name));
+    EXPECT_EQ(TBackupFixtureState::ArchivedFiles(archive.TargetPath), Sorted(stored));
+    EXPECT_EQ(RowNames(archive.ID), files);
+    TBackupFixtureState::ExpectRowsMatchTheCopies(archive.ID);
+    uint64_t copied = 0;
+    for (const TBackupArchiveDetailRecord& row : TAppDB::BackupArchiveDetailsList(archive.ID))
+        copied += row.FileSize;
+    EXPECT_EQ(archive.ProcessedSize, copied);
+    EXPECT_EQ(archive.ProcessingFile, "");
+
+    std::vector<std::string> rows = {"1,1,0," + JobWord(jtOnDemand), "1,1,1,backup shut down VM"};
+    for (const std::string& name : files)
+        rows.push_back("5,1,1," + name);
+    rows.push_back("8,1,0,Finished");
+    EXPECT_EQ(backup.LogRows(), rows);
+    EXPECT_TRUE(TAppDB::readLastBackupStatus().JobOK);
+    EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
+    const TJobMetaData md = TJobMetaDataReader::Read(archive.TargetPath + "job.metadata");
+    EXPECT_FALSE(md.hotBackup);
+    EXPECT_EQ(md.Files.size(), files.size());
+    ExpectBackupLogFramed();
+}
+
+TEST_F(BackupJobTest, RunningMachineIsCopiedFromATemporarySnapshot) {
+    backup.vmware.Start(sVmx);
+    const std::vector<std::string> files = BundleFiles();
+    ASSERT_NE(std::find(files.begin(), files.end(), "Win 10.vmem"), files.end());
+    const TBackupArchiveRecord archive = RunOnDemandBackup();
+
+    EXPECT_EQ(archive.Status, 1);
+    EXPECT_EQ(archive.Info, "Finished.");
+    EXPECT_FALSE(backup.HasTemporarySnapshot());
+    const std::vector<std::string> snapshotState = {"Win 10-Snapshot1.vmsn", "Win 10-Snapshot1.vmem"};
+    std::vector<std::string> stored = {"job.metadata"}, names, rows = {"1,1,0," + JobWord(jtOnDemand)};
+    std::vector<std::string> onDisk, configs;
+    for (const std::string& name : files) {
+        if (IsConfigName(name)) {
+            configs.push_back(name);
+            rows.push_back("5,1,1," + name);
+        } else if (name != "Win 10.vmem") {
+            onDisk.push_back(name);
+        }
+    }
+    rows.insert(rows.end(), {"3,1,1,", "1,1,1,Backup running VM"});
+    for (const std::string& name : onDisk)
+        rows.push_back("5,1,1," + name);
+    rows.push_back("5,1,1,Backup snapshot data");
+    std::vector<std::string> inSnapshotFolder = configs;
+    inSnapshotFolder.insert(inSnapshotFolder.end(), snapshotState.begin(), snapshotState.end());
+    for (const std::string& name : inSnapshotFolder)
+        rows.push_back("5,1,1," + name);
+    rows.insert(rows.end(), {"4,1,1,", "8,1,0,Finished."});
+    EXPECT_EQ(backup.LogRows(), rows);
+
+    names = configs;
+    names.insert(names.end(), onDisk.begin(), onDisk.end());
+    for (const std::string& name : names)
+        stored.push_back(StoredName(name));
+    for (const std::string& name : inSnapshotFolder) {
+        names.push_back("backupSnapshot/" + name);
+        stored.push_back("backupSnapshot/" + StoredName(name));
+    }
+    EXPECT_EQ(RowNames(archive.ID), names);
+    EXPECT_EQ(TBackupFixtureState::ArchivedFiles(archive.TargetPath), Sorted(stored));
+    TBackupFixtureState::ExpectRowsMatchTheCopies(archive.ID);
+    // Before the snapshot the configuration names the disk itself, after it the snapshot's delta disk.
+    EXPECT_NE(ReadFileText(archive.TargetPath + "Win 10.tvx"),
+              ReadFileText(archive.TargetPath + "backupSnapshot/Win 10.tvx"));
+    EXPECT_TRUE(TJobMetaDataReader::Read(archive.TargetPath + "job.metadata").hotBackup);
+    ExpectBackupLogFramed();
+}
+
+TEST_F(BackupJobTest, GuestThatKeepsWritingItsLogStillGivesAVerifiedBackup) {
+    backup.vmware.Start(sVmx);
+    // The guest writes between every two vmrun commands and all along the copy.
+    backup.vmware.SetFault(TFakeFault::ffGuestWritesLog);
+    backup.vmware.StartGuestLogWriter(sVmx, 20000, 1);
+    const TBackupArchiveRecord archive = RunOnDemandBackup();
+
+    EXPECT_EQ(archive.Info, "Finished.");
+    EXPECT_EQ(archive.Status, 1);
+    TBackupFixtureState::ExpectRowsMatchTheCopies(archive.ID);
+    const std::string copied = ReadFileText(archive.TargetPath + "vmware.log");
+    const std::string live = ReadFileText(ExtractFilePath(sVmx) + "vmware.log");
+    // The log grew after it was copied; the copy is what it held at one moment.
+    EXPECT_GT(live.size(), copied.size());
+    EXPECT_EQ(live.substr(0, copied.size()), copied);
+}
+
+struct TSnapshotFault {
+    const char* name;
+    std::function<void(const TBackupFixtureState&)> arrange;
+    std::string info;
+    // What the archive folder holds afterwards.
+    enum { acNothing, acConfiguration, acAllButMetadata } copied;
+    bool snapshotLeft;
+};
+
+void PrintTo(const TSnapshotFault& fault, std::ostream* os) {
+    *os << fault.name;
+}
+
+class BackupSnapshotFaultTest : public BackupJobTest, public ::testing::WithParamInterface<TSnapshotFault> {};
+
+TEST_P(BackupSnapshotFaultTest, FailsWithItsReasonAndNeverReportsSuccess) {
+    const TSnapshotFault& fault = GetParam();
+    backup.vmware.Start(sVmx);
+    fault.arrange(backup);
+    const TBackupArchiveRecord archive = RunOnDemandBackup();
+
+    ExpectFailedWith(archive, fault.info);
+    EXPECT_EQ(backup.HasTemporarySnapshot(), fault.snapshotLeft);
+    const std::vector<std::string> stored = TBackupFixtureState::ArchivedFiles(archive.TargetPath);
+    const std::vector<std::string> configuration = {"Win 10.nvram", "Win 10.tvx", "Win 10.vmxf"};
+    switch (fault.copied) {
+    case TSnapshotFault::acNothing:
+        EXPECT_EQ(stored, std::vector<std::string>{});
+        break;
+    case TSnapshotFault::acConfiguration:
+        EXPECT_EQ(stored, configuration);
+        break;
+    case TSnapshotFault::acAllButMetadata:
+        EXPECT_EQ(stored.size(), 13u);
+        EXPECT_EQ(std::count(stored.begin(), stored.end(), "job.metadata"), 0);
+        TBackupFixtureState::ExpectRowsMatchTheCopies(archive.ID);
+        break;
+    }
+    ExpectBackupLogFramed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BackupSnapshotFaultTest,
+    ::testing::Values(
+        TSnapshotFault{
+            "NotTaken",
+            [](const TBackupFixtureState& b) { b.vmware.SetFault(TFakeFault::ffSnapshotNotTaken); },
+            "Failed, unable to take the backup snapshot", TSnapshotFault::acConfiguration, false},
+        TSnapshotFault{
+            "NotRemoved",
+            [](const TBackupFixtureState& b) { b.vmware.SetFault(TFakeFault::ffSnapshotNotRemoved); },
+            "Failed, unable to remove the backup snapshot", TSnapshotFault::acAllButMetadata, true},
+        // A snapshot that an earlier run left is not this job's: it stays, and nothing is copied.
+        TSnapshotFault{"AlreadyPresent",
+                       [](const TBackupFixtureState& b) { b.vmware.LeaveTemporarySnapshot(b.sVmx); },
+                       "Failed it already has a backup snapshot", TSnapshotFault::acNothing, true}),
+    [](const ::testing::TestParamInfo<TSnapshotFault>& param) { return param.param.name; });
+
+// The scheduler queues the machine's next run, the worker takes it when due and fills the schedule's
+// rotation slots in turn, removing the archive that held a slot before.
+TEST_F(BackupJobTest, ScheduledBackupsRotateThroughTheirSlots) {
+    TZRSettings::CreateDefaults();
+    TScheduleItem item;
+    item.Description = "Every day";
+    item.eType = stDate;
+    item.iRepeatAfter = 1;
+    item.bUnlimited = true;
+    item.iQuota = 2;
+    item.sTarget = backup.sVolume;
+    const std::string id = TVMBackupSchedulesReader::addtoSchedulesList(item.Description);
+    TVMBackupJobsReader::addVMtoJobList(sVmx);
+    TVMBackupSchedulesReader::updateSchedule(id, item);
+    TVMBackupJobsReader::addScheduletoVM(sVmx, id);
+    const int scheduleID = TVMBackupSchedulesReader::ParseIDFromScheduleID(id);
+
+    std::vector<TBackupArchiveRecord> archives;
+    for (int run = 0; run < 3; ++run) {
+        // The schedule's first run is moved to a whole second just after the worker starts.
+        const TDateTime due{(Now().ms / 1000 + 3) * 1000};
+        item.dDate = DateOf(due);
+        item.Time = due.ms - DateOf(due).ms;
+        TVMBackupSchedulesReader::updateSchedule(id, item);
+        const TChildResult result = backup.RunWorker(90, 50);
+        ASSERT_EQ(result.iExitCode, 0) << result.sOutput;
+        ASSERT_EQ(backup.LastArchiveID(), run + 1) << "run " << run;
+        archives.push_back(TAppDB::BARecordforArchiveID(run + 1));
+        EXPECT_GE(*ISOToDateTime(archives.back().BackupDateTime), due);
+    }
+    const std::string slot1 = archives[0].TargetPath;
+    EXPECT_TRUE(EndsWith(slot1, "/Date/" + PadNumber(scheduleID, 2) + "/01/")) << slot1;
+    EXPECT_EQ(archives[1].TargetPath, slot1.substr(0, slot1.size() - 3) + "02/");
+    EXPECT_EQ(archives[2].TargetPath, slot1);
+    for (const TBackupArchiveRecord& archive : archives) {
+        EXPECT_EQ(archive.iType, stDate);
+        EXPECT_EQ(archive.ScheduleID, scheduleID);
+        EXPECT_EQ(archive.Volume, backup.sVolume);
+    }
+    EXPECT_EQ(backup.db.QueryText("SELECT group_concat(\"Deleted\", '') FROM (SELECT \"Deleted\" FROM "
+                                  "\"BackupArchive\" ORDER BY \"ID\")"),
+              "YNN");
+    const TBackupArchiveRecord last = TAppDB::BARecordforArchiveID(3);
+    EXPECT_EQ(last.Status, 1);
+    EXPECT_EQ(last.Info, "Finished");
+    // The slot holds the newest archive only.
+    EXPECT_EQ(TBackupFixtureState::ArchivedFiles(slot1),
+              TBackupFixtureState::ArchivedFiles(archives[1].TargetPath));
+    TBackupFixtureState::ExpectRowsMatchTheCopies(3);
+    EXPECT_TRUE(fs::exists(slot1 + "../schedule.metadata"));
+    EXPECT_EQ(TAppDB::VMJobRecordForJobSchedule(1, scheduleID).lastRunStatus, 1);
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "BackupCopy.h"
+
+#include "BackupFileTools.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBLog.h"
+#include "log/LogWriter.h"
+#include "util/FileSystem.h"
+#include "util/Formatting.h"
+#include "util/StringUtil.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+// Activity-log codes: the processes "Start" and "Backup", the statuses "Success" and "Failed", the level
+// of a detail line.
+constexpr int cProcessStart = 1;
+constexpr int cProcessBackup = 5;
+constexpr int cStatusSuccess = 1;
+constexpr int cStatusFailed = 2;
+constexpr int cLevelDetail = 1;
+
+const char* const cSnapshotFolder = "backupSnapshot/";
+
+using TFileFilter = std::function<bool(const std::string& sPath)>;
+
+bool AllFiles(const std::string&) {
+    return true;
+}
+
+// The pattern of the four copy loops: the machine's folder, then each wanted file in list order until one
+// fails.
+bool CopyFileList(const TjobWorker& job, const TVMFileList& files, bool bSnapshot, const TFileFilter& wanted,
+                  const TFileIoSeam* pSeam) {
+    std::string folder = ExtractFilePath(job.sVmx);
+    if (folder.empty()) {
+        TAppDB::WriteLog(job.sVmx, cProcessBackup, cStatusFailed, cLevelDetail, job.sVmx);
+        WriteSysLogLine("The vmx file has no path" + job.sVmx);
+        return true;
+    }
+    folder = IncludeTrailingPathDelimiter(folder);
+    for (const std::string& name : files) {
+        if (!wanted(folder + name))
+            continue;
+        if (BackupFile(job, folder, name, bSnapshot, pSeam))
+            return true;
+    }
+    return false;
+}
+
+bool FileFailed(const TjobWorker& job, const std::string& sFileName) {
+    TAppDB::WriteLog(job.sVmx, cProcessBackup, cStatusFailed, cLevelDetail, sFileName);
+    return true;
+}
+
+} // namespace
+
+bool BackupFile(const TjobWorker& job, const std::string& sSourceFolder, const std::string& sFileName,
+                bool bSnapshot, const TFileIoSeam* pSeam) {
+    const std::string source = sSourceFolder + sFileName;
+    std::string destinationFolder = IncludeTrailingPathDelimiter(job.sTarget);
+    if (!FileExists(source)) {
+        WriteSysLogLine("File not found: " + source);
+        return FileFailed(job, sFileName);
+    }
+    WriteSysLogLine("Backup file: " + source);
+    const uint64_t size = static_cast<uint64_t>(getFileSize(source));
+    const int line = TAppDB::UpdateBackupArchiveProcessingFile(job.ArchiveID, sFileName, size, true);
+    std::string rowName = sFileName;
+    if (bSnapshot) {
+        destinationFolder += cSnapshotFolder;
+        rowName = cSnapshotFolder + sFileName;
+    }
+    // The row is there while the file copies; the digest of the very bytes written follows once the copy
+    // is known to be whole.
+    TAppDB::AddFileToArchiveDetails(job.ArchiveID, line, rowName, size, "");
+    const std::string destination = destinationFolder + sFileName;
+    const TDateTime t0 = Now();
+    const TCopyOutcome copy = CopyFileWithDigest(source, destination, pSeam);
+    const TDateTime t1 = Now();
+    if (!copy.bOK)
+        WriteSysLogLine("Error: unable to copy " + source + ": " + copy.sError);
+    // One pass reads, hashes and writes, so both spans are that of the copy.
+    const std::string span = humanReadableTimeSpan(t1, t0);
+    WriteSysLogLine("Copied " + humanReadableFileSize(copy.iBytes) + " in " + span +
+                    ". Calculated MD5 hash in " + span);
+    TAppDB::IncrementBackupArchiveProcessedSize(job.ArchiveID);
+    if (!copy.bOK)
+        return FileFailed(job, sFileName);
+    if (static_cast<uint64_t>(getFileSize(destination)) != copy.iBytes) {
+        WriteSysLogLine("Error: copied file is not the correct size. Perhaps disk is full?");
+        return FileFailed(job, sFileName);
+    }
+    // Only a copy known to be whole gets its digest.
+    TAppDB::UpdateArchiveDetailsDigest(job.ArchiveID, line, copy.iBytes, copy.sDigest);
+    if (LowerCase(ExtractFileExt(sFileName)) == ".vmx")
+        ChangeVmxToTvx(destination);
+    TAppDB::WriteLog(job.sVmx, cProcessBackup, cStatusSuccess, cLevelDetail, sFileName);
+    return false;
+}
+
+bool BackupShutdownVM(const TjobWorker& job, const TVMFileList& files, const TFileIoSeam* pSeam) {
+    TAppDB::WriteLog(job.sVmx, cProcessStart, cStatusSuccess, cLevelDetail, "backup shut down VM");
+    return CopyFileList(job, files, false, AllFiles, pSeam);
+}
+
+bool BackupConfig(const TjobWorker& job, const TVMFileList& files, const TFileIoSeam* pSeam) {
+    return CopyFileList(job, files, false, IsPreBackupFile, pSeam);
+}
+
+bool BackupRunningVM(const TjobWorker& job, const TVMFileList& files, const TFileIoSeam* pSeam) {
+    TAppDB::WriteLog(job.sVmx, cProcessStart, cStatusSuccess, cLevelDetail, "Backup running VM");
+    const auto onDiskOnly = [](const std::string& sPath) {
+        return !IsPreBackupFile(sPath) && !IsMemoryBackedFile(sPath);
+    };
+    return CopyFileList(job, files, false, onDiskOnly, pSeam);
+}
+
+bool BackupVMSnapshotFiles(const TjobWorker& job, const TVMFileList& snapshotFiles,
+                           const TFileIoSeam* pSeam) {
+    TAppDB::WriteLog(job.sVmx, cProcessBackup, cStatusSuccess, cLevelDetail, "Backup snapshot data");
+    const std::string snapDir = IncludeTrailingPathDelimiter(job.sTarget) + cSnapshotFolder;
+    std::error_code ec;
+    // Named without its final "/", so that a link in its place is removed and never followed.
+    std::filesystem::remove_all(snapDir.substr(0, snapDir.size() - 1), ec);
+    std::filesystem::create_directories(snapDir, ec);
+    if (!DirectoryExists(snapDir)) {
+        TAppDB::WriteLog(job.sVmx, cProcessBackup, cStatusFailed, cLevelDetail, job.sVmx);
+        WriteSysLogLine("Unable to create the snapshot folder " + snapDir);
+        return true;
+    }
+    return CopyFileList(job, snapshotFiles, true, AllFiles, pSeam);
+}
