@@ -56,7 +56,7 @@ void ShowArchive(int iArchive) {
     const TBackupArchiveRecord r = TAppDB::BARecordforArchiveID(iArchive);
     std::cout << "\nArchive " << iArchive << ": status " << r.Status << " \"" << r.Info << "\"\n  folder "
               << r.TargetPath << '\n';
-    Check(r.Status == 1, "the backup reports success");
+    Check(r.Status == 1 || r.Status == 9, "the last job on the archive reports success");
     for (const TBackupArchiveDetailRecord& line : TAppDB::BackupArchiveDetailsList(iArchive)) {
         std::string stored = line.FileName;
         if (EndsWith(LowerCase(stored), ".vmx"))
@@ -136,6 +136,20 @@ int main() {
     const int webArchive = ArchiveOf(webVmx);
     ShowArchive(officeArchive);
     ShowArchive(webArchive);
+
+    // A compress and decompress round trip of the shut-down machine's archive before it is restored.
+    TAppDB::AddVMJobToQueue(officeVmx, 0, officeArchive, 0, "", jtZip, IncMilliSeconds(Now(), -1000));
+    std::cout << '\n';
+    RunWorker(sandbox, 3);
+    const TBackupArchiveRecord zipped = TAppDB::BARecordforArchiveID(officeArchive);
+    std::cout << "\nCompressed archive " << officeArchive << ": " << zipped.TargetPath << zipped.ZipFileName
+              << " (" << zipped.CompressedSize << " bytes)\n";
+    Check(zipped.bCompressed && fs::exists(zipped.TargetPath + zipped.ZipFileName),
+          "the archive is one zip file");
+    TAppDB::AddVMJobToQueue(officeVmx, 0, officeArchive, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
+    RunWorker(sandbox, 3);
+    Check(!TAppDB::BARecordforArchiveID(officeArchive).bCompressed, "the archive is decompressed again");
+    ShowArchive(officeArchive);
 
     const std::string chosen = sandbox.Home() + "/Restored";
     fs::create_directories(chosen);
