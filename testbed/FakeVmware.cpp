@@ -46,3 +46,7 @@ void TFakeVmware::StartGuestLogWriter(const std::string& sVmx, int iLines, int i
 void TFakeVmware::LeaveTemporarySnapshot(const std::string& sVmx) const {
     Control({"-T", "Fusion", "snapshot", sVmx, "Tolvane temporary snapshot"});
 }
+
+void TFakeVmware::SetAnswerDelay(int iMilliseconds) const {
+    Control({"fake", "delay", std::to_string(iMilliseconds)});
+}

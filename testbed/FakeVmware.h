@@ -33,6 +33,8 @@ public:
     void Stop(const std::string& sVmx) const;
     void SetToolsState(const std::string& sVmx, const std::string& sState) const;
     void SetFault(TFakeFault fault, bool bOn = true) const;
+    // Every later vmrun command waits this long before it answers (0: at once).
+    void SetAnswerDelay(int iMilliseconds) const;
     // The guest goes on appending iLines long lines to the machine's log, one every iPauseMs, in a process
     // of its own that ends by itself (or when the log is gone); returns at once.
     void StartGuestLogWriter(const std::string& sVmx, int iLines, int iPauseMs) const;

@@ -1,5 +1,7 @@
 #include "FakeState.h"
 
+#include <cstdlib>
+
 #include "TextFile.h"
 
 #include <algorithm>
@@ -23,6 +25,8 @@ TFakeState TFakeState::Load(const std::string& sFolder) {
             state.running.push_back(rest);
         else if (word == "fault")
             state.faults.insert(rest);
+        else if (word == "delay")
+            state.iAnswerDelayMs = std::atoi(rest.c_str());
         else if (word == "tools" && rest.find(' ') != std::string::npos)
             state.tools[rest.substr(rest.find(' ') + 1)] = rest.substr(0, rest.find(' '));
     }
@@ -37,6 +41,8 @@ void TFakeState::Save() const {
         text += "tools " + word + " " + vmx + "\n";
     for (const std::string& knob : faults)
         text += "fault " + knob + "\n";
+    if (iAnswerDelayMs > 0)
+        text += "delay " + std::to_string(iAnswerDelayMs) + "\n";
     std::filesystem::create_directories(m_folder);
     WriteText(m_folder + "/state", text);
 }

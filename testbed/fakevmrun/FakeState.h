@@ -11,6 +11,7 @@ namespace fakevmrun {
 // "state" of the state folder, one item a line:
 //   running <vmx path>
 //   tools <state word> <vmx path>
+//   delay <milliseconds before each answer>
 //   fault <knob>
 class TFakeState {
 public:
@@ -20,6 +21,7 @@ public:
     std::vector<std::string> running; // in the order the machines were started
     std::map<std::string, std::string> tools;
     std::set<std::string> faults;
+    int iAnswerDelayMs = 0; // a host that answers slowly
 
     bool IsRunning(const std::string& sVmx) const;
     bool HasFault(const std::string& sKnob) const { return faults.contains(sKnob); }

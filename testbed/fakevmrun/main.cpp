@@ -2,7 +2,8 @@
 //
 //   vmrun -T Fusion list | listSnapshots VMX | snapshot VMX NAME | deleteSnapshot VMX NAME
 //         | checkToolsState VMX
-//   vmrun fake start VMX | stop VMX | tools VMX WORD | fault KNOB on|off | guest-log VMX LINES PAUSE_MS
+//   vmrun fake start VMX | stop VMX | tools VMX WORD | fault KNOB on|off | guest-log VMX LINES PAUSE_MS |
+//              delay MS
 //
 // The "fake" commands are for tests only. The state lives in $TOLVANE_FAKE_VMRUN_STATE when that is set,
 // else in the folder "vmrun-state" beside this program.
@@ -12,10 +13,12 @@
 #include "Snapshots.h"
 #include "TextFile.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -54,6 +57,8 @@ void LetGuestsWriteTheirLogs(const TFakeState& state) {
 
 // args: the command after "-T Fusion" and its arguments.
 int RunHostCommand(const TFakeState& state, const std::vector<std::string>& args) {
+    if (state.iAnswerDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.iAnswerDelayMs));
     if (state.HasFault(cFaultGuestWritesLog))
         LetGuestsWriteTheirLogs(state);
     if (state.HasFault(cFaultNoAnswer))
@@ -121,6 +126,9 @@ int RunControlCommand(TFakeState& state, const std::vector<std::string>& args) {
     } else if (command == "tools") {
         RequireCount(args, 3);
         state.tools[args[1]] = args[2];
+    } else if (command == "delay") {
+        RequireCount(args, 2);
+        state.iAnswerDelayMs = BoundedNumber(args[1], 0, 60000);
     } else if (command == "guest-log") {
         RequireCount(args, 4);
         const TMachine machine(args[1]);

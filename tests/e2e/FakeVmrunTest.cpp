@@ -7,6 +7,7 @@
 #include "platform/TrustedPath.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -364,6 +365,22 @@ TEST(FakeVmwareSandboxTest, EachSandboxHasATrustedFakeVmrunWithItsOwnState) {
     EXPECT_EQ(RunChild(first.FakeVmrunPath(), {"-T", "Fusion", "list"}).sOutput,
               "Total running VMs: 1\n" + m.sVmx + "\n");
     EXPECT_EQ(RunChild(second.FakeVmrunPath(), {"-T", "Fusion", "list"}).sOutput, "Total running VMs: 0\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FakeVmrunTest, SlowHostStillAnswersInFull) {
+    const TTestMachine m = WriteTestMachine(temp.Path(), "Slow");
+    vmware.Start(m.sVmx);
+    vmware.SetAnswerDelay(150);
+    const auto t0 = std::chrono::steady_clock::now();
+    const TChildResult listed = vmware.Vmrun({"-T", "Fusion", "list"});
+    // A lower bound only: the answer waits at least the delay, however busy the machine is.
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(150));
+    EXPECT_EQ(listed.sOutput, "Total running VMs: 1\n" + m.sVmx + "\n");
+    vmware.SetAnswerDelay(0);
 }
 
 } // namespace
