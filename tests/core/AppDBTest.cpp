@@ -48,7 +48,6 @@ protected:
         sUserAppSupportPath = sandbox.UserAppSupportPath();
         TAppDB::connectToSQLDatabase();
     }
-    std::vector<std::string> AppLog() { return LogMessages(sUserAppLogPath + sAppLogFileName); }
 };
 
 TEST_F(AppDBTest, UpgradeFromVersionOneGivesTheCurrentSchemaColumnByColumn) {
@@ -236,7 +235,7 @@ TEST_F(AppDBTest, DatabaseMessagesFollowTheProgram) {
     sProgName = "tolvaneWorker";
     WriteTextLogLine("worker line");
     EXPECT_EQ(AppLog().back(), "desktop line");
-    EXPECT_EQ(LogMessages(sSystemLogPath + sSystemLogFileName).back(), "worker line");
+    EXPECT_EQ(SysLog().back(), "worker line");
 }
 
 TEST(DatabaseValuesTest, BooleanTexts) {

@@ -31,8 +31,6 @@ protected:
         return q.Step() ? q.Int(0) : -1;
     }
 
-    std::vector<std::string> AppLog() { return LogMessages(sUserAppLogPath + sAppLogFileName); }
-
     static TMountRecord Target(const std::string& sMountPoint, const std::string& sNode) {
         TMountRecord r;
         r.NodeName = sNode;

@@ -21,7 +21,6 @@ protected:
                               sAnswer + "\"\n");
         return path;
     }
-    std::vector<std::string> AppLog() { return LogMessages(sUserAppLogPath + sAppLogFileName); }
 };
 
 TEST_F(DarkAppearanceTest, TheColourSchemeDecidesAndNoPreferenceAsksTheFallback) {

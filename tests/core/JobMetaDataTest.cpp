@@ -81,8 +81,7 @@ TEST_F(JobMetaDataTest, FailedRewriteKeepsTheOldFile) {
     fs::create_directories(File() + ".tmp" + std::to_string(::getpid()));
     TJobMetaDataReader::updateBackupMetaData(md);
     EXPECT_EQ(ReadFileText(File()), before);
-    EXPECT_EQ(LogMessages(sUserAppLogPath + sAppLogFileName).back(),
-              "file already exists \"" + File() + "\".");
+    EXPECT_EQ(AppLog().back(), "file already exists \"" + File() + "\".");
 }
 
 TEST_F(JobMetaDataTest, FileEntriesComeInTheOrderOfTheirFirstKeys) {

@@ -31,8 +31,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return ReadFileText(opener + ".out");
     }
-
-    std::vector<std::string> AppLog() { return LogMessages(sUserAppLogPath + sAppLogFileName); }
 };
 
 TEST_F(OpenerTest, OnlyHttpsAddressesAndExistingFoldersAreOpenable) {

@@ -54,8 +54,7 @@ TEST_F(ZRSettingsTest, UnreadableVersionLosesTheChange) {
     sProgName = "tolvaneWorker";
     TZRSettings::changeBackupState(false);
     EXPECT_EQ(ReadFileText(File()), "[General]\nBackup.Enabled=true\n");
-    EXPECT_EQ(LogMessages(sSystemLogPath + sSystemLogFileName).back(),
-              "Error: was not able to parse the generalSettings.ini file ");
+    EXPECT_EQ(SysLog().back(), "Error: was not able to parse the generalSettings.ini file ");
 
     sProgName.clear();
     TZRSettings::changeBackupState(false);

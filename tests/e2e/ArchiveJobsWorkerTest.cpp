@@ -1,6 +1,6 @@
 #include "ChildProcess.h"
 #include "DatabaseSupport.h"
-#include "ArchiveFixture.h"
+#include "SampleArchive.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -22,13 +22,13 @@ TEST(ArchiveJobsWorkerTest, QueuedCompressDecompressAndDeleteRunInTheWorker) {
     const std::string volume = db.core.temp.Path() + "/Backup Disk";
     fs::create_directories(volume + "/Tolvane/Archive");
     const std::string vmx = "/VMs/Win 10.vmwarevm/Win 10.vmx";
-    const TArchiveFixture kept(volume, vmx, HotArchiveFiles("Win 10"), "01");
-    const TArchiveFixture dropped(volume, vmx, ColdArchiveFiles("Win 10"), "02");
+    const TSampleArchive kept = WriteSampleArchive(HotArchiveSpec(volume, vmx));
+    const TSampleArchive dropped = WriteSampleArchive(LaterBackup(ColdArchiveSpec(volume, vmx), 1));
     const TDateTime due = IncMilliSeconds(Now(), -60'000);
-    TAppDB::AddVMJobToQueue(vmx, 0, kept.ID(), 0, "", jtZip, due);
-    TAppDB::AddVMJobToQueue(vmx, 0, dropped.ID(), 0, "", jtZip, IncMilliSeconds(due, 1000));
-    TAppDB::AddVMJobToQueue(vmx, 0, kept.ID(), 0, "", jtUnZip, IncMilliSeconds(due, 2000));
-    TAppDB::AddVMJobToQueue(vmx, 0, dropped.ID(), 0, "", jtDelete, IncMilliSeconds(due, 3000));
+    TAppDB::AddVMJobToQueue(vmx, 0, kept.ArchiveID, 0, "", jtZip, due);
+    TAppDB::AddVMJobToQueue(vmx, 0, dropped.ArchiveID, 0, "", jtZip, IncMilliSeconds(due, 1000));
+    TAppDB::AddVMJobToQueue(vmx, 0, kept.ArchiveID, 0, "", jtUnZip, IncMilliSeconds(due, 2000));
+    TAppDB::AddVMJobToQueue(vmx, 0, dropped.ArchiveID, 0, "", jtDelete, IncMilliSeconds(due, 3000));
     TAppDB::disconnectSQLDatabase();
 
     const TChildResult run =
@@ -42,16 +42,17 @@ TEST(ArchiveJobsWorkerTest, QueuedCompressDecompressAndDeleteRunInTheWorker) {
     TAppDB::connectToSQLDatabase();
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM WorkQueue"), 0);
     EXPECT_EQ(kept.RowsNotMatchingTheirFiles(), std::vector<std::string>{});
-    EXPECT_FALSE(fs::exists(kept.Folder() + "Win 10.zip"));
-    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(kept.ID());
+    EXPECT_FALSE(fs::exists(kept.sFolder + "Win 10.zip"));
+    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(kept.ArchiveID);
     EXPECT_EQ(row.Info, "Decompressed");
     EXPECT_FALSE(row.bCompressed);
-    EXPECT_FALSE(fs::exists(dropped.Folder()));
-    EXPECT_EQ(db.QueryText("SELECT Deleted FROM BackupArchive WHERE ID = " + std::to_string(dropped.ID())),
-              "Y");
+    EXPECT_FALSE(fs::exists(dropped.sFolder));
+    EXPECT_EQ(
+        db.QueryText("SELECT Deleted FROM BackupArchive WHERE ID = " + std::to_string(dropped.ArchiveID)),
+        "Y");
     EXPECT_EQ(
         db.QueryInt("SELECT count(*) FROM BackupArchiveDetails WHERE Deleted = 'Y' AND BackupArchiveID = " +
-                    std::to_string(dropped.ID())),
+                    std::to_string(dropped.ArchiveID)),
         3);
 
     std::vector<std::string> outcomes;

@@ -41,15 +41,7 @@ protected:
         mail.emailFail = "Backup FAILED";
         TAppDB::updateEmailSettings(mail);
     }
-    std::vector<std::string> LogRows() {
-        std::vector<std::string> rows;
-        TSqlStatement q(TAppDB::Connection(),
-                        "SELECT Process, Status, Level, Description FROM Log ORDER BY ID");
-        while (q.Step())
-            rows.push_back(std::to_string(q.Int(0)) + "," + std::to_string(q.Int(1)) + "," +
-                           std::to_string(q.Int(2)) + "," + q.Text(3));
-        return rows;
-    }
+    std::vector<std::string> LogRows() const { return db.ActivityRows(); }
 };
 
 TEST_F(JobStatusTrailTest, ScheduledBackupLeavesTheWholeTrailAndItsMail) {

@@ -65,7 +65,6 @@ protected:
                                 const std::string& sBody = "Hello\n") {
         return {"Backup Ops", "ops@example.test", "admin@example.test", sSubject, sBody};
     }
-    std::vector<std::string> WorkerLog() { return LogMessages(sSystemLogPath + sSystemLogFileName); }
 };
 
 TEST_F(MailTransportTest, NotificationArrivesWithExactSubjectAndBody) {
@@ -83,7 +82,7 @@ TEST_F(MailTransportTest, NotificationArrivesWithExactSubjectAndBody) {
         Account(smtpNoEncryption),
         {"Backup Ops", "ops@example.test", "admin@example.test, second@example.test", *subject, body});
     EXPECT_EQ(logRow, "");
-    EXPECT_EQ(WorkerLog(),
+    EXPECT_EQ(SysLog(),
               (std::vector<std::string>{"Creating new log...", "Preparing to send notification email",
                                         "email has been send."}));
     const auto mails = server->Messages();
@@ -169,7 +168,7 @@ TEST_F(MailTransportTest, TlsModeAgainstServerWithoutStartTlsSendsNothing) {
     // The worker logs it and leaves the text for the activity log.
     EXPECT_EQ(SendNotificationMail(Account(smtpTLS, "alice", "s3cret-pw"), Message()),
               "Unable to connect to the email server.");
-    const auto log = WorkerLog();
+    const auto log = SysLog();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[1], "Preparing to send notification email");
     EXPECT_EQ(log[2], "Unable to connect to the email server.");
@@ -257,14 +256,13 @@ TEST_F(MailTransportTest, FailuresOfTheWorkersMailNeverRaise) {
     closed.iPort = 1;
     const std::string logRow = SendNotificationMail(closed, Message());
     EXPECT_NE(logRow, "");
-    EXPECT_EQ(WorkerLog().at(2), logRow);
+    EXPECT_EQ(SysLog().at(2), logRow);
 
     EXPECT_EQ(SendNotificationMail({}, {"", "", "", "s", "b"}),
               "Unable to send email, a required field is empty. Missing smtp server sender address recipient "
               "address settings.");
-    EXPECT_EQ(WorkerLog().back(),
-              "Unable to send email, a required field is empty. Missing smtp server sender "
-              "address recipient address settings.");
+    EXPECT_EQ(SysLog().back(), "Unable to send email, a required field is empty. Missing smtp server sender "
+                               "address recipient address settings.");
 }
 
 } // namespace

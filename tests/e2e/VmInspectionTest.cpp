@@ -37,10 +37,6 @@ protected:
         sVmx = vm.Write(db.sandbox.Home() + "/Virtual Machines");
         TAppDB::AddVirtualMachine(vm.uuidBios, sVmx, vm.name, false);
     }
-    std::vector<std::string> SysLog() const { return LogMessages(sSystemLogPath + sSystemLogFileName); }
-    bool Logged(const std::string& sLine) const {
-        return HasLogMessage(sSystemLogPath + sSystemLogFileName, sLine);
-    }
     std::vector<std::string> LogRows() const { return db.ActivityRows(); }
 };
 
@@ -48,7 +44,7 @@ TEST_F(VmInspectionTest, RunningStateAndToolsFollowTheMachine) {
     EXPECT_FALSE(CheckVmIsRunning(sVmx));
     vmware.Start(sVmx);
     EXPECT_TRUE(CheckVmIsRunning(sVmx));
-    EXPECT_TRUE(Logged("Check if VM is running " + LowerCase(sVmx) + " True"));
+    EXPECT_TRUE(SysLogHas("Check if VM is running " + LowerCase(sVmx) + " True"));
     vmware.Stop(sVmx);
     EXPECT_FALSE(CheckVmIsRunning(sVmx));
 
@@ -128,7 +124,7 @@ TEST_F(VmInspectionTest, WithoutVmrunOnlyAShutDownMachineIsAccepted) {
     std::string reasons;
     EXPECT_FALSE(ValidateBackupJob(sVmx, reasons));
     EXPECT_EQ(reasons, cRunningStateUnknownReason);
-    EXPECT_TRUE(Logged("File " + sVmrunPath + " does not exist. Unable to list the virtual machines."));
+    EXPECT_TRUE(SysLogHas("File " + sVmrunPath + " does not exist. Unable to list the virtual machines."));
 
     sVmrunPath = db.sandbox.FakeVmrunPath();
     vmware.Stop(sVmx);

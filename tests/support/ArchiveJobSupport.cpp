@@ -24,19 +24,6 @@ TjobWorker ArchiveJobTest::Job(TJobType eType, int ArchiveID) const {
     return job;
 }
 
-std::vector<std::string> ArchiveJobTest::LogRows() const {
-    std::vector<std::string> rows;
-    TSqlStatement q(TAppDB::Connection(), "SELECT Process, Status, Level, Description FROM Log ORDER BY ID");
-    while (q.Step())
-        rows.push_back(std::to_string(q.Int(0)) + "," + std::to_string(q.Int(1)) + "," +
-                       std::to_string(q.Int(2)) + "," + q.Text(3));
-    return rows;
-}
-
-std::vector<std::string> ArchiveJobTest::SysLog() const {
-    return LogMessages(sSystemLogPath + sSystemLogFileName);
-}
-
 long long ArchiveJobTest::DeletedRows(int ArchiveID) const {
     TSqlStatement q(TAppDB::Connection(),
                     "SELECT count(*) FROM BackupArchiveDetails WHERE BackupArchiveID = ?1 AND Deleted = 'Y'");

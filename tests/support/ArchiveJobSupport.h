@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DatabaseSupport.h"
-#include "ArchiveFixture.h"
+#include "SampleArchive.h"
 
 #include "types/JobWorker.h"
 
@@ -20,9 +20,7 @@ protected:
     void SetUp() override;
     // A queued request on the archive, as the pickup fills it.
     TjobWorker Job(TJobType eType, int ArchiveID) const;
-    // The activity rows as "process,status,level,description".
-    std::vector<std::string> LogRows() const;
-    std::vector<std::string> SysLog() const;
+    std::vector<std::string> LogRows() const { return db.ActivityRows(); }
     long long DeletedRows(int ArchiveID) const;
     bool ArchiveMarkedDeleted(int ArchiveID) const;
 };

@@ -12,10 +12,7 @@ TDatabaseFixtureState::TDatabaseFixtureState() : sandbox(core.temp.Path()) {
 }
 
 std::vector<std::string> TDatabaseFixtureState::DbLog() const {
-    std::vector<std::string> lines = LogMessages(sUserAppLogPath + sAppLogFileName);
-    std::erase_if(
-        lines, [](const std::string& s) { return s == "Creating new log..." || s == "Rollover new log..."; });
-    return lines;
+    return WithoutLogHeaders(AppLog());
 }
 
 std::vector<std::string> TDatabaseFixtureState::DbLogSince(size_t index) const {

@@ -65,6 +65,25 @@ bool HasLogMessage(const std::string& sPath, const std::string& sLine) {
     return std::find(messages.begin(), messages.end(), sLine) != messages.end();
 }
 
+std::vector<std::string> SysLog() {
+    return LogMessages(sSystemLogPath + sSystemLogFileName);
+}
+
+std::vector<std::string> AppLog() {
+    return LogMessages(sUserAppLogPath + sAppLogFileName);
+}
+
+bool SysLogHas(const std::string& sLine) {
+    return HasLogMessage(sSystemLogPath + sSystemLogFileName, sLine);
+}
+
+std::vector<std::string> WithoutLogHeaders(std::vector<std::string> messages) {
+    std::erase_if(messages, [](const std::string& s) {
+        return s == "Creating new log..." || s == "Rollover new log...";
+    });
+    return messages;
+}
+
 TForkedChild::TForkedChild(const std::function<bool()>& body) {
     m_pid = ::fork();
     if (m_pid < 0)

@@ -31,6 +31,13 @@ void WriteScript(const std::string& sPath, const std::string& sText);
 std::vector<std::string> LogMessages(const std::string& sPath);
 // True when the log file holds a message equal to sLine.
 bool HasLogMessage(const std::string& sPath, const std::string& sLine);
+// The messages of the system log, which the worker writes, and of the desktop application's log.
+std::vector<std::string> SysLog();
+std::vector<std::string> AppLog();
+// True when the system log holds a message equal to sLine.
+bool SysLogHas(const std::string& sLine);
+// The messages without the line the log writer begins each new file with.
+std::vector<std::string> WithoutLogHeaders(std::vector<std::string> messages);
 
 // A second process forked from the test, standing for the other program at work on the same files at the
 // same time. The body's result becomes its exit code (0 for true, 1 for false, 2 for an exception); the

@@ -58,7 +58,6 @@ protected:
         job.sTargetVolumeName = volume;
         return job;
     }
-    std::vector<std::string> SysLog() { return LogMessages(sSystemLogPath + sSystemLogFileName); }
 };
 
 TEST_F(ArchiveTreeTest, ScheduledSlotsRotateAndTheOldArchiveGoes) {
@@ -96,9 +95,7 @@ TEST_F(ArchiveTreeTest, OnDemandArchiveWithoutHost) {
     EXPECT_TRUE(placed.sTarget.starts_with(root + "001/OnDemand/2"));
     EXPECT_EQ(placed.sTargetJobBase, "");
     EXPECT_EQ(placed.JobRotation, 0);
-    EXPECT_NE(std::find(SysLog().begin(), SysLog().end(),
-                        "Unable to run the getHostId script. Script could not be located."),
-              SysLog().end());
+    EXPECT_TRUE(SysLogHas("Unable to run the getHostId script. Script could not be located."));
 }
 
 TEST_F(ArchiveTreeTest, MissingRowsAndUnknownTypes) {
@@ -108,8 +105,7 @@ TEST_F(ArchiveTreeTest, MissingRowsAndUnknownTypes) {
     job.ScheduleType = stUndefined;
     // No Jobs row: rotation 0, nothing stored; no type level.
     EXPECT_EQ(setupBackupLocation(job).sTarget, root + "001/07/00/");
-    EXPECT_NE(std::find(SysLog().begin(), SysLog().end(), "getHostId script did not return a result."),
-              SysLog().end());
+    EXPECT_TRUE(SysLogHas("getHostId script did not return a result."));
 
     TAppDB::AddVMJob(1, 7, 1);
     db.Exec("UPDATE Jobs SET Rotation = 99");

@@ -71,7 +71,6 @@ protected:
         WriteScript(sVmrunPath, "#!/bin/sh\ncat '" + state.temp.File("vmrun-output") + "'\n");
     }
     static void LookRunning(const std::string& sVmx) { fs::create_directories(sVmx + ".lck"); }
-    std::vector<std::string> SysLog() const { return LogMessages(sSystemLogPath + sSystemLogFileName); }
 };
 
 TEST_F(BackupValidationTest, RefusalsAppendTheirReasonsInOrder) {

@@ -1,4 +1,5 @@
 #include "ArchiveJobSupport.h"
+#include "UndeletableFile.h"
 
 #include "DeleteJob.h"
 #include "ZipJob.h"
@@ -17,21 +18,21 @@ namespace {
 using DeleteJobTest = ArchiveJobTest;
 
 TEST_F(DeleteJobTest, PlainArchiveGoesWithItsFolderAndEveryRowIsMarked) {
-    const TArchiveFixture archive(volume, vmx, HotArchiveFiles("Win 10"));
-    WriteFileText(archive.Folder() + "jobmetadata.ini", "old");
-    ProcessDeleteJob(Job(jtDelete, archive.ID()));
+    const TSampleArchive archive = WriteSampleArchive(HotArchiveSpec(volume, vmx));
+    WriteFileText(archive.sFolder + "jobmetadata.ini", "old");
+    ProcessDeleteJob(Job(jtDelete, archive.ArchiveID));
 
-    EXPECT_FALSE(fs::exists(archive.Folder()));
-    EXPECT_TRUE(fs::is_directory(volume + "/Tolvane/Archive/host/001/OnDemand"));
-    EXPECT_EQ(DeletedRows(archive.ID()), 6);
-    EXPECT_TRUE(ArchiveMarkedDeleted(archive.ID()));
-    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ID());
+    EXPECT_FALSE(fs::exists(archive.sFolder));
+    EXPECT_TRUE(fs::is_directory(volume + "/Tolvane/Archive/host/Win 10.vmwarevm/OnDemand"));
+    EXPECT_EQ(DeletedRows(archive.ArchiveID), 6);
+    EXPECT_TRUE(ArchiveMarkedDeleted(archive.ArchiveID));
+    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
     EXPECT_EQ(row.Status, 5);
     EXPECT_EQ(row.Info, "Deleted");
     EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
     std::vector<std::string> expected = {"1,1,0,delete"};
-    for (const TArchiveFixtureFile& file : archive.Files())
-        expected.push_back("6,1,1," + file.sRowName);
+    for (const auto& [name, bytes] : archive.rows)
+        expected.push_back("6,1,1," + name);
     expected.push_back("8,1,0,Deleted");
     EXPECT_EQ(LogRows(), expected);
 
@@ -45,31 +46,31 @@ TEST_F(DeleteJobTest, PlainArchiveGoesWithItsFolderAndEveryRowIsMarked) {
 }
 
 TEST_F(DeleteJobTest, CompressedArchiveLosesItsZipAndFolder) {
-    const TArchiveFixture archive(volume, vmx, ColdArchiveFiles("Win 10"));
-    ProcessZipJob(Job(jtZip, archive.ID()));
-    ASSERT_TRUE(fs::exists(archive.Folder() + "Win 10.zip"));
-    ProcessDeleteJob(Job(jtDelete, archive.ID()));
-    EXPECT_FALSE(fs::exists(archive.Folder()));
-    EXPECT_EQ(DeletedRows(archive.ID()), 3);
-    EXPECT_TRUE(ArchiveMarkedDeleted(archive.ID()));
+    const TSampleArchive archive = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
+    ProcessZipJob(Job(jtZip, archive.ArchiveID));
+    ASSERT_TRUE(fs::exists(archive.sFolder + "Win 10.zip"));
+    ProcessDeleteJob(Job(jtDelete, archive.ArchiveID));
+    EXPECT_FALSE(fs::exists(archive.sFolder));
+    EXPECT_EQ(DeletedRows(archive.ArchiveID), 3);
+    EXPECT_TRUE(ArchiveMarkedDeleted(archive.ArchiveID));
     EXPECT_EQ(LogRows().back(), "8,1,0,Deleted");
 }
 
 TEST_F(DeleteJobTest, FileThatStaysStopsTheDeletion) {
-    const TArchiveFixture archive(volume, vmx, HotArchiveFiles("Win 10"));
+    const TSampleArchive archive = WriteSampleArchive(HotArchiveSpec(volume, vmx));
     TUndeletableFile stuck(archive.StoredPath("disk.vmdk"));
     if (!stuck.Set())
         GTEST_SKIP() << "this file system cannot keep a file from being deleted";
-    ProcessDeleteJob(Job(jtDelete, archive.ID()));
+    ProcessDeleteJob(Job(jtDelete, archive.ArchiveID));
 
     EXPECT_FALSE(fs::exists(archive.StoredPath("Win 10.vmx")));
     EXPECT_TRUE(fs::exists(archive.StoredPath("disk.vmdk")));
     EXPECT_TRUE(fs::exists(archive.StoredPath("disk-s001.vmdk")));
-    EXPECT_FALSE(fs::exists(archive.Folder() + "backupSnapshot"));
-    EXPECT_TRUE(fs::exists(archive.Folder() + "job.metadata"));
-    EXPECT_EQ(DeletedRows(archive.ID()), 1);
-    EXPECT_FALSE(ArchiveMarkedDeleted(archive.ID()));
-    EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ID()).Info, "Errors while Deleting");
+    EXPECT_FALSE(fs::exists(archive.sFolder + "backupSnapshot"));
+    EXPECT_TRUE(fs::exists(archive.sFolder + "job.metadata"));
+    EXPECT_EQ(DeletedRows(archive.ArchiveID), 1);
+    EXPECT_FALSE(ArchiveMarkedDeleted(archive.ArchiveID));
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ArchiveID).Info, "Errors while Deleting");
     EXPECT_EQ(LogRows(), (std::vector<std::string>{"1,1,0,delete", "6,1,1,Win 10.vmx", "6,2,1,disk.vmdk",
                                                    "8,2,0,Errors while Deleting"}));
     const auto log = SysLog();
@@ -79,28 +80,30 @@ TEST_F(DeleteJobTest, FileThatStaysStopsTheDeletion) {
 }
 
 TEST_F(DeleteJobTest, ZipThatStaysIsNotReportedAsDeleted) {
-    const TArchiveFixture archive(volume, vmx, ColdArchiveFiles("Win 10"));
-    ProcessZipJob(Job(jtZip, archive.ID()));
-    TUndeletableFile stuck(archive.Folder() + "Win 10.zip");
+    const TSampleArchive archive = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
+    ProcessZipJob(Job(jtZip, archive.ArchiveID));
+    TUndeletableFile stuck(archive.sFolder + "Win 10.zip");
     if (!stuck.Set())
         GTEST_SKIP() << "this file system cannot keep a file from being deleted";
-    ProcessDeleteJob(Job(jtDelete, archive.ID()));
+    ProcessDeleteJob(Job(jtDelete, archive.ArchiveID));
 
-    EXPECT_TRUE(fs::exists(archive.Folder() + "job.metadata"));
-    EXPECT_EQ(DeletedRows(archive.ID()), 0);
-    EXPECT_FALSE(ArchiveMarkedDeleted(archive.ID()));
-    EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ID()).Status, 2);
+    EXPECT_TRUE(fs::exists(archive.sFolder + "job.metadata"));
+    EXPECT_EQ(DeletedRows(archive.ArchiveID), 0);
+    EXPECT_FALSE(ArchiveMarkedDeleted(archive.ArchiveID));
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ArchiveID).Status, 2);
     const auto rows = LogRows();
     EXPECT_EQ(std::vector<std::string>(rows.end() - 2, rows.end()),
               (std::vector<std::string>{"6,2,1,Win 10.zip", "8,2,0,Errors while Deleting"}));
 }
 
 TEST_F(DeleteJobTest, ArchiveWithoutFileRowsStillRecordsItsOutcome) {
-    const TArchiveFixture archive(volume, vmx, {});
-    fs::create_directories(archive.Folder() + "backupSnapshot");
-    ProcessDeleteJob(Job(jtDelete, archive.ID()));
-    EXPECT_FALSE(fs::exists(archive.Folder()));
-    EXPECT_TRUE(ArchiveMarkedDeleted(archive.ID()));
+    const TSampleArchive archive = WriteSampleArchive({.sVolume = volume, .sVmx = vmx});
+    // A metadata file left beside it goes too.
+    WriteFileText(archive.sFolder + "job.metadata", "[Job]\n");
+    fs::create_directories(archive.sFolder + "backupSnapshot");
+    ProcessDeleteJob(Job(jtDelete, archive.ArchiveID));
+    EXPECT_FALSE(fs::exists(archive.sFolder));
+    EXPECT_TRUE(ArchiveMarkedDeleted(archive.ArchiveID));
     EXPECT_EQ(LogRows(), (std::vector<std::string>{"1,1,0,delete", "8,1,0,Deleted"}));
 
     // No archive row at all: nothing to delete, and the request does not vanish without a trace.
@@ -123,33 +126,35 @@ TEST_F(DeleteJobTest, UnsafeNamesAndFoldersDeleteNothing) {
     };
     const struct {
         const char* what;
-        std::function<void(const TArchiveFixture&)> spoil;
+        std::function<void(const TSampleArchive&)> spoil;
     } cases[] = {
         {"a name that climbs out",
-         [&](const TArchiveFixture& a) { rows(a.ID(), "FileName = '../../../../../../precious/disk.vmdk'"); }},
+         [&](const TSampleArchive& a) {
+             rows(a.ArchiveID, "FileName = '../../../../../../precious/disk.vmdk'");
+         }},
         {"an absolute name",
-         [&](const TArchiveFixture& a) { rows(a.ID(), "FileName = '" + outside + "disk.vmdk'"); }},
+         [&](const TSampleArchive& a) { rows(a.ArchiveID, "FileName = '" + outside + "disk.vmdk'"); }},
         {"a folder outside the tree",
-         [&](const TArchiveFixture& a) { archiveRow(a.ID(), "TargetPath = '" + outside + "'"); }},
+         [&](const TSampleArchive& a) { archiveRow(a.ArchiveID, "TargetPath = '" + outside + "'"); }},
         {"a folder of another volume",
-         [&](const TArchiveFixture& a) { archiveRow(a.ID(), "Volume = '/elsewhere'"); }},
+         [&](const TSampleArchive& a) { archiveRow(a.ArchiveID, "Volume = '/elsewhere'"); }},
         {"a snapshot folder that is a link",
-         [&](const TArchiveFixture& a) {
-             fs::remove_all(a.Folder() + "backupSnapshot");
-             fs::create_directory_symlink(outside, a.Folder() + "backupSnapshot");
+         [&](const TSampleArchive& a) {
+             fs::remove_all(a.sFolder + "backupSnapshot");
+             fs::create_directory_symlink(outside, a.sFolder + "backupSnapshot");
          }},
     };
     int slot = 0;
     for (const auto& c : cases) {
-        const TArchiveFixture archive(volume, vmx, HotArchiveFiles("Win 10"), std::to_string(++slot));
+        const TSampleArchive archive = WriteSampleArchive(LaterBackup(HotArchiveSpec(volume, vmx), ++slot));
         c.spoil(archive);
-        ProcessDeleteJob(Job(jtDelete, archive.ID()));
+        ProcessDeleteJob(Job(jtDelete, archive.ArchiveID));
         EXPECT_TRUE(fs::exists(outside + "disk.vmdk")) << c.what;
         EXPECT_TRUE(fs::exists(outside + "Win 10.vmsd")) << c.what;
         EXPECT_TRUE(fs::exists(archive.StoredPath("Win 10.vmx"))) << c.what;
-        EXPECT_TRUE(fs::exists(archive.Folder() + "job.metadata")) << c.what;
-        EXPECT_EQ(DeletedRows(archive.ID()), 0) << c.what;
-        EXPECT_FALSE(ArchiveMarkedDeleted(archive.ID())) << c.what;
+        EXPECT_TRUE(fs::exists(archive.sFolder + "job.metadata")) << c.what;
+        EXPECT_EQ(DeletedRows(archive.ArchiveID), 0) << c.what;
+        EXPECT_FALSE(ArchiveMarkedDeleted(archive.ArchiveID)) << c.what;
         EXPECT_EQ(LogRows().back(), "8,2,0,Errors while Deleting") << c.what;
     }
 }

@@ -20,7 +20,6 @@ protected:
         sProgName = "tolvaneWorker";
         sUserAppSupportPath = sandbox.UserAppSupportPath();
     }
-    std::vector<std::string> SysLog() { return LogMessages(sSystemLogPath + sSystemLogFileName); }
 };
 
 TEST_F(EnvironmentReaderTest, MissingFileFallsBackToThePlatformDefaults) {

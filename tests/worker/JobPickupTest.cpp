@@ -25,7 +25,6 @@ protected:
                                 IncMilliSeconds(Now(), -60'000));
     }
     long long QueueRows() { return db.QueryInt("SELECT count(*) FROM WorkQueue"); }
-    std::vector<std::string> SysLog() { return LogMessages(sSystemLogPath + sSystemLogFileName); }
     void Settings(const std::string& sValue) {
         WriteFileText(sUserAppSupportPath + "generalSettings.ini",
                       "[General]\nBackup.Enabled=" + sValue + "\n");

@@ -25,10 +25,6 @@ protected:
         sProgName = "tolvaneWorker";
         sTarget = db.core.temp.File("Restores");
     }
-    std::vector<std::string> SysLog() const { return LogMessages(sSystemLogPath + sSystemLogFileName); }
-    bool Logged(const std::string& sLine) const {
-        return HasLogMessage(sSystemLogPath + sSystemLogFileName, sLine);
-    }
     TRestoreFolder Create(const std::string& sSourcePath, const std::string& sDateTime,
                           const std::string& sTargetFolder) {
         TjobWorker job;
@@ -50,7 +46,7 @@ TEST_F(RestoreHelpersTest, PackageNameIsTheBundleWithoutItsExtension) {
                  {"/VMs/a.vmwarevm.b/", "a.b"}};
     for (const auto& c : cases)
         EXPECT_EQ(VMPackageName(c.path), c.name) << c.path;
-    EXPECT_TRUE(Logged("VM package name from [/VMs/Web.vmwarevm/] is [Web]"));
+    EXPECT_TRUE(SysLogHas("VM package name from [/VMs/Web.vmwarevm/] is [Web]"));
 }
 
 TEST_F(RestoreHelpersTest, FolderIsNewAndNumberedPastEveryTakenName) {
@@ -60,7 +56,7 @@ TEST_F(RestoreHelpersTest, FolderIsNewAndNumberedPastEveryTakenName) {
     EXPECT_EQ(folder.Path(), first);
     EXPECT_EQ(folder.Suffix(), " - backup 2024-05-17");
     EXPECT_TRUE(fs::is_directory(first));
-    EXPECT_TRUE(Logged("Created target folder " + first));
+    EXPECT_TRUE(SysLogHas("Created target folder " + first));
 
     WriteFileText(sTarget + "/Web - backup 2024-05-17 (1).vmwarevm", "");
     TRestoreFolder next = Create("/VMs/Web.vmwarevm", "2024-05-17T10:00:00.000", sTarget + "/");
@@ -95,7 +91,7 @@ TEST_F(RestoreHelpersTest, FolderGoesToTheStoredUserWhenTheSystemKnowsThem) {
     TAppDB::SystemSetUserID(me->pw_name, "", "");
     TRestoreFolder folder = Create("/VMs/Web.vmwarevm/", "2024-05-17T09:30:00.000", sTarget);
     folder.HandOver();
-    EXPECT_TRUE(Logged("chown changing " + folder.Path() + " to " + me->pw_name));
+    EXPECT_TRUE(SysLogHas("chown changing " + folder.Path() + " to " + me->pw_name));
     struct stat st {};
     ASSERT_EQ(::stat(folder.Path().c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, me->pw_uid);
@@ -104,9 +100,9 @@ TEST_F(RestoreHelpersTest, FolderGoesToTheStoredUserWhenTheSystemKnowsThem) {
     TRestoreFolder other = Create("/VMs/Web.vmwarevm/", "2024-05-17T09:30:00.000", sTarget);
     ASSERT_TRUE(other.Created());
     EXPECT_TRUE(
-        Logged("Error the user no-such-user-here is not known, " + other.Path() + " keeps its owner."));
+        SysLogHas("Error the user no-such-user-here is not known, " + other.Path() + " keeps its owner."));
     other.HandOver();
-    EXPECT_FALSE(Logged("chown changing " + other.Path() + " to no-such-user-here"));
+    EXPECT_FALSE(SysLogHas("chown changing " + other.Path() + " to no-such-user-here"));
 }
 
 TEST_F(RestoreHelpersTest, DisplayNameGetsTheRestoreSuffix) {
@@ -130,7 +126,7 @@ TEST_F(RestoreHelpersTest, DisplayNameGetsTheRestoreSuffix) {
         EXPECT_EQ(SysLog().back(),
                   "Restore change VM name - found displayName at \"" + std::to_string(c.index) + "\".");
     }
-    EXPECT_TRUE(Logged("Restore change VM name to add suffix \" - backup X\" to the name."));
+    EXPECT_TRUE(SysLogHas("Restore change VM name to add suffix \" - backup X\" to the name."));
     restoreChangeVMName(db.core.temp.File("gone.vmx"), " - backup X");
     EXPECT_EQ(SysLog().back(),
               "Error vmx file " + db.core.temp.File("gone.vmx") + " does not exist. restoreChangeVMName");
@@ -145,7 +141,7 @@ TEST_F(RestoreHelpersTest, SavedStateLineIsReplacedOrAppended) {
     EXPECT_EQ(ReadFileText(vmx),
               "a = \"1\"\ncheckpoint.vmState = \"\"\ncheckpoint.vmState = \"Web-Snapshot1.vmsn\"\n"
               "b = \"2\"\n");
-    EXPECT_TRUE(Logged("Found checkpoint at \"2\" inserting checkpoint.vmState = \"Web-Snapshot1.vmsn\""));
+    EXPECT_TRUE(SysLogHas("Found checkpoint at \"2\" inserting checkpoint.vmState = \"Web-Snapshot1.vmsn\""));
 
     WriteFileText(vmx, "a = \"1\"\n");
     RewriteVmxCheckPointFile(folder, "/VMs/Web.vmwarevm/Web.vmx", "backupSnapshot/Web-Snapshot2.vmsn");

@@ -17,10 +17,10 @@ namespace {
 using UnzipJobTest = ArchiveJobTest;
 
 // The stored names of an archive's files plus "job.metadata", sorted, as a restored folder lists them.
-std::vector<std::string> StoredNames(const TArchiveFixture& archive, bool bWithSnapshots) {
+std::vector<std::string> StoredNames(const TSampleArchive& archive, bool bWithSnapshots) {
     std::vector<std::string> names = {"job.metadata"};
-    for (const TArchiveFixtureFile& file : archive.Files()) {
-        const std::string path = archive.StoredPath(file.sRowName).substr(archive.Folder().size());
+    for (const auto& [name, bytes] : archive.rows) {
+        const std::string path = archive.StoredPath(name).substr(archive.sFolder.size());
         if (path.find('/') == std::string::npos)
             names.push_back(path);
     }
@@ -31,15 +31,15 @@ std::vector<std::string> StoredNames(const TArchiveFixture& archive, bool bWithS
 }
 
 TEST_F(UnzipJobTest, CompressedHotArchiveComesBackWithEveryDigest) {
-    const TArchiveFixture archive(volume, vmx, HotArchiveFiles("Win 10"));
-    ProcessZipJob(Job(jtZip, archive.ID()));
-    ASSERT_TRUE(TAppDB::BARecordforArchiveID(archive.ID()).bCompressed);
-    ProcessUnzipJob(Job(jtUnZip, archive.ID()));
+    const TSampleArchive archive = WriteSampleArchive(HotArchiveSpec(volume, vmx));
+    ProcessZipJob(Job(jtZip, archive.ArchiveID));
+    ASSERT_TRUE(TAppDB::BARecordforArchiveID(archive.ArchiveID).bCompressed);
+    ProcessUnzipJob(Job(jtUnZip, archive.ArchiveID));
 
     EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{});
-    EXPECT_EQ(ListFolderNames(archive.Folder()), StoredNames(archive, true));
-    EXPECT_EQ(ListFolderNames(archive.Folder() + "backupSnapshot").size(), 3u);
-    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ID());
+    EXPECT_EQ(ListFolderNames(archive.sFolder), StoredNames(archive, true));
+    EXPECT_EQ(ListFolderNames(archive.sFolder + "backupSnapshot").size(), 3u);
+    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
     EXPECT_EQ(row.Status, 9);
     EXPECT_EQ(row.Info, "Decompressed");
     EXPECT_FALSE(row.bCompressed);
@@ -60,57 +60,60 @@ TEST_F(UnzipJobTest, CompressedHotArchiveComesBackWithEveryDigest) {
 // Names that zip and unzip would read as patterns or options, beside the files those patterns would match.
 TEST_F(UnzipJobTest, NamesWithWildcardsAndDashesSurviveTheRoundTrip) {
     const std::string machine = "/VMs/-Lab [2] *?.vmwarevm/-Lab [2] *?.vmx";
-    std::vector<TArchiveFixtureFile> files = {
-        {"-Lab [2] *?.vmx", "config"},       {"disk[1].vmdk", "bracketed"},
-        {"disk1.vmdk", "plain one"},         {"a*b.vmdk", "star"},
-        {"axxb.vmdk", "not the star"},       {"c?d.vmdk", "question"},
-        {"cxd.vmdk", "not the question"},    {"-d.vmdk", "dash"},
-        {"back\\slash.vmdk", "backslash"},   {"backslash.vmdk", "no backslash"},
-        {" lead and trail.vmdk ", "blanks"}, {"backupSnapshot/-x[1]*.vmem", "snapshot"}};
-    const TArchiveFixture archive(volume, machine, files);
-    TjobWorker zip = Job(jtZip, archive.ID());
+    TSampleArchiveSpec spec{.sVolume = volume, .sVmx = machine};
+    spec.files = {{"-Lab [2] *?.vmx", "config"},      {"disk[1].vmdk", "bracketed"},
+                  {"disk1.vmdk", "plain one"},        {"a*b.vmdk", "star"},
+                  {"axxb.vmdk", "not the star"},      {"c?d.vmdk", "question"},
+                  {"cxd.vmdk", "not the question"},   {"-d.vmdk", "dash"},
+                  {"back\\slash.vmdk", "backslash"},  {"backslash.vmdk", "no backslash"},
+                  {" lead and trail.vmdk ", "blanks"}};
+    spec.snapshotFiles = {{"-x[1]*.vmem", "snapshot"}};
+    const TSampleArchive archive = WriteSampleArchive(spec);
+    TjobWorker zip = Job(jtZip, archive.ArchiveID);
     zip.sVmx = machine;
     ProcessZipJob(zip);
-    ASSERT_EQ(TAppDB::BARecordforArchiveID(archive.ID()).ZipFileName, "-Lab [2] *?.zip");
-    ASSERT_EQ(ListFolderNames(archive.Folder()),
+    ASSERT_EQ(TAppDB::BARecordforArchiveID(archive.ArchiveID).ZipFileName, "-Lab [2] *?.zip");
+    ASSERT_EQ(ListFolderNames(archive.sFolder),
               (std::vector<std::string>{"-Lab [2] *?.zip", "job.metadata"}));
 
     // A decoy whose name the zip file's name matches as a pattern.
-    WriteFileText(archive.Folder() + "-Lab 2 xx.zip", "not a zip");
-    TjobWorker unzip = Job(jtUnZip, archive.ID());
+    WriteFileText(archive.sFolder + "-Lab 2 xx.zip", "not a zip");
+    TjobWorker unzip = Job(jtUnZip, archive.ArchiveID);
     unzip.sVmx = machine;
     ProcessUnzipJob(unzip);
-    EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ID()).Info, "Decompressed");
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ArchiveID).Info, "Decompressed");
     EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{});
-    fs::remove(archive.Folder() + "-Lab 2 xx.zip");
-    EXPECT_EQ(ListFolderNames(archive.Folder()), StoredNames(archive, true));
+    fs::remove(archive.sFolder + "-Lab 2 xx.zip");
+    EXPECT_EQ(ListFolderNames(archive.sFolder), StoredNames(archive, true));
 }
 
 TEST_F(UnzipJobTest, ArchiveOfAFailedBackupHasNoMetadataAndStillComesOut) {
-    const TArchiveFixture archive(volume, vmx, ColdArchiveFiles("Win 10"), "01", false);
-    ProcessZipJob(Job(jtZip, archive.ID()));
-    ASSERT_EQ(ListFolderNames(archive.Folder()), std::vector<std::string>{"Win 10.zip"});
+    TSampleArchiveSpec spec = ColdArchiveSpec(volume, vmx);
+    spec.sMetaDataVersion.clear();
+    const TSampleArchive archive = WriteSampleArchive(spec);
+    ProcessZipJob(Job(jtZip, archive.ArchiveID));
+    ASSERT_EQ(ListFolderNames(archive.sFolder), std::vector<std::string>{"Win 10.zip"});
     // A metadata file put there since stays as it is.
-    WriteFileText(archive.Folder() + "job.metadata", "[Job]\nNotes=later\n");
-    ProcessUnzipJob(Job(jtUnZip, archive.ID()));
-    EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ID()).Info, "Decompressed");
+    WriteFileText(archive.sFolder + "job.metadata", "[Job]\nNotes=later\n");
+    ProcessUnzipJob(Job(jtUnZip, archive.ArchiveID));
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ArchiveID).Info, "Decompressed");
     EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{});
-    EXPECT_EQ(ReadFileText(archive.Folder() + "job.metadata"), "[Job]\nNotes=later\n");
-    EXPECT_EQ(ListFolderNames(archive.Folder()), StoredNames(archive, false));
+    EXPECT_EQ(ReadFileText(archive.sFolder + "job.metadata"), "[Job]\nNotes=later\n");
+    EXPECT_EQ(ListFolderNames(archive.sFolder), StoredNames(archive, false));
 }
 
 TEST_F(UnzipJobTest, MemberMissingFromTheZipKeepsTheZip) {
-    const TArchiveFixture archive(volume, vmx, ColdArchiveFiles("Win 10"));
-    ProcessZipJob(Job(jtZip, archive.ID()));
+    const TSampleArchive archive = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
+    ProcessZipJob(Job(jtZip, archive.ArchiveID));
     std::string out;
-    ASSERT_EQ(TShell::RunTask("/usr/bin/zip", archive.Folder(), {"-q", "-d", "Win 10.zip", "disk.vmdk"}, out),
+    ASSERT_EQ(TShell::RunTask("/usr/bin/zip", archive.sFolder, {"-q", "-d", "Win 10.zip", "disk.vmdk"}, out),
               0);
-    ProcessUnzipJob(Job(jtUnZip, archive.ID()));
+    ProcessUnzipJob(Job(jtUnZip, archive.ArchiveID));
 
     EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{"disk.vmdk"});
     EXPECT_TRUE(fs::exists(archive.StoredPath("disk-s001.vmdk")));
-    EXPECT_TRUE(fs::exists(archive.Folder() + "Win 10.zip"));
-    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ID());
+    EXPECT_TRUE(fs::exists(archive.sFolder + "Win 10.zip"));
+    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
     EXPECT_TRUE(row.bCompressed);
     EXPECT_EQ(row.ZipFileName, "Win 10.zip");
     EXPECT_EQ(row.Info, "Decompress failed");
@@ -121,26 +124,26 @@ TEST_F(UnzipJobTest, MemberMissingFromTheZipKeepsTheZip) {
 }
 
 TEST_F(UnzipJobTest, MissingZipOrUnsafeRowsExtractNothing) {
-    const TArchiveFixture archive(volume, vmx, ColdArchiveFiles("Win 10"));
-    ProcessZipJob(Job(jtZip, archive.ID()));
-    fs::rename(archive.Folder() + "Win 10.zip", archive.Folder() + "moved.zip");
-    ProcessUnzipJob(Job(jtUnZip, archive.ID()));
+    const TSampleArchive archive = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
+    ProcessZipJob(Job(jtZip, archive.ArchiveID));
+    fs::rename(archive.sFolder + "Win 10.zip", archive.sFolder + "moved.zip");
+    ProcessUnzipJob(Job(jtUnZip, archive.ArchiveID));
     const auto rows = LogRows();
     EXPECT_EQ(std::vector<std::string>(rows.end() - 2, rows.end()),
               (std::vector<std::string>{"11,2,1,Win 10.zip backup source file not found.",
                                         "8,2,0,Decompress failed"}));
-    fs::rename(archive.Folder() + "moved.zip", archive.Folder() + "Win 10.zip");
+    fs::rename(archive.sFolder + "moved.zip", archive.sFolder + "Win 10.zip");
 
     db.Exec("UPDATE BackupArchiveDetails SET FileName = '../escape.vmdk' WHERE ID = 2");
-    ProcessUnzipJob(Job(jtUnZip, archive.ID()));
-    EXPECT_EQ(ListFolderNames(archive.Folder()), (std::vector<std::string>{"Win 10.zip", "job.metadata"}));
+    ProcessUnzipJob(Job(jtUnZip, archive.ArchiveID));
+    EXPECT_EQ(ListFolderNames(archive.sFolder), (std::vector<std::string>{"Win 10.zip", "job.metadata"}));
     EXPECT_EQ(LogRows().back(), "8,2,0,Decompress failed");
 
     db.Exec("UPDATE BackupArchiveDetails SET FileName = 'disk.vmdk' WHERE ID = 2");
-    fs::copy_file(archive.Folder() + "Win 10.zip", archive.Folder() + "../Win 10.zip");
+    fs::copy_file(archive.sFolder + "Win 10.zip", archive.sFolder + "../Win 10.zip");
     db.Exec("UPDATE BackupArchive SET ZipFileName = '../Win 10.zip'");
-    ProcessUnzipJob(Job(jtUnZip, archive.ID()));
-    EXPECT_EQ(ListFolderNames(archive.Folder()), (std::vector<std::string>{"Win 10.zip", "job.metadata"}));
+    ProcessUnzipJob(Job(jtUnZip, archive.ArchiveID));
+    EXPECT_EQ(ListFolderNames(archive.sFolder), (std::vector<std::string>{"Win 10.zip", "job.metadata"}));
 
     ProcessUnzipJob(Job(jtUnZip, 99));
     EXPECT_EQ(LogRows().back(), "8,2,0,Decompress failed");

@@ -25,11 +25,7 @@ protected:
         for (const std::string& name : names)
             fs::create_directories(sFolder + name);
     }
-    std::vector<std::string> SysLog() const {
-        std::vector<std::string> lines = LogMessages(sSystemLogPath + sSystemLogFileName);
-        std::erase(lines, "Creating new log...");
-        return lines;
-    }
+    std::vector<std::string> SysLog() const { return WithoutLogHeaders(::SysLog()); }
 };
 
 TEST_F(VmBundleFilesTest, BackupTakesThePlainFilesOfTheTopLevelOnly) {

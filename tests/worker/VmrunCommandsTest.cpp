@@ -26,11 +26,7 @@ protected:
     }
     void Answer(const std::string& sOutput) { WriteFileText(sOutputFile, sOutput); }
     std::vector<std::string> Args() const { return SplitLines(ReadFileText(sArgsFile)); }
-    std::vector<std::string> SysLog() const {
-        std::vector<std::string> lines = LogMessages(sSystemLogPath + sSystemLogFileName);
-        std::erase(lines, "Creating new log...");
-        return lines;
-    }
+    std::vector<std::string> SysLog() const { return WithoutLogHeaders(::SysLog()); }
 };
 
 TEST_F(VmrunCommandsTest, EveryWrapperPassesItsArgumentsAndGivesTheStandardOutput) {

@@ -27,14 +27,14 @@ std::vector<std::string> MemberNames(const std::string& sFolder, const std::stri
 
 TEST_F(ZipJobTest, HotArchiveIsPackedAndOnlyTheZipAndMetadataStay) {
     // A disk large enough that zip prints its dots.
-    std::vector<TArchiveFixtureFile> files = HotArchiveFiles("Win 10");
-    files[2] = ColdArchiveFiles("Win 10", 600'000)[2];
-    const TArchiveFixture archive(volume, vmx, files);
-    const std::string metadata = ReadFileText(archive.Folder() + "job.metadata");
-    ProcessZipJob(Job(jtZip, archive.ID()));
+    TSampleArchiveSpec spec = HotArchiveSpec(volume, vmx);
+    spec.files[2] = ColdArchiveSpec(volume, vmx, 600'000).files[2];
+    const TSampleArchive archive = WriteSampleArchive(spec);
+    const std::string metadata = ReadFileText(archive.sFolder + "job.metadata");
+    ProcessZipJob(Job(jtZip, archive.ArchiveID));
 
-    EXPECT_EQ(ListFolderNames(archive.Folder()), (std::vector<std::string>{"Win 10.zip", "job.metadata"}));
-    EXPECT_EQ(ReadFileText(archive.Folder() + "job.metadata"), metadata);
+    EXPECT_EQ(ListFolderNames(archive.sFolder), (std::vector<std::string>{"Win 10.zip", "job.metadata"}));
+    EXPECT_EQ(ReadFileText(archive.sFolder + "job.metadata"), metadata);
     std::vector<std::string> expected = {"job.metadata",
                                          "Win 10.tvx",
                                          "disk.vmdk",
@@ -43,20 +43,20 @@ TEST_F(ZipJobTest, HotArchiveIsPackedAndOnlyTheZipAndMetadataStay) {
                                          "backupSnapshot/Win 10.vmsd",
                                          "backupSnapshot/Win 10-Snapshot1.vmem"};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(MemberNames(archive.Folder(), "Win 10.zip"), expected);
+    EXPECT_EQ(MemberNames(archive.sFolder, "Win 10.zip"), expected);
 
-    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ID());
+    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
     EXPECT_EQ(row.Status, 8);
     EXPECT_EQ(row.Info, "Compressed");
     EXPECT_TRUE(row.bCompressed);
     EXPECT_EQ(row.ZipFileName, "Win 10.zip");
-    EXPECT_EQ(row.CompressedSize, static_cast<uint64_t>(getFileSize(archive.Folder() + "Win 10.zip")));
-    EXPECT_EQ(DeletedRows(archive.ID()), 0);
+    EXPECT_EQ(row.CompressedSize, static_cast<uint64_t>(getFileSize(archive.sFolder + "Win 10.zip")));
+    EXPECT_EQ(DeletedRows(archive.ArchiveID), 0);
     EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
     EXPECT_GT(TAppDB::readCurrentJob().JobProgress, 0);
     EXPECT_EQ(LogRows(), (std::vector<std::string>{"1,1,0,zip", "10,1,1,Win 10.zip", "8,8,0,Compressed"}));
     const auto log = SysLog();
-    EXPECT_NE(std::find(log.begin(), log.end(), "Zipping files: " + archive.Folder() + "include.lst"),
+    EXPECT_NE(std::find(log.begin(), log.end(), "Zipping files: " + archive.sFolder + "include.lst"),
               log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "Starting Zip Job"), log.end());
 }
@@ -79,12 +79,12 @@ TEST_F(ZipJobTest, ZipThatDoesNotHoldEveryFileKeepsTheOriginals) {
     for (const auto& c : cases) {
         sZipPath = db.core.temp.File("zip" + std::to_string(slot));
         WriteScript(sZipPath, "#!/bin/sh\n" + c.script);
-        const TArchiveFixture archive(volume, vmx, HotArchiveFiles("Win 10"), std::to_string(++slot));
-        ProcessZipJob(Job(jtZip, archive.ID()));
+        const TSampleArchive archive = WriteSampleArchive(LaterBackup(HotArchiveSpec(volume, vmx), ++slot));
+        ProcessZipJob(Job(jtZip, archive.ArchiveID));
         EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{}) << c.what;
-        EXPECT_FALSE(fs::exists(archive.Folder() + "Win 10.zip")) << c.what;
-        EXPECT_FALSE(fs::exists(archive.Folder() + "include.lst")) << c.what;
-        const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ID());
+        EXPECT_FALSE(fs::exists(archive.sFolder + "Win 10.zip")) << c.what;
+        EXPECT_FALSE(fs::exists(archive.sFolder + "include.lst")) << c.what;
+        const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
         EXPECT_FALSE(row.bCompressed) << c.what;
         EXPECT_EQ(row.ZipFileName, "") << c.what;
         EXPECT_EQ(row.Info, "Compress failed") << c.what;
@@ -95,38 +95,38 @@ TEST_F(ZipJobTest, ZipThatDoesNotHoldEveryFileKeepsTheOriginals) {
 }
 
 TEST_F(ZipJobTest, NothingToPackFailsWithoutTouchingTheArchive) {
-    const TArchiveFixture missingFile(volume, vmx, ColdArchiveFiles("Win 10"), "01");
+    const TSampleArchive missingFile = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
     fs::remove(missingFile.StoredPath("disk.vmdk"));
-    ProcessZipJob(Job(jtZip, missingFile.ID()));
-    EXPECT_EQ(ListFolderNames(missingFile.Folder()),
+    ProcessZipJob(Job(jtZip, missingFile.ArchiveID));
+    EXPECT_EQ(ListFolderNames(missingFile.sFolder),
               (std::vector<std::string>{"Win 10.tvx", "disk-s001.vmdk", "job.metadata"}));
     EXPECT_EQ(LogRows(),
               (std::vector<std::string>{"1,1,0,zip", "10,2,1,disk.vmdk not found, nothing is compressed.",
                                         "8,2,0,Compress failed"}));
 
-    const TArchiveFixture noRows(volume, vmx, {}, "02");
-    ProcessZipJob(Job(jtZip, noRows.ID()));
-    EXPECT_EQ(TAppDB::BARecordforArchiveID(noRows.ID()).Info, "Compress failed");
+    const TSampleArchive noRows = WriteSampleArchive(LaterBackup({.sVolume = volume, .sVmx = vmx}, 1));
+    ProcessZipJob(Job(jtZip, noRows.ArchiveID));
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(noRows.ArchiveID).Info, "Compress failed");
     ProcessZipJob(Job(jtZip, 99));
     EXPECT_EQ(LogRows().back(), "8,2,0,Compress failed");
     EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
 }
 
 TEST_F(ZipJobTest, CompressedArchiveIsNotPackedAgain) {
-    const TArchiveFixture archive(volume, vmx, ColdArchiveFiles("Win 10"));
-    ProcessZipJob(Job(jtZip, archive.ID()));
-    const std::string zip = ReadFileText(archive.Folder() + "Win 10.zip");
-    ProcessZipJob(Job(jtZip, archive.ID()));
-    EXPECT_EQ(ReadFileText(archive.Folder() + "Win 10.zip"), zip);
-    EXPECT_TRUE(TAppDB::BARecordforArchiveID(archive.ID()).bCompressed);
+    const TSampleArchive archive = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
+    ProcessZipJob(Job(jtZip, archive.ArchiveID));
+    const std::string zip = ReadFileText(archive.sFolder + "Win 10.zip");
+    ProcessZipJob(Job(jtZip, archive.ArchiveID));
+    EXPECT_EQ(ReadFileText(archive.sFolder + "Win 10.zip"), zip);
+    EXPECT_TRUE(TAppDB::BARecordforArchiveID(archive.ArchiveID).bCompressed);
     EXPECT_EQ(LogRows().back(), "8,2,0,Compress failed");
 }
 
 TEST_F(ZipJobTest, UnsafeRowsPackNothing) {
-    const TArchiveFixture archive(volume, vmx, ColdArchiveFiles("Win 10"));
+    const TSampleArchive archive = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
     db.Exec("UPDATE BackupArchiveDetails SET FileName = '../../x.vmdk' WHERE ID = 2");
-    ProcessZipJob(Job(jtZip, archive.ID()));
-    EXPECT_EQ(ListFolderNames(archive.Folder()),
+    ProcessZipJob(Job(jtZip, archive.ArchiveID));
+    EXPECT_EQ(ListFolderNames(archive.sFolder),
               (std::vector<std::string>{"Win 10.tvx", "disk-s001.vmdk", "disk.vmdk", "job.metadata"}));
     EXPECT_EQ(LogRows().back(), "8,2,0,Compress failed");
 }
