@@ -2,6 +2,7 @@
 // a serial read-hash-write loop, all on the same file in the same run. Figures are ratios to md5sum.
 //
 //   bench_HashingCopyBench [size in MiB, default 1024] [folder, default TMPDIR]
+#include "BenchSupport.h"
 #include "ChildProcess.h"
 
 #include "copy/HashingCopy.h"
@@ -18,30 +19,6 @@
 #include <vector>
 
 namespace {
-
-double Seconds(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void MakeFile(const std::string& path, size_t mib) {
-    std::vector<char> buf(1 << 20);
-    uint32_t x = 88172645u;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (size_t i = 0; i < mib; ++i) {
-        for (char& c : buf) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            c = static_cast<char>(x);
-        }
-        if (::write(fd, buf.data(), buf.size()) != static_cast<ssize_t>(buf.size()))
-            std::abort();
-    }
-    ::fsync(fd);
-    ::close(fd);
-}
 
 void SerialCopy(const std::string& src, const std::string& dst) {
     const int in = ::open(src.c_str(), O_RDONLY);

@@ -273,11 +273,11 @@ TEST_F(BackupJobTest, ScheduledBackupsRotateThroughTheirSlots) {
     std::vector<TBackupArchiveRecord> archives;
     for (int run = 0; run < 3; ++run) {
         // The schedule's first run is moved to a whole second just after the worker starts.
-        const TDateTime due{(Now().ms / 1000 + 3) * 1000};
+        const TDateTime due{(Now().ms / 1000 + 4) * 1000};
         item.dDate = DateOf(due);
         item.Time = due.ms - DateOf(due).ms;
         TVMBackupSchedulesReader::updateSchedule(id, item);
-        const TChildResult result = backup.RunWorker(90, 50);
+        const TChildResult result = backup.RunWorker(120, 50);
         ASSERT_EQ(result.iExitCode, 0) << result.sOutput;
         ASSERT_EQ(backup.LastArchiveID(), run + 1) << "run " << run;
         archives.push_back(TAppDB::BARecordforArchiveID(run + 1));

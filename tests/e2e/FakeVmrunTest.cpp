@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -263,6 +264,9 @@ TEST_F(FakeVmrunTest, RefusesWhatVmwareFusionWouldRefuse) {
         {{"-T", "Fusion", "snapshot", m.sVmx}, "Usage error: "},
         {{"-T", "Workstation", "list"}, "Usage error: "},
         {{"fake", "fault", "disk-full", "on"}, "Usage error: "},
+        {{"fake", "guest-log", m.sVmx, "many", "1"}, "Usage error: "},
+        {{"fake", "guest-log", m.sVmx, "10", "5000"}, "Usage error: "},
+        {{"fake", "guest-log", temp.File("missing.vmx"), "10", "1"}, "Error: The virtual machine cannot"},
         {{}, "Usage error: "},
     };
     const std::string vmxBefore = ReadFileText(m.sVmx);
@@ -345,6 +349,20 @@ TEST_F(FakeVmrunTest, GuestOfARunningMachineKeepsWritingItsLog) {
     const size_t afterStop = LineCount(running.File("vmware.log"));
     List();
     EXPECT_EQ(LineCount(running.File("vmware.log")), afterStop);
+}
+
+TEST_F(FakeVmrunTest, GuestLogWriterAppendsItsLinesOnItsOwnAndStops) {
+    const TTestMachine m = WriteTestMachine(temp.Path(), "Win 10");
+    // The command returns while the writer still runs; its output pipe is not held open.
+    vmware.StartGuestLogWriter(m.sVmx, 5, 20);
+    std::string log;
+    for (int wait = 0; wait < 1000 && LineCount(m.File("vmware.log")) < 6; ++wait)
+        ::usleep(10000);
+    log = ReadFileText(m.File("vmware.log"));
+    EXPECT_TRUE(log.starts_with("booted\nguest writes log line 1 ")) << log.substr(0, 80);
+    EXPECT_NE(log.find("guest writes log line 5 "), std::string::npos);
+    EXPECT_EQ(log.find("guest writes log line 6 "), std::string::npos);
+    EXPECT_EQ(LineCount(m.File("vmware.log")), 6u);
 }
 
 TEST(FakeVmwareSandboxTest, EachSandboxHasATrustedFakeVmrunWithItsOwnState) {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// What the benchmarks share: a stopwatch and files of incompressible contents.
+
+inline double Seconds(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Pseudo-random contents of iMiB mebibytes, different for each path, flushed so that the timed runs start
+// from a quiet disk.
+inline void MakeFile(const std::string& sPath, size_t iMiB) {
+    std::vector<uint64_t> buf((1 << 20) / sizeof(uint64_t));
+    uint64_t x = 0x9e3779b97f4a7c15ull ^ std::hash<std::string>{}(sPath);
+    const int fd = ::open(sPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (size_t i = 0; i < iMiB; ++i) {
+        for (uint64_t& v : buf) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            v = x;
+        }
+        if (::write(fd, buf.data(), 1 << 20) != (1 << 20))
+            std::abort();
+    }
+    ::fsync(fd);
+    ::close(fd);
+}
