@@ -72,9 +72,6 @@ bool BackupFile(const TjobWorker& job, const std::string& sSourceFolder, const s
         destinationFolder += cSnapshotFolder;
         rowName = cSnapshotFolder + sFileName;
     }
-    // The row is there while the file copies; the digest of the very bytes written follows once the copy
-    // is known to be whole.
-    TAppDB::AddFileToArchiveDetails(job.ArchiveID, line, rowName, size, "");
     const std::string destination = destinationFolder + sFileName;
     const TDateTime t0 = Now();
     const TCopyOutcome copy = CopyFileWithDigest(source, destination, pSeam);
@@ -86,14 +83,18 @@ bool BackupFile(const TjobWorker& job, const std::string& sSourceFolder, const s
     WriteSysLogLine("Copied " + humanReadableFileSize(copy.iBytes) + " in " + span +
                     ". Calculated MD5 hash in " + span);
     TAppDB::IncrementBackupArchiveProcessedSize(job.ArchiveID);
-    if (!copy.bOK)
-        return FileFailed(job, sFileName);
-    if (static_cast<uint64_t>(getFileSize(destination)) != copy.iBytes) {
+    bool failed = !copy.bOK;
+    if (!failed && static_cast<uint64_t>(getFileSize(destination)) != copy.iBytes) {
         WriteSysLogLine("Error: copied file is not the correct size. Perhaps disk is full?");
+        failed = true;
+    }
+    // The file's row follows its copy: the size and digest of the very bytes written, and no digest at all
+    // for a copy that is not whole.
+    if (failed) {
+        TAppDB::AddFileToArchiveDetails(job.ArchiveID, line, rowName, size, "");
         return FileFailed(job, sFileName);
     }
-    // Only a copy known to be whole gets its digest.
-    TAppDB::UpdateArchiveDetailsDigest(job.ArchiveID, line, copy.iBytes, copy.sDigest);
+    TAppDB::AddFileToArchiveDetails(job.ArchiveID, line, rowName, copy.iBytes, copy.sDigest);
     if (LowerCase(ExtractFileExt(sFileName)) == ".vmx")
         ChangeVmxToTvx(destination);
     TAppDB::WriteLog(job.sVmx, cProcessBackup, cStatusSuccess, cLevelDetail, sFileName);

@@ -144,17 +144,6 @@ void AddFileToArchiveDetails(int ArchiveID, int ID, const std::string& sFileName
         .Execute();
 }
 
-void UpdateArchiveDetailsDigest(int ArchiveID, int ID, uint64_t iFileSize, const std::string& Hash) {
-    if (ID == 0)
-        return;
-    TSqlStatement q(Connection(), "UPDATE \"BackupArchiveDetails\" SET \"FileSize\" = ?3, \"HashType\" = ?4, "
-                                  "\"Hash\" = ?5 WHERE \"BackupArchiveID\" = ?1 AND \"ID\" = ?2");
-    q.Bind(1, ArchiveID).Bind(2, ID).Bind(3, std::to_string(iFileSize)).Bind(4, Hash.empty() ? 0 : 1);
-    q.Bind(5, Hash);
-    UpdateArchiveRow(q, "Unable to find details line " + Id(ArchiveID) + "," + Id(ID) +
-                            " in UpdateArchiveDetailsDigest");
-}
-
 int UpdateBackupArchiveProcessingFile(int ArchiveID, const std::string& ProcessingFile, uint64_t iFileSize,
                                       bool bIncrement) {
     TSqlStatement q(Connection(),

@@ -19,9 +19,6 @@ void UpdateBackupArchiveTotalSize(int ArchiveID, uint64_t iTotalSize);
 void BackupArchiveZeroRunningTotals(const TjobWorker& job);
 void AddFileToArchiveDetails(int ArchiveID, int ID, const std::string& sFileName, uint64_t iFileSize,
                              const std::string& Hash);
-// The size and digest of a file row's copy, known only once the copy is done; written with hash type 1
-// (none with an empty digest). Line 0 changes nothing.
-void UpdateArchiveDetailsDigest(int ArchiveID, int ID, uint64_t iFileSize, const std::string& Hash);
 int UpdateBackupArchiveProcessingFile(int ArchiveID, const std::string& ProcessingFile, uint64_t iFileSize,
                                       bool bIncrement);
 void IncrementBackupArchiveProcessedSize(int ArchiveID);
