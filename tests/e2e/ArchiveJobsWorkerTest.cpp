@@ -2,6 +2,7 @@
 #include "DatabaseSupport.h"
 #include "SampleArchive.h"
 
+#include "copy/Md5Digest.h"
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBWorkQueue.h"
@@ -29,13 +30,17 @@ TEST(ArchiveJobsWorkerTest, QueuedCompressDecompressAndDeleteRunInTheWorker) {
     TAppDB::AddVMJobToQueue(vmx, 0, dropped.ArchiveID, 0, "", jtZip, IncMilliSeconds(due, 1000));
     TAppDB::AddVMJobToQueue(vmx, 0, kept.ArchiveID, 0, "", jtUnZip, IncMilliSeconds(due, 2000));
     TAppDB::AddVMJobToQueue(vmx, 0, dropped.ArchiveID, 0, "", jtDelete, IncMilliSeconds(due, 3000));
+    // The decompressed archive restores with every digest matching.
+    const std::string chosen = db.core.temp.Path() + "/Restored";
+    fs::create_directories(chosen);
+    TAppDB::AddVMJobToQueue(vmx, 0, kept.ArchiveID, 0, chosen, jtRestore, IncMilliSeconds(due, 4000));
     TAppDB::disconnectSQLDatabase();
 
     const TChildResult run =
         RunChild(BuiltProgramPath("tolvaneWorker"),
                  {"usrapppath=" + db.sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
                  {{"TOLVANE_ROOT", db.sandbox.SystemRoot()},
-                  {"TOLVANE_TEST_CYCLES", "5"},
+                  {"TOLVANE_TEST_CYCLES", "6"},
                   {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"}});
     ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
 
@@ -44,7 +49,7 @@ TEST(ArchiveJobsWorkerTest, QueuedCompressDecompressAndDeleteRunInTheWorker) {
     EXPECT_EQ(kept.RowsNotMatchingTheirFiles(), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(kept.sFolder + "Win 10.zip"));
     const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(kept.ArchiveID);
-    EXPECT_EQ(row.Info, "Decompressed");
+    EXPECT_EQ(row.Info, "Restored");
     EXPECT_FALSE(row.bCompressed);
     EXPECT_FALSE(fs::exists(dropped.sFolder));
     EXPECT_EQ(
@@ -59,7 +64,20 @@ TEST(ArchiveJobsWorkerTest, QueuedCompressDecompressAndDeleteRunInTheWorker) {
     TSqlStatement q(TAppDB::Connection(), "SELECT Description FROM Log WHERE Process = 8 ORDER BY ID");
     while (q.Step())
         outcomes.push_back(q.Text(0));
-    EXPECT_EQ(outcomes, (std::vector<std::string>{"Compressed", "Compressed", "Decompressed", "Deleted"}));
+    EXPECT_EQ(outcomes,
+              (std::vector<std::string>{"Compressed", "Compressed", "Decompressed", "Deleted", "Restored"}));
+    std::vector<fs::path> bundles;
+    for (const auto& entry : fs::directory_iterator(chosen))
+        bundles.push_back(entry.path());
+    ASSERT_EQ(bundles.size(), 1u);
+    int compared = 0;
+    for (const TBackupArchiveDetailRecord& line : TAppDB::BackupArchiveDetailsList(kept.ArchiveID)) {
+        if (line.FileName.starts_with("backupSnapshot/") || line.FileName.ends_with(".vmx"))
+            continue;
+        EXPECT_EQ(Md5OfFile((bundles[0] / line.FileName).string()), line.Hash) << line.FileName;
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
     const std::vector<std::string> log = LogMessages(db.sandbox.WorkerLogFile());
     EXPECT_EQ(std::count(log.begin(), log.end(), "Starting Zip Job"), 2);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Starting Unzip Job"), 1);
