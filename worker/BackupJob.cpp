@@ -6,6 +6,7 @@
 #include "BackupValidation.h"
 #include "EnvironmentReader.h"
 #include "JobAbort.h"
+#include "JobLogSection.h"
 #include "JobStatusTrail.h"
 #include "MachineSnapshot.h"
 #include "RotationCleanup.h"
@@ -23,11 +24,6 @@ constexpr int cStatusDone = 1;
 constexpr int cStatusFailed = 2;
 constexpr int cStatusCreated = 3;
 constexpr int cStatusWorking = 4;
-
-void LogBars() {
-    WriteSysLogLine("|" + std::string(75, ' ') + "|");
-    WriteSysLogLine("|" + std::string(75, '-') + "|");
-}
 
 void LogDashes() {
     WriteSysLogLine(std::string(53, '-'));
@@ -59,8 +55,7 @@ private:
 
 void TBackupRun::Run() {
     m_job.dtStart = Now();
-    LogBars();
-    WriteSysLogLine("Starting Backup Job");
+    OpenJobLogSection("Starting Backup Job");
     LogEnvironmentSettings();
     UpdateJobStatusStart(m_job);
     std::string reasons;
@@ -175,8 +170,7 @@ void TBackupRun::Abort(const std::exception& e) {
     if (m_bSnapshotTaken)
         RemoveOwnSnapshot();
     RecordAbortedJob(m_job, e);
-    LogBars();
-    WriteSysLogLine("");
+    CloseJobLogSection();
 }
 
 void TBackupRun::RemoveOwnSnapshot() const {
@@ -205,6 +199,5 @@ void ProcessBackupJob(const TjobWorker& job, const TFileIoSeam* pSeam) {
         run.Abort(e);
         throw EJobAborted(e.what());
     }
-    LogBars();
-    WriteSysLogLine("");
+    CloseJobLogSection();
 }
