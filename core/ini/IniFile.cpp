@@ -1,5 +1,6 @@
 #include "ini/IniFile.h"
 
+#include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
 #include <cerrno>
@@ -62,19 +63,7 @@ bool WriteFileAtomically(const std::string& sPath, const std::string& sBytes) {
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const char* p = sBytes.data();
-    size_t left = sBytes.size();
-    bool ok = true;
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok) {
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-    }
+    bool ok = WriteAllToFd(fd, sBytes.data(), sBytes.size());
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok) {
