@@ -3,7 +3,6 @@
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
