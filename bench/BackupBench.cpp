@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
                               Check(run.iExitCode == 0, "the worker did not end cleanly");
                           }));
         const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(round + 1);
-        Check(archive.Status == 1, "the backup did not finish");
+        Check(archive.Status == bsSuccess, "the backup did not finish");
         Check(archive.ProcessedSize == total, "the backup did not copy every byte");
         fs::remove_all(archive.TargetPath);
         ::sync();

@@ -88,7 +88,7 @@ double PerFile(const std::string& sVmx, const TVMFileList& files, const std::str
     job.JobType = jtOnDemand;
     job.ScheduleType = stOnDemand;
     job.sTarget = sTarget;
-    job.ArchiveID = TAppDB::AddBackupArchive(sVmx, 0, 3, "/Volumes/B", sTarget, stOnDemand, 0, Now());
+    job.ArchiveID = TAppDB::AddBackupArchive(sVmx, 0, bsRunning, "/Volumes/B", sTarget, stOnDemand, 0, Now());
     const auto t0 = std::chrono::steady_clock::now();
     if (BackupShutdownVM(job, files)) {
         std::fprintf(stderr, "bench failed: a file was not copied\n");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/BackupArchiveRecord.h"
+#include "db/StatusCodes.h"
 #include "types/JobWorker.h"
 
 #include <functional>
@@ -9,7 +10,7 @@
 // The frame of the compress and decompress jobs: the log section and the job's start, the work once the
 // archive row and at least one file row are found, and the outcome; a missing row or no file rows fail.
 struct TArchiveJobOutcome {
-    int eStatus;
+    TBackupStatus eStatus;
     const char* sInfo;
 };
 // The work answers true when it failed.

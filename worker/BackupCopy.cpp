@@ -13,14 +13,6 @@
 
 namespace {
 
-// Activity-log codes: the processes "Start" and "Backup", the statuses "Success" and "Failed", the level
-// of a detail line.
-constexpr int cProcessStart = 1;
-constexpr int cProcessBackup = 5;
-constexpr int cStatusSuccess = 1;
-constexpr int cStatusFailed = 2;
-constexpr int cLevelDetail = 1;
-
 const char* const cSnapshotFolder = "backupSnapshot/";
 
 using TFileFilter = std::function<bool(const std::string& sPath)>;
@@ -35,7 +27,7 @@ bool CopyFileList(const TjobWorker& job, const TVMFileList& files, bool bSnapsho
                   const TFileIoSeam* pSeam) {
     std::string folder = ExtractFilePath(job.sVmx);
     if (folder.empty()) {
-        TAppDB::WriteLog(job.sVmx, cProcessBackup, cStatusFailed, cLevelDetail, job.sVmx);
+        TAppDB::WriteLog(job.sVmx, bpBackup, bsFailed, llDetail, job.sVmx);
         WriteSysLogLine("The vmx file has no path" + job.sVmx);
         return true;
     }
@@ -50,7 +42,7 @@ bool CopyFileList(const TjobWorker& job, const TVMFileList& files, bool bSnapsho
 }
 
 bool FileFailed(const TjobWorker& job, const std::string& sFileName) {
-    TAppDB::WriteLog(job.sVmx, cProcessBackup, cStatusFailed, cLevelDetail, sFileName);
+    TAppDB::WriteLog(job.sVmx, bpBackup, bsFailed, llDetail, sFileName);
     return true;
 }
 
@@ -97,12 +89,12 @@ bool BackupFile(const TjobWorker& job, const std::string& sSourceFolder, const s
     TAppDB::AddFileToArchiveDetails(job.ArchiveID, line, rowName, copy.iBytes, copy.sDigest);
     if (LowerCase(ExtractFileExt(sFileName)) == ".vmx")
         ChangeVmxToTvx(destination);
-    TAppDB::WriteLog(job.sVmx, cProcessBackup, cStatusSuccess, cLevelDetail, sFileName);
+    TAppDB::WriteLog(job.sVmx, bpBackup, bsSuccess, llDetail, sFileName);
     return false;
 }
 
 bool BackupShutdownVM(const TjobWorker& job, const TVMFileList& files, const TFileIoSeam* pSeam) {
-    TAppDB::WriteLog(job.sVmx, cProcessStart, cStatusSuccess, cLevelDetail, "backup shut down VM");
+    TAppDB::WriteLog(job.sVmx, bpStart, bsSuccess, llDetail, "backup shut down VM");
     return CopyFileList(job, files, false, AllFiles, pSeam);
 }
 
@@ -111,7 +103,7 @@ bool BackupConfig(const TjobWorker& job, const TVMFileList& files, const TFileIo
 }
 
 bool BackupRunningVM(const TjobWorker& job, const TVMFileList& files, const TFileIoSeam* pSeam) {
-    TAppDB::WriteLog(job.sVmx, cProcessStart, cStatusSuccess, cLevelDetail, "Backup running VM");
+    TAppDB::WriteLog(job.sVmx, bpStart, bsSuccess, llDetail, "Backup running VM");
     const auto onDiskOnly = [](const std::string& sPath) {
         return !IsPreBackupFile(sPath) && !IsMemoryBackedFile(sPath);
     };
@@ -120,14 +112,14 @@ bool BackupRunningVM(const TjobWorker& job, const TVMFileList& files, const TFil
 
 bool BackupVMSnapshotFiles(const TjobWorker& job, const TVMFileList& snapshotFiles,
                            const TFileIoSeam* pSeam) {
-    TAppDB::WriteLog(job.sVmx, cProcessBackup, cStatusSuccess, cLevelDetail, "Backup snapshot data");
+    TAppDB::WriteLog(job.sVmx, bpBackup, bsSuccess, llDetail, "Backup snapshot data");
     const std::string snapDir = IncludeTrailingPathDelimiter(job.sTarget) + cSnapshotFolder;
     std::error_code ec;
     // Named without its final "/", so that a link in its place is removed and never followed.
     std::filesystem::remove_all(snapDir.substr(0, snapDir.size() - 1), ec);
     std::filesystem::create_directories(snapDir, ec);
     if (!DirectoryExists(snapDir)) {
-        TAppDB::WriteLog(job.sVmx, cProcessBackup, cStatusFailed, cLevelDetail, job.sVmx);
+        TAppDB::WriteLog(job.sVmx, bpBackup, bsFailed, llDetail, job.sVmx);
         WriteSysLogLine("Unable to create the snapshot folder " + snapDir);
         return true;
     }

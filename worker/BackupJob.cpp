@@ -20,11 +20,6 @@
 
 namespace {
 
-constexpr int cStatusDone = 1;
-constexpr int cStatusFailed = 2;
-constexpr int cStatusCreated = 3;
-constexpr int cStatusWorking = 4;
-
 void LogDashes() {
     WriteSysLogLine(std::string(53, '-'));
 }
@@ -40,7 +35,7 @@ public:
     void Abort(const std::exception& e);
 
 private:
-    void Ends(int eStatus, const std::string& sInfo) { UpdateJobStatusEnds(m_job, eStatus, sInfo); }
+    void Ends(TBackupStatus eStatus, const std::string& sInfo) { UpdateJobStatusEnds(m_job, eStatus, sInfo); }
     void Refuse(const std::string& sReasons);
     void BackupIntoNewArchive(bool bRunning, const TVMFileList& files);
     void ShutdownCopy(const TVMFileList& files);
@@ -66,7 +61,7 @@ void TBackupRun::Run() {
     const bool running = CheckVmIsRunning(m_job.sVmx);
     const TVMFileList files = EnumerateVMFiles(m_job.sVmx);
     if (files.empty())
-        Ends(cStatusFailed, "No files found for the VM.");
+        Ends(bsFailed, "No files found for the VM.");
     else
         BackupIntoNewArchive(running, files);
     createScheduleMetaData(m_job);
@@ -77,17 +72,17 @@ void TBackupRun::Refuse(const std::string& sReasons) {
     if (m_job.sTargetVolumeName.empty())
         m_job.sTargetVolumeName = TAppDB::readDefaultTarget();
     m_job.ArchiveID =
-        TAppDB::AddBackupArchive(m_job.sVmx, m_job.ScheduleID, cStatusCreated, m_job.sTargetVolumeName,
+        TAppDB::AddBackupArchive(m_job.sVmx, m_job.ScheduleID, bsRunning, m_job.sTargetVolumeName,
                                  m_job.sTarget, m_job.ScheduleType, 0, Now());
     TAppDB::updateCurrentJob(true, m_job.ArchiveID, m_job.sVmx, m_job.JobType);
-    Ends(cStatusFailed, sReasons);
+    Ends(bsFailed, sReasons);
 }
 
 void TBackupRun::BackupIntoNewArchive(bool bRunning, const TVMFileList& files) {
     WriteSysLogLine("VM has Files");
     m_job = setupBackupLocation(m_job);
     if (m_job.sTarget.empty()) {
-        Ends(cStatusFailed, "Unable to create target path under Volume " + m_job.sTargetVolumeName);
+        Ends(bsFailed, "Unable to create target path under Volume " + m_job.sTargetVolumeName);
         return;
     }
     if (m_job.JobType == jtBackup)
@@ -95,7 +90,7 @@ void TBackupRun::BackupIntoNewArchive(bool bRunning, const TVMFileList& files) {
     m_job.dtStart = Now();
     const uint64_t size = TvmxHardware::VMPackageSize(m_job.sVmx);
     m_job.ArchiveID =
-        TAppDB::AddBackupArchive(m_job.sVmx, m_job.ScheduleID, cStatusCreated, m_job.sTargetVolumeName,
+        TAppDB::AddBackupArchive(m_job.sVmx, m_job.ScheduleID, bsRunning, m_job.sTargetVolumeName,
                                  m_job.sTarget, m_job.ScheduleType, size, m_job.dtStart);
     TAppDB::updateCurrentJob(true, m_job.ArchiveID, m_job.sVmx, m_job.JobType);
     if (bRunning)
@@ -109,21 +104,21 @@ void TBackupRun::ShutdownCopy(const TVMFileList& files) {
     // vmrun may have stopped answering since the machine was checked: a machine that shows signs of
     // running is never copied without a snapshot.
     if (IsRunningStateUnknown(m_job.sVmx)) {
-        Ends(cStatusFailed, cRunningStateUnknownReason);
+        Ends(bsFailed, cRunningStateUnknownReason);
         return;
     }
     if (BackupShutdownVM(m_job, files, m_seam)) {
-        Ends(cStatusFailed, "Could not copy all files.");
+        Ends(bsFailed, "Could not copy all files.");
         return;
     }
     TJobMetaDataReader::createBackupMetaData(m_job);
-    Ends(cStatusDone, "Finished");
+    Ends(bsSuccess, "Finished");
 }
 
 void TBackupRun::HotCopy(const TVMFileList& files) {
     m_job.bHotBackup = true;
     if (CheckVmHasBackupSnapshot(m_job.sVmx)) {
-        Ends(cStatusFailed, "Failed it already has a backup snapshot");
+        Ends(bsFailed, "Failed it already has a backup snapshot");
         return;
     }
     LogDashes();
@@ -136,14 +131,14 @@ void TBackupRun::HotCopy(const TVMFileList& files) {
 
 void TBackupRun::HotCopyFromSnapshot(const TVMFileList& files) {
     if (BackupConfig(m_job, files, m_seam)) {
-        Ends(cStatusFailed, "Failed, unable to copy the VM configuration files.");
+        Ends(bsFailed, "Failed, unable to copy the VM configuration files.");
         return;
     }
     m_bSnapshotTaken = true;
     TakeSnapshot(m_job.sVmx);
     if (!CheckVmHasBackupSnapshot(m_job.sVmx)) {
         m_bSnapshotTaken = false;
-        Ends(cStatusFailed, "Failed, unable to take the backup snapshot");
+        Ends(bsFailed, "Failed, unable to take the backup snapshot");
         return;
     }
     TAppDB::UpdateBackupArchiveTotalSize(m_job.ArchiveID, TvmxHardware::VMPackageSize(m_job.sVmx));
@@ -154,16 +149,16 @@ void TBackupRun::HotCopyFromSnapshot(const TVMFileList& files) {
         failed = BackupVMSnapshotFiles(m_job, snapshotFiles, m_seam);
     RemoveSnapshot(m_job.sVmx);
     m_bSnapshotTaken = false;
-    TAppDB::UpdateBackupArchive(m_job, cStatusWorking, m_job.dtStart, "");
+    TAppDB::UpdateBackupArchive(m_job, bsProcessing, m_job.dtStart, "");
     if (CheckVmHasBackupSnapshot(m_job.sVmx)) {
-        Ends(cStatusFailed, "Failed, unable to remove the backup snapshot");
+        Ends(bsFailed, "Failed, unable to remove the backup snapshot");
         return;
     }
     TJobMetaDataReader::createBackupMetaData(m_job);
     if (failed)
-        Ends(cStatusFailed, "Failed, unable to copy all files.");
+        Ends(bsFailed, "Failed, unable to copy all files.");
     else
-        Ends(cStatusDone, "Finished.");
+        Ends(bsSuccess, "Finished.");
 }
 
 void TBackupRun::Abort(const std::exception& e) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int cProcessFileDeleted = 6;
-
 // Deletes the stored files in line order and stops at the first one that stays; true when all went.
 bool DeletePlainFiles(const TjobWorker& job, const std::string& sFolder,
                       const TBackupArchiveDetailList& lines) {
@@ -29,11 +27,11 @@ bool DeletePlainFiles(const TjobWorker& job, const std::string& sFolder,
         TAppDB::IncrementBackupArchiveProcessedSize(line.BackupArchiveID);
         if (!removed) {
             WriteSysLogLine("Error: Unable to delete file " + path);
-            TAppDB::WriteLog(job.sVmx, cProcessFileDeleted, 2, 1, line.FileName);
+            TAppDB::WriteLog(job.sVmx, bpDelete, bsFailed, llDetail, line.FileName);
             return false;
         }
         TAppDB::markBackupArchiveDetailsDeleted(line.BackupArchiveID, line.ID);
-        TAppDB::WriteLog(job.sVmx, cProcessFileDeleted, 1, 1, line.FileName);
+        TAppDB::WriteLog(job.sVmx, bpDelete, bsSuccess, llDetail, line.FileName);
     }
     return true;
 }
@@ -46,7 +44,7 @@ bool DeleteArchiveFiles(const TjobWorker& job, const TBackupArchiveRecord& archi
     if (archive.bCompressed) {
         if (RemoveCompressedArchive(sFolder, archive, lines) != zrFailed)
             return true;
-        TAppDB::WriteLog(job.sVmx, cProcessFileDeleted, 2, 1, archive.ZipFileName);
+        TAppDB::WriteLog(job.sVmx, bpDelete, bsFailed, llDetail, archive.ZipFileName);
         return false;
     }
     const bool deleted = DeletePlainFiles(job, sFolder, lines);
@@ -76,10 +74,10 @@ void ProcessDeleteJob(const TjobWorker& job) {
     if (deleted) {
         RemoveMetadataFiles(folder);
         RemoveArchiveFolder(folder);
-        UpdateJobStatusEnds(job, 5, "Deleted");
+        UpdateJobStatusEnds(job, bsDeleted, "Deleted");
         TAppDB::markBackupArchiveDeleted(archive.ID);
     } else {
-        UpdateJobStatusEnds(job, 2, "Errors while Deleting");
+        UpdateJobStatusEnds(job, bsFailed, "Errors while Deleting");
     }
     CloseJobLogSection();
 }

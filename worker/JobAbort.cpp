@@ -7,7 +7,7 @@
 void RecordAbortedJob(const TjobWorker& job, const std::exception& e) {
     const std::string info = std::string("Aborted: ") + e.what();
     try {
-        UpdateJobStatusEnds(job, 2, info);
+        UpdateJobStatusEnds(job, bsFailed, info);
     } catch (const std::exception&) {
         // The record may be what failed; at least the current job must not stay marked as running.
         try {
@@ -19,5 +19,5 @@ void RecordAbortedJob(const TjobWorker& job, const std::exception& e) {
 
 void RecordUnavailableJob(const TjobWorker& job) {
     UpdateJobStatusStart(job);
-    UpdateJobStatusEnds(job, 2, "This kind of job is not available in this version.");
+    UpdateJobStatusEnds(job, bsFailed, "This kind of job is not available in this version.");
 }

@@ -53,28 +53,29 @@ void UpdateJobStatusStart(const TjobWorker& job) {
     WriteSysLogLine("Starting " + word + " job for " + job.sVmx);
     if (job.JobType == jtBackup)
         TAppDB::UpdateVMJobBackupStart(job.JobID, job.ScheduleID, Now());
-    TAppDB::WriteLog(job.sVmx, 1, 1, 0, word);
+    TAppDB::WriteLog(job.sVmx, bpStart, bsSuccess, llSummary, word);
 }
 
-void UpdateJobStatusEnds(const TjobWorker& job, int eStatus, const std::string& sInfo) {
+void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo) {
     WriteSysLogLine("Job for " + job.sVmx + " " + sInfo);
     TAppDB::UpdateBackupArchive(job, eStatus, job.dtStart, sInfo);
     TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
-    const int status = eStatus == 5 || eStatus == 6 ? 1 : eStatus;
+    // The summary of a deletion or a restore that went well counts as a success.
+    const TBackupStatus status = eStatus == bsDeleted || eStatus == bsRestored ? bsSuccess : eStatus;
     SaveLastJobStatus(job, status, sInfo);
     if (job.JobType == jtBackup)
         TAppDB::UpdateVMJobBackupEnds(job.JobID, job.ScheduleID, Now(), status);
-    TAppDB::WriteLog(job.sVmx, 8, status, 0, sInfo);
+    TAppDB::WriteLog(job.sVmx, bpFinished, status, llSummary, sInfo);
     EmailJobResults(job, status, sInfo);
 }
 
-void SaveLastJobStatus(const TjobWorker& job, int eStatus, const std::string& sInfo) {
+void SaveLastJobStatus(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo) {
     if (!IsBackup(job))
         return;
-    TAppDB::updateLastBackupStatus(eStatus == 1, job.dtStart, MachineName(job.sVmx).value_or(sInfo));
+    TAppDB::updateLastBackupStatus(eStatus == bsSuccess, job.dtStart, MachineName(job.sVmx).value_or(sInfo));
 }
 
-void EmailJobResults(const TjobWorker& job, int eStatus, const std::string& sInfo) {
+void EmailJobResults(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo) {
     if (!IsBackup(job))
         return;
     const TEmailSettingsItem settings = TAppDB::readEmailSettings();
@@ -97,7 +98,7 @@ void EmailJobResults(const TjobWorker& job, int eStatus, const std::string& sInf
                     DiskSpaceBackupTarget(job.sTargetVolumeName);
     const std::string failure = SendNotificationMail(AccountOf(settings), message);
     if (!failure.empty())
-        TAppDB::WriteLog(job.sVmx, 8, 2, 1, failure);
+        TAppDB::WriteLog(job.sVmx, bpFinished, bsFailed, llDetail, failure);
 }
 
 std::string DiskSpaceBackupTarget(const std::string& sVolume) {

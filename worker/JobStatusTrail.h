@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/StatusCodes.h"
 #include "types/JobWorker.h"
 
 #include <string>
@@ -9,9 +10,9 @@
 // notification mail. A mail that fails is logged and never ends the job or the launch.
 
 void UpdateJobStatusStart(const TjobWorker& job);
-void UpdateJobStatusEnds(const TjobWorker& job, int eStatus, const std::string& sInfo);
-void SaveLastJobStatus(const TjobWorker& job, int eStatus, const std::string& sInfo);
-void EmailJobResults(const TjobWorker& job, int eStatus, const std::string& sInfo);
+void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
+void SaveLastJobStatus(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
+void EmailJobResults(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
 // The free-space block of the target volume, with its sizes when the volume is itself a mount point.
 std::string DiskSpaceBackupTarget(const std::string& sVolume);
 // The job type as the word of the worker's log and the activity log ("backup", "restore", ...).

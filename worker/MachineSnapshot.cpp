@@ -5,20 +5,9 @@
 #include "db/AppDBLog.h"
 #include "log/LogWriter.h"
 
-namespace {
-
-// Activity-log codes: the processes "Snapshot taken" and "Snapshot removed", the status "Success" and
-// the level of a detail line.
-constexpr int cProcessSnapshotTaken = 3;
-constexpr int cProcessSnapshotRemoved = 4;
-constexpr int cStatusSuccess = 1;
-constexpr int cLevelDetail = 1;
-
-} // namespace
-
 void TakeSnapshot(const std::string& sVmx) {
     WriteSysLogLine("Starting snapshot: " + sVmx);
-    TAppDB::WriteLog(sVmx, cProcessSnapshotTaken, cStatusSuccess, cLevelDetail, "");
+    TAppDB::WriteLog(sVmx, bpSnapshotTaken, bsSuccess, llDetail, "");
     std::string output;
     createVirtualMachineSnapshot(sVmx, output);
     WriteSysLogLine("Snapshot done");
@@ -26,7 +15,7 @@ void TakeSnapshot(const std::string& sVmx) {
 
 void RemoveSnapshot(const std::string& sVmx) {
     WriteSysLogLine("Removing snapshot: " + sVmx);
-    TAppDB::WriteLog(sVmx, cProcessSnapshotRemoved, cStatusSuccess, cLevelDetail, "");
+    TAppDB::WriteLog(sVmx, bpSnapshotRemoved, bsSuccess, llDetail, "");
     std::string output;
     deleteVirtualMachineSnapshot(sVmx, output);
     WriteSysLogLine("Snapshot consolidated");

@@ -28,13 +28,13 @@ std::string DetailsLine(const TNotificationFile& file) {
 
 } // namespace
 
-std::optional<std::string> NotificationSubject(int eStatus, const TNotificationSubjects& subjects,
+std::optional<std::string> NotificationSubject(TBackupStatus eStatus, const TNotificationSubjects& subjects,
                                                const std::optional<std::string>& machineName,
                                                const std::string& sInfo) {
     std::string subject;
-    if (eStatus == 1 && subjects.bOnSuccess)
+    if (eStatus == bsSuccess && subjects.bOnSuccess)
         subject = subjects.sSuccess;
-    else if (eStatus == 2 && subjects.bOnFail)
+    else if (eStatus == bsFailed && subjects.bOnFail)
         subject = subjects.sFail;
     else
         return std::nullopt;

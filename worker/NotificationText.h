@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/StatusCodes.h"
 #include "util/DateTime.h"
 
 #include <cstdint>
@@ -30,9 +31,9 @@ struct TDiskSpaceFigures {
     std::string sAvailable;
 };
 
-// The subject after a backup that ended with eStatus (1 done, 2 failed), or nothing when no mail is due.
+// The subject after a backup that ended with eStatus (success or failure), or nothing when no mail is due.
 // The machine's name is absent when the machine is not in the database.
-std::optional<std::string> NotificationSubject(int eStatus, const TNotificationSubjects& subjects,
+std::optional<std::string> NotificationSubject(TBackupStatus eStatus, const TNotificationSubjects& subjects,
                                                const std::optional<std::string>& machineName,
                                                const std::string& sInfo);
 // The body's first part: machine, source folder, target, start time and the archived files.

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int cProcessFileRestored = 7;
-
 enum TEntryKind { ekMissing, ekRegularFile, ekOther };
 
 TEntryKind EntryKind(const std::string& sPath) {
@@ -45,8 +43,8 @@ bool IsConfigurationFile(const std::string& sFileName) {
     return LowerCase(ExtractFileExt(sFileName)) == ".vmx";
 }
 
-void Activity(const TjobWorker& job, int eStatus, const std::string& sText) {
-    TAppDB::WriteLog(job.sVmx, cProcessFileRestored, eStatus, 1, sText);
+void Activity(const TjobWorker& job, TBackupStatus eStatus, const std::string& sText) {
+    TAppDB::WriteLog(job.sVmx, bpRestore, eStatus, llDetail, sText);
 }
 
 std::string InQuotes(const std::string& s) {
@@ -62,18 +60,18 @@ bool RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder, const
     if (stored.empty()) {
         const std::string shown = StripLineBreaks(fileName);
         WriteSysLogLine("Error - unsafe file name " + InQuotes(shown) + " is not restored.");
-        Activity(job, 2, shown + " is not a plain file name and is not restored.");
+        Activity(job, bsFailed, shown + " is not a plain file name and is not restored.");
         return true;
     }
     const std::string source = sArchiveFolder + stored;
     switch (ArchivedFileKind(sArchiveFolder, stored)) {
     case ekMissing:
         WriteSysLogLine("Error - file not found " + source);
-        Activity(job, 2, fileName + " backup source file not found.");
+        Activity(job, bsFailed, fileName + " backup source file not found.");
         return true;
     case ekOther:
         WriteSysLogLine("Error - not a regular file " + source);
-        Activity(job, 2, fileName + " backup source is not a regular file.");
+        Activity(job, bsFailed, fileName + " backup source is not a regular file.");
         return true;
     case ekRegularFile:
         break;
@@ -87,17 +85,17 @@ bool RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder, const
     const TCopyOutcome copy = CopyFileWithDigest(source, restored);
     if (!copy.bOK) {
         WriteSysLogLine("Error - unable to restore " + source + ": " + copy.sError);
-        Activity(job, 2, fileName + " could not be copied.");
+        Activity(job, bsFailed, fileName + " could not be copied.");
         failed = true;
     }
     TAppDB::IncrementBackupArchiveProcessedSize(job.ArchiveID);
     if (EntryKind(restored) != ekRegularFile) {
         WriteSysLogLine("Error: restored file does not exist " + fileName);
-        Activity(job, 2, fileName + " restored file does not exist.");
+        Activity(job, bsFailed, fileName + " restored file does not exist.");
         return true;
     }
     if (static_cast<uint64_t>(getFileSize(restored)) != row.FileSize) {
-        Activity(job, 2, fileName + " file size differs from original.");
+        Activity(job, bsFailed, fileName + " file size differs from original.");
         failed = true;
     }
     if (!row.Hash.empty()) {
@@ -107,7 +105,7 @@ bool RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder, const
         if (digest != row.Hash) {
             WriteSysLogLine("md5 sum mismatch " + fileName + " " + InQuotes(row.Hash) + " <> " +
                             InQuotes(digest));
-            Activity(job, 2, fileName + " md5 sum failed comparison.");
+            Activity(job, bsFailed, fileName + " md5 sum failed comparison.");
             failed = true;
         }
     }
@@ -115,6 +113,6 @@ bool RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder, const
     if (IsConfigurationFile(fileName))
         restoreChangeVMName(restored, sRestoreSuffix);
     if (!failed)
-        Activity(job, 1, fileName);
+        Activity(job, bsSuccess, fileName);
     return failed;
 }

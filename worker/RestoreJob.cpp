@@ -20,12 +20,12 @@ namespace {
 const char* const cSnapshotFolder = "backupSnapshot/";
 
 struct TRestoreEnd {
-    int eStatus = 2;
+    TBackupStatus eStatus = bsFailed;
     std::string sInfo;
 };
 
 TRestoreEnd Failure(const std::string& sInfo) {
-    return {2, sInfo};
+    return {bsFailed, sInfo};
 }
 
 bool IsSnapshotRow(const TBackupArchiveDetailRecord& row) {
@@ -147,7 +147,7 @@ TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder) {
         WriteSysLogLine("Error - no file of archive " + std::to_string(job.ArchiveID) + " was restored.");
         return Failure("Restore failed, no file was restored.");
     }
-    return {6, "Restored"};
+    return {bsRestored, "Restored"};
 }
 
 } // namespace

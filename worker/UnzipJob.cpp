@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr int cProcessDecompressing = 11;
 const char* const cJobMetaData = "job.metadata";
 
 bool ZipFileFound(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName) {
     if (FileExists(sFolder + sZipName))
         return true;
     WriteSysLogLine("Error - file not found " + sFolder + sZipName);
-    TAppDB::WriteLog(job.sVmx, cProcessDecompressing, 2, 1, sZipName + " backup source file not found.");
+    TAppDB::WriteLog(job.sVmx, bpDecompressing, bsFailed, llDetail,
+                     sZipName + " backup source file not found.");
     return false;
 }
 
@@ -31,7 +31,7 @@ bool ExtractMembers(const TjobWorker& job, const std::string& sFolder, const std
     const std::optional<TZipMembers> members = ListZipMembers(sFolder, sZipName);
     if (!members) {
         WriteSysLogLine("Error: unable to list the compressed file " + sFolder + sZipName);
-        TAppDB::WriteLog(job.sVmx, cProcessDecompressing, 2, 1, sZipName + " cannot be listed.");
+        TAppDB::WriteLog(job.sVmx, bpDecompressing, bsFailed, llDetail, sZipName + " cannot be listed.");
         return true;
     }
     bool failed = false;
@@ -51,7 +51,7 @@ bool DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archiv
     const std::string zipName = archive.ZipFileName;
     TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
     TAppDB::BackupArchiveZeroRunningTotals(job);
-    TAppDB::UpdateBackupArchive(job, 4, job.dtStart, "Starting decompress job");
+    TAppDB::UpdateBackupArchive(job, bsProcessing, job.dtStart, "Starting decompress job");
     const std::string folder = IncludeTrailingPathDelimiter(archive.TargetPath);
     if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines) ||
         !ZipFileFound(job, folder, zipName) || !ZipFileNameIsSafe(zipName, archive.ID) ||
@@ -80,14 +80,15 @@ bool UnZipFile(const TjobWorker& job, const std::string& sFolder, const std::str
     TAppDB::IncrementBackupArchiveProcessedSize(job.ArchiveID);
     if (!FileExists(sFolder + member)) {
         WriteSysLogLine("Error: file to decompress does not exist " + member);
-        TAppDB::WriteLog(job.sVmx, cProcessDecompressing, 2, 1, member + " unzipped file does not exist.");
+        TAppDB::WriteLog(job.sVmx, bpDecompressing, bsFailed, llDetail,
+                         member + " unzipped file does not exist.");
         return true;
     }
     if (status != 0) {
-        TAppDB::WriteLog(job.sVmx, cProcessDecompressing, 2, 1, member + " unzip failed.");
+        TAppDB::WriteLog(job.sVmx, bpDecompressing, bsFailed, llDetail, member + " unzip failed.");
         return true;
     }
-    TAppDB::WriteLog(job.sVmx, cProcessDecompressing, 1, 1, member);
+    TAppDB::WriteLog(job.sVmx, bpDecompressing, bsSuccess, llDetail, member);
     return false;
 }
 
@@ -96,5 +97,5 @@ void ProcessUnzipJob(const TjobWorker& job) {
                   [&job](const TBackupArchiveRecord& archive, const TBackupArchiveDetailList& lines) {
                       return DecompressArchive(job, archive, lines);
                   },
-                  {9, "Decompressed"}, {2, "Decompress failed"});
+                  {bsDecompressed, "Decompressed"}, {bsFailed, "Decompress failed"});
 }

@@ -34,7 +34,8 @@ bool ZipFileList(const TjobWorker& job, const std::string& sFolder, const std::s
     const std::string dotSize = DotSizeFor(iTotalSize);
     if (!FileExists(listPath)) {
         WriteSysLogLine("Error - file not found " + listPath);
-        TAppDB::WriteLog(job.sVmx, cProcessCompressing, 2, 1, listPath + " compress filelist not found.");
+        TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
+                         listPath + " compress filelist not found.");
         return true;
     }
     WriteSysLogLine("Zipping files: " + listPath);
@@ -44,12 +45,12 @@ bool ZipFileList(const TjobWorker& job, const std::string& sFolder, const std::s
     if (!FileExists(sFolder + sZipName) || status != 0) {
         WriteSysLogLine("Error: file to compress not created " + sZipName + " zip returns error " +
                         std::to_string(status));
-        TAppDB::WriteLog(job.sVmx, cProcessCompressing, 2, 1,
+        TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
                          status != 0 ? sZipName + " Zip error:" + std::to_string(status)
                                      : sZipName + " file does not exist.");
         return true;
     }
-    TAppDB::WriteLog(job.sVmx, cProcessCompressing, 1, 1, sZipName);
+    TAppDB::WriteLog(job.sVmx, bpCompressing, bsSuccess, llDetail, sZipName);
     return false;
 }
 

@@ -9,9 +9,6 @@
 // Packing an archive folder with zip: the files named in the include list go into the zip file in the same
 // folder, while zip's dots are turned into the current job's progress.
 
-// The activity log's process of the compress job's rows.
-constexpr int cProcessCompressing = 10;
-
 // Runs zip over the include list sListName of sFolder (ending in "/") into sZipName; true when it failed.
 bool ZipFileList(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
                  const std::string& sListName, uint64_t iTotalSize);

@@ -39,7 +39,7 @@ bool NamesToPack(const TjobWorker& job, const std::string& sFolder, const std::s
         }
         if (!FileExists(sFolder + stored)) {
             WriteSysLogLine("Error - file not found " + sFolder + stored);
-            TAppDB::WriteLog(job.sVmx, cProcessCompressing, 2, 1,
+            TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
                              stored + " not found, nothing is compressed.");
             return false;
         }
@@ -54,7 +54,7 @@ bool ZipHoldsEveryFile(const TjobWorker& job, const std::string& sFolder, const 
     const std::optional<TZipMembers> members = ListZipMembers(sFolder, sZipName);
     if (!members) {
         WriteSysLogLine("Error: unable to list the compressed file " + sFolder + sZipName);
-        TAppDB::WriteLog(job.sVmx, cProcessCompressing, 2, 1, sZipName + " cannot be listed.");
+        TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail, sZipName + " cannot be listed.");
         return false;
     }
     for (const std::string& name : names) {
@@ -64,7 +64,8 @@ bool ZipHoldsEveryFile(const TjobWorker& job, const std::string& sFolder, const 
             continue;
         WriteSysLogLine("Error: the compressed file " + sZipName + " does not hold " + name +
                         " with its size " + std::to_string(size));
-        TAppDB::WriteLog(job.sVmx, cProcessCompressing, 2, 1, sZipName + " does not hold " + name + ".");
+        TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
+                         sZipName + " does not hold " + name + ".");
         return false;
     }
     return true;
@@ -76,7 +77,7 @@ bool CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archive,
     const std::string zipName = ZipNameFor(job.sVmx);
     TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
     TAppDB::BackupArchiveZeroRunningTotals(job);
-    TAppDB::UpdateBackupArchive(job, 4, job.dtStart, "Starting compress job");
+    TAppDB::UpdateBackupArchive(job, bsProcessing, job.dtStart, "Starting compress job");
     const std::string folder = IncludeTrailingPathDelimiter(archive.TargetPath);
     if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines) ||
         !ZipFileNameIsSafe(zipName, archive.ID))
@@ -118,5 +119,5 @@ void ProcessZipJob(const TjobWorker& job) {
                   [&job](const TBackupArchiveRecord& archive, const TBackupArchiveDetailList& lines) {
                       return CompressArchive(job, archive, lines);
                   },
-                  {8, "Compressed"}, {2, "Compress failed"});
+                  {bsCompressed, "Compressed"}, {bsFailed, "Compress failed"});
 }

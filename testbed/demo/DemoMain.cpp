@@ -56,7 +56,7 @@ void ShowArchive(int iArchive) {
     const TBackupArchiveRecord r = TAppDB::BARecordforArchiveID(iArchive);
     std::cout << "\nArchive " << iArchive << ": status " << r.Status << " \"" << r.Info << "\"\n  folder "
               << r.TargetPath << '\n';
-    Check(r.Status == 1 || r.Status == 9, "the last job on the archive reports success");
+    Check(r.Status == bsSuccess || r.Status == bsDecompressed, "the last job on the archive reports success");
     for (const TBackupArchiveDetailRecord& line : TAppDB::BackupArchiveDetailsList(iArchive)) {
         std::string stored = line.FileName;
         if (EndsWith(LowerCase(stored), ".vmx"))

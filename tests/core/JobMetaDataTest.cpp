@@ -29,7 +29,8 @@ protected:
         job.bHotBackup = true;
         job.dtStart = *ISOToDateTime("2024-03-01T04:05:09.007");
         TAppDB::AddVirtualMachine("uuid", job.sVmx, "Win", false);
-        job.ArchiveID = TAppDB::AddBackupArchive(job.sVmx, 0, 3, "/V", folder, stOnDemand, 0, job.dtStart);
+        job.ArchiveID =
+            TAppDB::AddBackupArchive(job.sVmx, 0, bsRunning, "/V", folder, stOnDemand, 0, job.dtStart);
     }
     std::string File() { return folder + "job.metadata"; }
 };

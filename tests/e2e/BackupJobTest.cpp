@@ -73,7 +73,7 @@ protected:
         return TAppDB::BARecordforArchiveID(backup.LastArchiveID());
     }
     void ExpectFailedWith(const TBackupArchiveRecord& archive, const std::string& sInfo) {
-        EXPECT_EQ(archive.Status, 2);
+        EXPECT_EQ(archive.Status, bsFailed);
         EXPECT_EQ(archive.Info, sInfo);
         EXPECT_FALSE(TAppDB::readLastBackupStatus().JobOK);
         EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
@@ -98,7 +98,7 @@ TEST_F(BackupJobTest, ShutDownMachineIsCopiedWholeWithTheDigestsOfItsCopies) {
     const std::vector<std::string> files = BundleFiles();
     const TBackupArchiveRecord archive = RunOnDemandBackup();
 
-    EXPECT_EQ(archive.Status, 1);
+    EXPECT_EQ(archive.Status, bsSuccess);
     EXPECT_EQ(archive.Info, "Finished");
     EXPECT_EQ(archive.iType, stOnDemand);
     EXPECT_EQ(archive.Volume, backup.sVolume);
@@ -135,7 +135,7 @@ TEST_F(BackupJobTest, RunningMachineIsCopiedFromATemporarySnapshot) {
     ASSERT_NE(std::find(files.begin(), files.end(), "Win 10.vmem"), files.end());
     const TBackupArchiveRecord archive = RunOnDemandBackup();
 
-    EXPECT_EQ(archive.Status, 1);
+    EXPECT_EQ(archive.Status, bsSuccess);
     EXPECT_EQ(archive.Info, "Finished.");
     EXPECT_FALSE(backup.HasTemporarySnapshot());
     const std::vector<std::string> snapshotState = {"Win 10-Snapshot1.vmsn", "Win 10-Snapshot1.vmem"};
@@ -186,7 +186,7 @@ TEST_F(BackupJobTest, GuestThatKeepsWritingItsLogStillGivesAVerifiedBackup) {
     const TBackupArchiveRecord archive = RunOnDemandBackup();
 
     EXPECT_EQ(archive.Info, "Finished.");
-    EXPECT_EQ(archive.Status, 1);
+    EXPECT_EQ(archive.Status, bsSuccess);
     TBackupFixtureState::ExpectRowsMatchTheCopies(archive.ID);
     const std::string copied = ReadFileText(archive.TargetPath + "vmware.log");
     const std::string live = ReadFileText(ExtractFilePath(sVmx) + "vmware.log");
@@ -296,7 +296,7 @@ TEST_F(BackupJobTest, ScheduledBackupsRotateThroughTheirSlots) {
                                   "\"BackupArchive\" ORDER BY \"ID\")"),
               "YNN");
     const TBackupArchiveRecord last = TAppDB::BARecordforArchiveID(3);
-    EXPECT_EQ(last.Status, 1);
+    EXPECT_EQ(last.Status, bsSuccess);
     EXPECT_EQ(last.Info, "Finished");
     // The slot holds the newest archive only.
     EXPECT_EQ(TBackupFixtureState::ArchivedFiles(slot1),

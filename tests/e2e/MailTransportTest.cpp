@@ -69,7 +69,7 @@ protected:
 
 TEST_F(MailTransportTest, NotificationArrivesWithExactSubjectAndBody) {
     StartServer("plain");
-    const auto subject = NotificationSubject(1, {true, "Backup OK", true, "Backup FAILED"},
+    const auto subject = NotificationSubject(bsSuccess, {true, "Backup OK", true, "Backup FAILED"},
                                              std::string("Web Server"), "Finished");
     ASSERT_TRUE(subject);
     const std::string body =

@@ -40,7 +40,7 @@ TEST_F(UnzipJobTest, CompressedHotArchiveComesBackWithEveryDigest) {
     EXPECT_EQ(ListFolderNames(archive.sFolder), StoredNames(archive, true));
     EXPECT_EQ(ListFolderNames(archive.sFolder + "backupSnapshot").size(), 3u);
     const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
-    EXPECT_EQ(row.Status, 9);
+    EXPECT_EQ(row.Status, bsDecompressed);
     EXPECT_EQ(row.Info, "Decompressed");
     EXPECT_FALSE(row.bCompressed);
     EXPECT_EQ(row.ZipFileName, "");

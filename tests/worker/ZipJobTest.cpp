@@ -46,7 +46,7 @@ TEST_F(ZipJobTest, HotArchiveIsPackedAndOnlyTheZipAndMetadataStay) {
     EXPECT_EQ(MemberNames(archive.sFolder, "Win 10.zip"), expected);
 
     const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
-    EXPECT_EQ(row.Status, 8);
+    EXPECT_EQ(row.Status, bsCompressed);
     EXPECT_EQ(row.Info, "Compressed");
     EXPECT_TRUE(row.bCompressed);
     EXPECT_EQ(row.ZipFileName, "Win 10.zip");
