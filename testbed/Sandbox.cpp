@@ -5,7 +5,7 @@
 #include "ini/IniFile.h"
 #include "platform/SystemRoot.h"
 #include "platform/ToolTable.h"
-#include "settings/EnvironmentSettings.h"
+#include "settingsfiles/EnvironmentSettings.h"
 
 #include <cstdlib>
 #include <filesystem>

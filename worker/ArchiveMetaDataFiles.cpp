@@ -5,7 +5,7 @@
 #include "db/AppDBVirtualMachines.h"
 #include "ini/IniFile.h"
 #include "log/LogWriter.h"
-#include "schedules/ScheduleDays.h"
+#include "types/ScheduleDays.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 

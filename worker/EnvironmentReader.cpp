@@ -4,8 +4,8 @@
 #include "log/LogWriter.h"
 #include "platform/ToolTable.h"
 #include "platform/TrustedPath.h"
-#include "settings/EnvironmentSettings.h"
 #include "settings/ProcessSettings.h"
+#include "settingsfiles/EnvironmentSettings.h"
 #include "util/FileSystem.h"
 #include "vmware/FusionBundle.h"
 

@@ -6,7 +6,7 @@
 #include "db/AppDBWorkQueue.h"
 #include "log/LogWriter.h"
 #include "settings/ProcessSettings.h"
-#include "settings/ZRSettings.h"
+#include "settingsfiles/ZRSettings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "db/AppDBVirtualMachines.h"
 #include "log/LogWriter.h"
 #include "system/DiskFree.h"
-#include "util/Formatting.h"
+#include "types/JobTypeText.h"
 #include "util/StringUtil.h"
 
 #include <optional>

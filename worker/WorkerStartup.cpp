@@ -35,6 +35,7 @@ std::string BoxLine(const std::string& sText) {
 bool WorkerInitialisationChecks(const std::vector<std::string>& args) {
     sProgName = "tolvaneWorker";
     TAppDB::initSQLDatabaseObject();
+    AddCloseStep(TAppDB::disconnectSQLDatabase);
     WorkerReadCLIParameters(args);
     sSystemAppSupportPath = TSystemRoot::Path("/Library/Application Support/Tolvane");
     sSystemLogPath = TSystemRoot::Path("/Library/Logs/Tolvane/");

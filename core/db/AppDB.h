@@ -39,6 +39,3 @@ bool StringToBoolean(const std::string& s);
 bool FlagIsSet(const std::string& s);
 
 } // namespace TAppDB
-
-// The one way the database layer logs: the system log in a background program, else the application log.
-void WriteTextLogLine(const std::string& sLine);

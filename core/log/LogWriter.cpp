@@ -114,3 +114,10 @@ void WriteSysLogLine(const std::string& sLine) {
     else
         WriteLogLine(sSystemLogPath, sSystemLogFileName, sLine);
 }
+
+void WriteTextLogLine(const std::string& sLine) {
+    if (!sProgName.empty())
+        WriteSysLogLine(sLine);
+    else
+        WriteAppLogLine(sLine);
+}

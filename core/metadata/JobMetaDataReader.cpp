@@ -7,9 +7,9 @@
 #include "db/AppDBVirtualMachines.h"
 #include "ini/IniFile.h"
 #include "log/LogWriter.h"
+#include "types/JobTypeText.h"
 #include "types/SnapshotName.h"
 #include "util/FileSystem.h"
-#include "util/Formatting.h"
 #include "util/StringUtil.h"
 
 #include <cstdio>

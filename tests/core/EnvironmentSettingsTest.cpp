@@ -3,8 +3,8 @@
 
 #include "ini/IniFile.h"
 #include "platform/ToolTable.h"
-#include "settings/EnvironmentSettings.h"
 #include "settings/ProcessSettings.h"
+#include "settingsfiles/EnvironmentSettings.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "settings/ProcessSettings.h"
-#include "settings/ZRSettings.h"
+#include "settingsfiles/ZRSettings.h"
 
 #include <atomic>
 #include <filesystem>

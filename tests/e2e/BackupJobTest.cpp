@@ -10,7 +10,7 @@
 #include "jobs/VMBackupJobsReader.h"
 #include "metadata/JobMetaDataReader.h"
 #include "schedules/VMBackupSchedulesReader.h"
-#include "settings/ZRSettings.h"
+#include "settingsfiles/ZRSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 

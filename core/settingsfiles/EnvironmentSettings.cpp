@@ -1,4 +1,4 @@
-#include "settings/EnvironmentSettings.h"
+#include "settingsfiles/EnvironmentSettings.h"
 
 #include "ini/IniFile.h"
 #include "log/LogWriter.h"

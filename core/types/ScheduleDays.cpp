@@ -1,6 +1,6 @@
-#include "schedules/ScheduleDays.h"
+#include "types/ScheduleDays.h"
 
-#include "db/AppDB.h"
+#include "log/LogWriter.h"
 #include "util/StringUtil.h"
 
 std::string DaysToString(const TScheduleDays& days) {

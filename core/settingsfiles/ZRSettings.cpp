@@ -1,4 +1,4 @@
-#include "settings/ZRSettings.h"
+#include "settingsfiles/ZRSettings.h"
 
 #include "ini/IniFile.h"
 #include "log/LogWriter.h"
