@@ -12,6 +12,7 @@
 #include "ChildProcess.h"
 #include "SampleMachine.h"
 #include "Sandbox.h"
+#include "WorkerLaunch.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -114,14 +115,10 @@ int main(int argc, char** argv) {
         ::sync();
 
         TAppDB::AddVMJobToQueue(vmx, 0, 0, 0, "", jtOnDemand, Now());
+        // From the worker's start until it has closed the backup's log section.
         backup = std::min(backup, Seconds([&] {
-                              const TChildResult run = RunChild(BuiltProgramPath("tolvaneWorker"),
-                                                                {"usrapppath=" + sandbox.UserAppSupportPath(),
-                                                                 "libpath=" + BuiltBundleLibraryPath()},
-                                                                {{"TOLVANE_ROOT", sandbox.SystemRoot()},
-                                                                 {"TOLVANE_TEST_CYCLES", "1"},
-                                                                 {"TOLVANE_TEST_CYCLE_PAUSE_MS", "0"}});
-                              Check(run.iExitCode == 0, "the worker did not end cleanly");
+                              const TWorkerLaunch run = RunWorkerForJobs(sandbox, 1);
+                              Check(run.bJobsDone, "the worker did not end the backup job");
                           }));
         const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(round + 1);
         Check(archive.Status == bsSuccess, "the backup did not finish");

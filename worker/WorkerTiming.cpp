@@ -1,10 +1,12 @@
 #include "WorkerTiming.h"
 
+#include <chrono>
+#include <thread>
+
+#ifdef TOLVANE_TEST_HOOKS
 #include "util/StringUtil.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -16,12 +18,15 @@ void Override(const char* name, int& value) {
 }
 
 } // namespace
+#endif
 
 TWorkerTiming WorkerTiming() {
     TWorkerTiming t;
+#ifdef TOLVANE_TEST_HOOKS
     Override("TOLVANE_TEST_CYCLES", t.iCycles);
     Override("TOLVANE_TEST_CYCLE_PAUSE_MS", t.iCyclePauseMs);
     Override("TOLVANE_TEST_HALT_PAUSE_MS", t.iHaltPauseMs);
+#endif
     return t;
 }
 
