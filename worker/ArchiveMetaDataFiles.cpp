@@ -6,6 +6,7 @@
 #include "ini/IniFile.h"
 #include "log/LogWriter.h"
 #include "types/ScheduleDays.h"
+#include "util/AtomicFile.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 

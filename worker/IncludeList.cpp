@@ -1,18 +1,16 @@
 #include "IncludeList.h"
 
 #include "log/LogWriter.h"
+#include "util/FileDescriptor.h"
 #include "util/FileSystem.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 bool CreateIfNotExistsIncludeList(const std::string& sPath) {
     if (FileExists(sPath))
         return true;
     WriteSysLogLine("CreateIfNotExistsIncludeList : Creating");
-    const int fd = ::open(sPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0)
-        ::close(fd);
+    const TFileDescriptor created = OpenFile(sPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
     if (FileExists(sPath)) {
         WriteSysLogLine("CreateIfNotExistsIncludeList : Created OK");
         return true;
@@ -26,10 +24,9 @@ void WriteIncludeListLine(const std::string& sFolder, const std::string& sListNa
     const std::string path = IncludeTrailingPathDelimiter(sFolder) + sListName;
     if (!DirectoryExists(sFolder) || !CreateIfNotExistsIncludeList(path))
         return;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    const TFileDescriptor fd = OpenFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW);
+    if (!fd.IsOpen())
         return;
     const std::string text = sLine + "\n";
-    WriteAllToFd(fd, text.data(), text.size());
-    ::close(fd);
+    WriteAllToFd(fd.Get(), text.data(), text.size());
 }

@@ -25,15 +25,11 @@ std::string BundleName(const std::string& sPackage, const std::string& sSuffix) 
 
 // The folder just made, opened without following a link and checked to be the worker's own, so a folder
 // swapped in between cannot be taken for it.
-int OpenOwnFolder(const std::string& sPath) {
-    const int fd = ::open(sPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
+TFileDescriptor OpenOwnFolder(const std::string& sPath) {
+    TFileDescriptor fd = OpenFile(sPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-        ::close(fd);
-        return -1;
-    }
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return {};
     return fd;
 }
 
@@ -43,18 +39,13 @@ TRestoreFolder::~TRestoreFolder() {
     Close();
 }
 
-TRestoreFolder::TRestoreFolder(TRestoreFolder&& other) noexcept
-    : m_path(std::move(other.m_path)), m_suffix(std::move(other.m_suffix)), m_owner(std::move(other.m_owner)),
-      m_fd(std::exchange(other.m_fd, -1)), m_ownerKnown(other.m_ownerKnown), m_handedOver(other.m_handedOver),
-      m_uid(other.m_uid), m_gid(other.m_gid) {}
-
 TRestoreFolder& TRestoreFolder::operator=(TRestoreFolder&& other) noexcept {
     if (this != &other) {
         Close();
         m_path = std::move(other.m_path);
         m_suffix = std::move(other.m_suffix);
         m_owner = std::move(other.m_owner);
-        m_fd = std::exchange(other.m_fd, -1);
+        m_fd = std::move(other.m_fd);
         m_ownerKnown = other.m_ownerKnown;
         m_handedOver = other.m_handedOver;
         m_uid = other.m_uid;
@@ -64,23 +55,22 @@ TRestoreFolder& TRestoreFolder::operator=(TRestoreFolder&& other) noexcept {
 }
 
 void TRestoreFolder::Close() noexcept {
-    if (m_fd < 0)
+    if (!m_fd.IsOpen())
         return;
     // A job that ends early still leaves the user a folder of their own.
     if (!m_handedOver && m_ownerKnown)
-        (void)::fchown(m_fd, m_uid, m_gid);
-    ::close(m_fd);
-    m_fd = -1;
+        (void)::fchown(m_fd.Get(), m_uid, m_gid);
+    m_fd.Reset();
 }
 
 void TRestoreFolder::HandOver() {
-    if (m_fd < 0 || m_handedOver)
+    if (!m_fd.IsOpen() || m_handedOver)
         return;
     m_handedOver = true;
     if (!m_ownerKnown)
         return;
     WriteSysLogLine("chown changing " + m_path + " to " + m_owner);
-    if (::fchown(m_fd, m_uid, m_gid) != 0)
+    if (::fchown(m_fd.Get(), m_uid, m_gid) != 0)
         WriteSysLogLine("Error unable to change the owner of " + m_path + " to " + m_owner + ": " +
                         std::strerror(errno));
 }
@@ -121,12 +111,12 @@ TRestoreFolder createRestoreFolderName(const TjobWorker& job, const TBackupArchi
         suffix = " - backup " + date + " (" + std::to_string(k) + ")";
         candidate = base + BundleName(package, suffix);
     }
-    const int fd = made ? OpenOwnFolder(candidate) : -1;
-    if (fd < 0) {
+    TFileDescriptor fd = made ? OpenOwnFolder(candidate) : TFileDescriptor();
+    if (!fd.IsOpen()) {
         WriteSysLogLine("Error unable to create folder " + StripLineBreaks(candidate));
         return folder;
     }
-    folder.m_fd = fd;
+    folder.m_fd = std::move(fd);
     folder.m_path = candidate;
     folder.m_suffix = suffix;
     folder.m_owner = TAppDB::SystemGetUserID();

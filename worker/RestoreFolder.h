@@ -2,6 +2,7 @@
 
 #include "db/BackupArchiveRecord.h"
 #include "types/JobWorker.h"
+#include "util/FileDescriptor.h"
 
 #include <string>
 #include <sys/types.h>
@@ -13,12 +14,10 @@ class TRestoreFolder {
 public:
     TRestoreFolder() = default;
     ~TRestoreFolder();
-    TRestoreFolder(TRestoreFolder&& other) noexcept;
+    TRestoreFolder(TRestoreFolder&& other) noexcept = default;
     TRestoreFolder& operator=(TRestoreFolder&& other) noexcept;
-    TRestoreFolder(const TRestoreFolder&) = delete;
-    TRestoreFolder& operator=(const TRestoreFolder&) = delete;
 
-    bool Created() const { return m_fd >= 0; }
+    bool Created() const { return m_fd.IsOpen(); }
     // Without a trailing "/"; empty when no folder could be made.
     const std::string& Path() const { return m_path; }
     // " - backup " + the backup date, with " (k)" when the name is numbered; empty without a folder.
@@ -32,7 +31,7 @@ private:
     std::string m_path;
     std::string m_suffix;
     std::string m_owner;
-    int m_fd = -1;
+    TFileDescriptor m_fd;
     bool m_ownerKnown = false;
     bool m_handedOver = false;
     uid_t m_uid = 0;

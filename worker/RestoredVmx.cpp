@@ -1,7 +1,7 @@
 #include "RestoredVmx.h"
 
-#include "ini/IniFile.h"
 #include "log/LogWriter.h"
+#include "util/AtomicFile.h"
 #include "util/FileSystem.h"
 #include "util/ReadOnlyFile.h"
 #include "util/StringUtil.h"

@@ -9,6 +9,7 @@
 #include "log/LogWriter.h"
 #include "types/JobTypeText.h"
 #include "types/SnapshotName.h"
+#include "util/AtomicFile.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 

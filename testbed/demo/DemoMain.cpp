@@ -11,8 +11,8 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
-#include "ini/IniFile.h"
 #include "settings/ProcessSettings.h"
+#include "util/AtomicFile.h"
 #include "util/StringUtil.h"
 
 #include <filesystem>

@@ -1,4 +1,5 @@
 #include "DatabaseSupport.h"
+#include "UndeletableFile.h"
 
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"
@@ -7,8 +8,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -78,8 +77,10 @@ TEST_F(JobMetaDataTest, FailedRewriteKeepsTheOldFile) {
     const std::string before = ReadFileText(File());
     TJobMetaData md = TJobMetaDataReader::Read(File());
     md.notes = "new notes";
-    // A folder where the new file is written first makes the write fail, as a full disk would.
-    fs::create_directories(File() + ".tmp" + std::to_string(::getpid()));
+    // A folder that takes no new entry makes the write fail, as a full disk would.
+    TUndeletableFile frozen(fs::path(File()).parent_path().string());
+    if (!frozen.Set())
+        GTEST_SKIP() << "this file system cannot keep a folder from changing";
     TJobMetaDataReader::updateBackupMetaData(md);
     EXPECT_EQ(ReadFileText(File()), before);
     EXPECT_EQ(AppLog().back(), "file already exists \"" + File() + "\".");
