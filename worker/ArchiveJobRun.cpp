@@ -8,14 +8,14 @@ void RunArchiveJob(const TjobWorker& job, const std::string& sTitle, const TArch
                    TArchiveJobOutcome success, TArchiveJobOutcome failure) {
     OpenJobLogSection(sTitle);
     UpdateJobStatusStart(job);
-    bool failed = true;
+    TStepResult result = srFailed;
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(job.ArchiveID);
     if (archive.ID >= 1) {
         const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(archive.ID);
         if (!lines.empty())
-            failed = work(archive, lines);
+            result = work(archive, lines);
     }
-    const TArchiveJobOutcome outcome = failed ? failure : success;
+    const TArchiveJobOutcome outcome = result == srDone ? success : failure;
     UpdateJobStatusEnds(job, outcome.eStatus, outcome.sInfo);
     CloseJobLogSection();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StepResult.h"
 #include "db/BackupArchiveRecord.h"
 #include "db/StatusCodes.h"
 #include "types/JobWorker.h"
@@ -13,8 +14,7 @@ struct TArchiveJobOutcome {
     TBackupStatus eStatus;
     const char* sInfo;
 };
-// The work answers true when it failed.
-using TArchiveWork = std::function<bool(const TBackupArchiveRecord&, const TBackupArchiveDetailList&)>;
+using TArchiveWork = std::function<TStepResult(const TBackupArchiveRecord&, const TBackupArchiveDetailList&)>;
 
 void RunArchiveJob(const TjobWorker& job, const std::string& sTitle, const TArchiveWork& work,
                    TArchiveJobOutcome success, TArchiveJobOutcome failure);

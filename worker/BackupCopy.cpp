@@ -23,33 +23,33 @@ bool AllFiles(const std::string&) {
 
 // The pattern of the four copy loops: the machine's folder, then each wanted file in list order until one
 // fails.
-bool CopyFileList(const TjobWorker& job, const TVMFileList& files, bool bSnapshot, const TFileFilter& wanted,
-                  const TFileIoSeam* pSeam) {
+TStepResult CopyFileList(const TjobWorker& job, const TVMFileList& files, bool bSnapshot,
+                         const TFileFilter& wanted, const TFileIoSeam* pSeam) {
     std::string folder = ExtractFilePath(job.sVmx);
     if (folder.empty()) {
         TAppDB::WriteLog(job.sVmx, bpBackup, bsFailed, llDetail, job.sVmx);
         WriteSysLogLine("The vmx file has no path" + job.sVmx);
-        return true;
+        return srFailed;
     }
     folder = IncludeTrailingPathDelimiter(folder);
     for (const std::string& name : files) {
         if (!wanted(folder + name))
             continue;
-        if (BackupFile(job, folder, name, bSnapshot, pSeam))
-            return true;
+        if (BackupFile(job, folder, name, bSnapshot, pSeam) == srFailed)
+            return srFailed;
     }
-    return false;
+    return srDone;
 }
 
-bool FileFailed(const TjobWorker& job, const std::string& sFileName) {
+TStepResult FileFailed(const TjobWorker& job, const std::string& sFileName) {
     TAppDB::WriteLog(job.sVmx, bpBackup, bsFailed, llDetail, sFileName);
-    return true;
+    return srFailed;
 }
 
 } // namespace
 
-bool BackupFile(const TjobWorker& job, const std::string& sSourceFolder, const std::string& sFileName,
-                bool bSnapshot, const TFileIoSeam* pSeam) {
+TStepResult BackupFile(const TjobWorker& job, const std::string& sSourceFolder, const std::string& sFileName,
+                       bool bSnapshot, const TFileIoSeam* pSeam) {
     const std::string source = sSourceFolder + sFileName;
     std::string destinationFolder = IncludeTrailingPathDelimiter(job.sTarget);
     if (!FileExists(source)) {
@@ -90,19 +90,19 @@ bool BackupFile(const TjobWorker& job, const std::string& sSourceFolder, const s
     if (LowerCase(ExtractFileExt(sFileName)) == ".vmx")
         ChangeVmxToTvx(destination);
     TAppDB::WriteLog(job.sVmx, bpBackup, bsSuccess, llDetail, sFileName);
-    return false;
+    return srDone;
 }
 
-bool BackupShutdownVM(const TjobWorker& job, const TVMFileList& files, const TFileIoSeam* pSeam) {
+TStepResult BackupShutdownVM(const TjobWorker& job, const TVMFileList& files, const TFileIoSeam* pSeam) {
     TAppDB::WriteLog(job.sVmx, bpStart, bsSuccess, llDetail, "backup shut down VM");
     return CopyFileList(job, files, false, AllFiles, pSeam);
 }
 
-bool BackupConfig(const TjobWorker& job, const TVMFileList& files, const TFileIoSeam* pSeam) {
+TStepResult BackupConfig(const TjobWorker& job, const TVMFileList& files, const TFileIoSeam* pSeam) {
     return CopyFileList(job, files, false, IsPreBackupFile, pSeam);
 }
 
-bool BackupRunningVM(const TjobWorker& job, const TVMFileList& files, const TFileIoSeam* pSeam) {
+TStepResult BackupRunningVM(const TjobWorker& job, const TVMFileList& files, const TFileIoSeam* pSeam) {
     TAppDB::WriteLog(job.sVmx, bpStart, bsSuccess, llDetail, "Backup running VM");
     const auto onDiskOnly = [](const std::string& sPath) {
         return !IsPreBackupFile(sPath) && !IsMemoryBackedFile(sPath);
@@ -110,8 +110,8 @@ bool BackupRunningVM(const TjobWorker& job, const TVMFileList& files, const TFil
     return CopyFileList(job, files, false, onDiskOnly, pSeam);
 }
 
-bool BackupVMSnapshotFiles(const TjobWorker& job, const TVMFileList& snapshotFiles,
-                           const TFileIoSeam* pSeam) {
+TStepResult BackupVMSnapshotFiles(const TjobWorker& job, const TVMFileList& snapshotFiles,
+                                  const TFileIoSeam* pSeam) {
     TAppDB::WriteLog(job.sVmx, bpBackup, bsSuccess, llDetail, "Backup snapshot data");
     const std::string snapDir = IncludeTrailingPathDelimiter(job.sTarget) + cSnapshotFolder;
     std::error_code ec;
@@ -121,7 +121,7 @@ bool BackupVMSnapshotFiles(const TjobWorker& job, const TVMFileList& snapshotFil
     if (!DirectoryExists(snapDir)) {
         TAppDB::WriteLog(job.sVmx, bpBackup, bsFailed, llDetail, job.sVmx);
         WriteSysLogLine("Unable to create the snapshot folder " + snapDir);
-        return true;
+        return srFailed;
     }
     return CopyFileList(job, snapshotFiles, true, AllFiles, pSeam);
 }

@@ -107,7 +107,7 @@ void TBackupRun::ShutdownCopy(const TVMFileList& files) {
         Ends(bsFailed, cRunningStateUnknownReason);
         return;
     }
-    if (BackupShutdownVM(m_job, files, m_seam)) {
+    if (BackupShutdownVM(m_job, files, m_seam) == srFailed) {
         Ends(bsFailed, "Could not copy all files.");
         return;
     }
@@ -130,7 +130,7 @@ void TBackupRun::HotCopy(const TVMFileList& files) {
 }
 
 void TBackupRun::HotCopyFromSnapshot(const TVMFileList& files) {
-    if (BackupConfig(m_job, files, m_seam)) {
+    if (BackupConfig(m_job, files, m_seam) == srFailed) {
         Ends(bsFailed, "Failed, unable to copy the VM configuration files.");
         return;
     }
@@ -144,9 +144,9 @@ void TBackupRun::HotCopyFromSnapshot(const TVMFileList& files) {
     TAppDB::UpdateBackupArchiveTotalSize(m_job.ArchiveID, TvmxHardware::VMPackageSize(m_job.sVmx));
     const TVMFileList snapshotFiles = enumerateSnapshotFiles(files, m_job.sVmx);
     // The list from before the snapshot: none of the files that came with it is copied here.
-    bool failed = BackupRunningVM(m_job, files, m_seam);
-    if (!failed)
-        failed = BackupVMSnapshotFiles(m_job, snapshotFiles, m_seam);
+    TStepResult copied = BackupRunningVM(m_job, files, m_seam);
+    if (copied == srDone)
+        copied = BackupVMSnapshotFiles(m_job, snapshotFiles, m_seam);
     RemoveSnapshot(m_job.sVmx);
     m_bSnapshotTaken = false;
     TAppDB::UpdateBackupArchive(m_job, bsProcessing, m_job.dtStart, "");
@@ -155,7 +155,7 @@ void TBackupRun::HotCopyFromSnapshot(const TVMFileList& files) {
         return;
     }
     TJobMetaDataReader::createBackupMetaData(m_job);
-    if (failed)
+    if (copied == srFailed)
         Ends(bsFailed, "Failed, unable to copy all files.");
     else
         Ends(bsSuccess, "Finished.");

@@ -53,26 +53,27 @@ std::string InQuotes(const std::string& s) {
 
 } // namespace
 
-bool RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder, const std::string& sRestoreFolder,
-                 const TBackupArchiveDetailRecord& row, const std::string& sRestoreSuffix) {
+TStepResult RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder,
+                        const std::string& sRestoreFolder, const TBackupArchiveDetailRecord& row,
+                        const std::string& sRestoreSuffix) {
     const std::string& fileName = row.FileName;
     const std::string stored = StoredFileName(fileName);
     if (stored.empty()) {
         const std::string shown = StripLineBreaks(fileName);
         WriteSysLogLine("Error - unsafe file name " + InQuotes(shown) + " is not restored.");
         Activity(job, bsFailed, shown + " is not a plain file name and is not restored.");
-        return true;
+        return srFailed;
     }
     const std::string source = sArchiveFolder + stored;
     switch (ArchivedFileKind(sArchiveFolder, stored)) {
     case ekMissing:
         WriteSysLogLine("Error - file not found " + source);
         Activity(job, bsFailed, fileName + " backup source file not found.");
-        return true;
+        return srFailed;
     case ekOther:
         WriteSysLogLine("Error - not a regular file " + source);
         Activity(job, bsFailed, fileName + " backup source is not a regular file.");
-        return true;
+        return srFailed;
     case ekRegularFile:
         break;
     }
@@ -81,22 +82,22 @@ bool RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder, const
                                               static_cast<uint64_t>(getFileSize(source)), false);
     // Snapshot files land at the top of the bundle; the configuration file under its ".vmx" name.
     const std::string restored = sRestoreFolder + ExtractFileName(fileName);
-    bool failed = false;
+    TStepResult result = srDone;
     const TCopyOutcome copy = CopyFileWithDigest(source, restored);
     if (!copy.bOK) {
         WriteSysLogLine("Error - unable to restore " + source + ": " + copy.sError);
         Activity(job, bsFailed, fileName + " could not be copied.");
-        failed = true;
+        result = srFailed;
     }
     TAppDB::IncrementBackupArchiveProcessedSize(job.ArchiveID);
     if (EntryKind(restored) != ekRegularFile) {
         WriteSysLogLine("Error: restored file does not exist " + fileName);
         Activity(job, bsFailed, fileName + " restored file does not exist.");
-        return true;
+        return srFailed;
     }
     if (static_cast<uint64_t>(getFileSize(restored)) != row.FileSize) {
         Activity(job, bsFailed, fileName + " file size differs from original.");
-        failed = true;
+        result = srFailed;
     }
     if (!row.Hash.empty()) {
         // Read back from the copy as it now lies on the disk, not taken from the bytes the copy wrote.
@@ -106,13 +107,13 @@ bool RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder, const
             WriteSysLogLine("md5 sum mismatch " + fileName + " " + InQuotes(row.Hash) + " <> " +
                             InQuotes(digest));
             Activity(job, bsFailed, fileName + " md5 sum failed comparison.");
-            failed = true;
+            result = srFailed;
         }
     }
     // The size and the digest were taken before the name changes the file.
     if (IsConfigurationFile(fileName))
         restoreChangeVMName(restored, sRestoreSuffix);
-    if (!failed)
+    if (result == srDone)
         Activity(job, bsSuccess, fileName);
-    return failed;
+    return result;
 }

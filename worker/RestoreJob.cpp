@@ -41,9 +41,9 @@ struct TPassResult {
     bool bFailed = false;
     int iRestored = 0;
 
-    void Add(bool bFileFailed) {
-        bFailed = bFailed || bFileFailed;
-        if (!bFileFailed)
+    void Add(TStepResult file) {
+        bFailed = bFailed || file == srFailed;
+        if (file == srDone)
             ++iRestored;
     }
 };
@@ -58,13 +58,13 @@ void RestoreTopLevelFiles(const TjobWorker& job, const std::string& sArchiveFold
             bSnapshotSeen = true;
             continue;
         }
-        bool failed = RestoreFile(job, sArchiveFolder, folder.Path() + "/", row, folder.Suffix());
-        if (failed && bRepair && ExtensionLower(row) == ".vmem") {
+        TStepResult file = RestoreFile(job, sArchiveFolder, folder.Path() + "/", row, folder.Suffix());
+        if (file == srFailed && bRepair && ExtensionLower(row) == ".vmem") {
             WriteSysLogLine("Restoring backup with broken vmsd file, ignoring md5sum error on memory backed "
                             "file as it is expected.");
-            failed = false;
+            file = srDone;
         }
-        result.Add(failed);
+        result.Add(file);
     }
 }
 

@@ -25,29 +25,29 @@ bool ZipFileFound(const TjobWorker& job, const std::string& sFolder, const std::
 }
 
 // Extracts every member that the file rows name and "job.metadata" when the zip holds it (an archive of a
-// failed backup has none); a member that fails does not keep the others in the zip. True when one failed.
-bool ExtractMembers(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
-                    const TBackupArchiveDetailList& lines) {
+// failed backup has none); a member that fails does not keep the others in the zip, and fails the whole.
+TStepResult ExtractMembers(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
+                           const TBackupArchiveDetailList& lines) {
     const std::optional<TZipMembers> members = ListZipMembers(sFolder, sZipName);
     if (!members) {
         WriteSysLogLine("Error: unable to list the compressed file " + sFolder + sZipName);
         TAppDB::WriteLog(job.sVmx, bpDecompressing, bsFailed, llDetail, sZipName + " cannot be listed.");
-        return true;
+        return srFailed;
     }
-    bool failed = false;
+    TStepResult result = srDone;
     if (members->contains(cJobMetaData))
-        failed = UnZipFile(job, sFolder, sZipName, 0, cJobMetaData);
+        result = UnZipFile(job, sFolder, sZipName, 0, cJobMetaData);
     else
         WriteSysLogLine(std::string(cJobMetaData) + " is not in " + sZipName +
                         ", the one in the folder stays.");
     for (const TBackupArchiveDetailRecord& line : lines)
-        failed = UnZipFile(job, sFolder, sZipName, line.FileSize, line.FileName) || failed;
-    return failed;
+        result = UnZipFile(job, sFolder, sZipName, line.FileSize, line.FileName) | result;
+    return result;
 }
 
-// Unpacks the archive; the zip goes only once every member is out. True when it failed.
-bool DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archive,
-                       const TBackupArchiveDetailList& lines) {
+// Unpacks the archive; the zip goes only once every member is out.
+TStepResult DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archive,
+                              const TBackupArchiveDetailList& lines) {
     const std::string zipName = archive.ZipFileName;
     TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
     TAppDB::BackupArchiveZeroRunningTotals(job);
@@ -55,25 +55,25 @@ bool DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archiv
     const std::string folder = IncludeTrailingPathDelimiter(archive.TargetPath);
     if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines) ||
         !ZipFileFound(job, folder, zipName) || !ZipFileNameIsSafe(zipName, archive.ID) ||
-        ExtractMembers(job, folder, zipName, lines))
-        return true;
+        ExtractMembers(job, folder, zipName, lines) == srFailed)
+        return srFailed;
     if (!RemoveArchiveFile(folder + zipName))
         WriteSysLogLine("Error: Unable to delete compressed file " + folder + zipName);
     TAppDB::updateBackupArchiveCompressState(archive.ID, "", false, 0);
-    return false;
+    return srDone;
 }
 
 } // namespace
 
-bool UnZipFile(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName, uint64_t iSize,
-               const std::string& sMember) {
+TStepResult UnZipFile(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
+                      uint64_t iSize, const std::string& sMember) {
     const std::string member = StoredFileName(sMember);
     if (member.empty()) {
         WriteSysLogLine("Error: the member name \"" + StripLineBreaks(sMember) + "\" is not a plain name.");
-        return true;
+        return srFailed;
     }
     if (!ZipFileFound(job, sFolder, sZipName))
-        return true;
+        return srFailed;
     WriteSysLogLine("UnZipping file: " + member);
     TAppDB::UpdateBackupArchiveProcessingFile(job.ArchiveID, member, iSize, false);
     const int status = runUnZip(member, sZipName, sFolder, {"-o"});
@@ -82,14 +82,14 @@ bool UnZipFile(const TjobWorker& job, const std::string& sFolder, const std::str
         WriteSysLogLine("Error: file to decompress does not exist " + member);
         TAppDB::WriteLog(job.sVmx, bpDecompressing, bsFailed, llDetail,
                          member + " unzipped file does not exist.");
-        return true;
+        return srFailed;
     }
     if (status != 0) {
         TAppDB::WriteLog(job.sVmx, bpDecompressing, bsFailed, llDetail, member + " unzip failed.");
-        return true;
+        return srFailed;
     }
     TAppDB::WriteLog(job.sVmx, bpDecompressing, bsSuccess, llDetail, member);
-    return false;
+    return srDone;
 }
 
 void ProcessUnzipJob(const TjobWorker& job) {

@@ -13,11 +13,13 @@
 
 namespace {
 
-std::string ClassName(const std::exception& e) {
+std::string ClassName(const std::type_info* type) {
+    if (!type)
+        return "unknown exception";
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(
-        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? name.get() : typeid(e).name();
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? name.get() : type->name();
 }
 
 } // namespace
@@ -35,7 +37,11 @@ int RunWorkerProcess(int argc, char** argv) {
         TAppDB::disconnectSQLDatabase();
     } catch (const std::exception& e) {
         // An escaping exception ends the launch with a failure code, so the service manager sees it.
-        std::cout << ClassName(e) << ": " << e.what() << std::endl;
+        std::cout << ClassName(&typeid(e)) << ": " << e.what() << std::endl;
+        return 1;
+    } catch (...) {
+        // So does anything else that is thrown; it has no message to show.
+        std::cout << ClassName(abi::__cxa_current_exception_type()) << std::endl;
         return 1;
     }
     return 0;

@@ -28,15 +28,15 @@ std::string DotSizeFor(uint64_t iTotalSize) {
 
 } // namespace
 
-bool ZipFileList(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
-                 const std::string& sListName, uint64_t iTotalSize) {
+TStepResult ZipFileList(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
+                        const std::string& sListName, uint64_t iTotalSize) {
     const std::string listPath = sFolder + sListName;
     const std::string dotSize = DotSizeFor(iTotalSize);
     if (!FileExists(listPath)) {
         WriteSysLogLine("Error - file not found " + listPath);
         TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
                          listPath + " compress filelist not found.");
-        return true;
+        return srFailed;
     }
     WriteSysLogLine("Zipping files: " + listPath);
     RemoveArchiveFile(sFolder + sZipName);
@@ -48,10 +48,10 @@ bool ZipFileList(const TjobWorker& job, const std::string& sFolder, const std::s
         TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
                          status != 0 ? sZipName + " Zip error:" + std::to_string(status)
                                      : sZipName + " file does not exist.");
-        return true;
+        return srFailed;
     }
     TAppDB::WriteLog(job.sVmx, bpCompressing, bsSuccess, llDetail, sZipName);
-    return false;
+    return srDone;
 }
 
 int runZip(const std::string& sInput, const std::string& sZipName, const std::string& sFolder,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StepResult.h"
 #include "shell/Shell.h"
 #include "types/JobWorker.h"
 
@@ -9,9 +10,9 @@
 // Packing an archive folder with zip: the files named in the include list go into the zip file in the same
 // folder, while zip's dots are turned into the current job's progress.
 
-// Runs zip over the include list sListName of sFolder (ending in "/") into sZipName; true when it failed.
-bool ZipFileList(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
-                 const std::string& sListName, uint64_t iTotalSize);
+// Runs zip over the include list sListName of sFolder (ending in "/") into sZipName.
+TStepResult ZipFileList(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
+                        const std::string& sListName, uint64_t iTotalSize);
 // zip [options...] zipname input in the working folder, the callback fed with zip's output; the exit status.
 int runZip(const std::string& sInput, const std::string& sZipName, const std::string& sFolder,
            const TLaunchProcedure& CallBack, const TScriptArguments& options);

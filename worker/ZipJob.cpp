@@ -71,9 +71,9 @@ bool ZipHoldsEveryFile(const TjobWorker& job, const std::string& sFolder, const 
     return true;
 }
 
-// Packs the archive and removes what the zip holds; true when it failed, and then the archive is as before.
-bool CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archive,
-                     const TBackupArchiveDetailList& lines) {
+// Packs the archive and removes what the zip holds; when it fails, the archive is as before.
+TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archive,
+                            const TBackupArchiveDetailList& lines) {
     const std::string zipName = ZipNameFor(job.sVmx);
     TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
     TAppDB::BackupArchiveZeroRunningTotals(job);
@@ -81,27 +81,27 @@ bool CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archive,
     const std::string folder = IncludeTrailingPathDelimiter(archive.TargetPath);
     if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines) ||
         !ZipFileNameIsSafe(zipName, archive.ID))
-        return true;
+        return srFailed;
     if (archive.bCompressed) {
         WriteSysLogLine("Error: archive " + std::to_string(archive.ID) + " is compressed already in " +
                         archive.ZipFileName + ", the archive is left as it is.");
-        return true;
+        return srFailed;
     }
     std::vector<std::string> names;
     if (!NamesToPack(job, folder, zipName, lines, names))
-        return true;
+        return srFailed;
     RemoveArchiveFile(folder + cIncludeList);
     uint64_t total = 0;
     for (const std::string& name : names) {
         WriteIncludeListLine(folder, cIncludeList, ZipListEntry(name));
         total += static_cast<uint64_t>(getFileSize(folder + name));
     }
-    const bool failed = ZipFileList(job, folder, zipName, cIncludeList, total) ||
-                        !ZipHoldsEveryFile(job, folder, zipName, names);
+    const bool packed = ZipFileList(job, folder, zipName, cIncludeList, total) == srDone &&
+                        ZipHoldsEveryFile(job, folder, zipName, names);
     RemoveArchiveFile(folder + cIncludeList);
-    if (failed) {
+    if (!packed) {
         RemoveArchiveFile(folder + zipName);
-        return true;
+        return srFailed;
     }
     // Recorded before the originals go, so the row never says plain for an archive that is only a zip.
     TAppDB::updateBackupArchiveCompressState(archive.ID, zipName, true,
@@ -109,7 +109,7 @@ bool CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archive,
     for (const TBackupArchiveDetailRecord& line : lines)
         RemoveArchiveFile(folder + StoredFileName(line.FileName));
     RemoveSnapshotFolder(folder);
-    return false;
+    return srDone;
 }
 
 } // namespace
