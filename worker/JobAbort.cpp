@@ -16,8 +16,3 @@ void RecordAbortedJob(const TjobWorker& job, const std::exception& e) {
         }
     }
 }
-
-void RecordUnavailableJob(const TjobWorker& job) {
-    UpdateJobStatusStart(job);
-    UpdateJobStatusEnds(job, bsFailed, "This kind of job is not available in this version.");
-}

@@ -16,6 +16,3 @@ class EJobAborted : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// A job that is not built yet records that it cannot run, so no request is dropped silently.
-void RecordUnavailableJob(const TjobWorker& job);

@@ -3,6 +3,7 @@
 #include "util/FileSystem.h"
 #include "util/Formatting.h"
 #include "util/StringUtil.h"
+#include "util/Utf8.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
 #include "log/LogWriter.h"
+#include "metadata/HotBackupRepair.h"
 #include "metadata/JobMetaDataReader.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"

@@ -30,6 +30,7 @@ void UpdateSQLDatabase(int iDBVersion);
 void SystemSetDatabaseVersion(int iVersion);
 // Safe to call more than once: a released connection is never touched again.
 void disconnectSQLDatabase();
+// Do nothing: the programs share the database without a lock file.
 void CreateLockFile();
 void RemoveLockFile();
 

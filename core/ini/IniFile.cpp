@@ -2,6 +2,7 @@
 
 #include "util/AtomicFile.h"
 #include "util/StringUtil.h"
+#include "util/Utf8.h"
 
 #include <fstream>
 #include <sstream>

@@ -5,6 +5,7 @@
 #include "secrets/SecretBox.h"
 #include "secrets/SecretKeyFile.h"
 #include "settings/ProcessSettings.h"
+#include "util/Base64.h"
 #include "util/StringUtil.h"
 
 #include <filesystem>

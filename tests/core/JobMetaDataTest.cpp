@@ -3,6 +3,7 @@
 
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"
+#include "metadata/HotBackupRepair.h"
 #include "metadata/JobMetaDataReader.h"
 #include "settings/ProcessSettings.h"
 
