@@ -8,11 +8,11 @@
 // machine disturbs the ratios as little as possible.
 // The machine has one large flat disk extent (half the size), four split extents (an eighth each) and the
 // small files of a bundle (configuration, descriptors, NVRAM, logs).
-#include "BenchSupport.h"
-#include "ChildProcess.h"
-#include "SampleMachine.h"
-#include "Sandbox.h"
-#include "WorkerLaunch.h"
+#include "bench/BenchSupport.h"
+#include "testbed/ChildProcess.h"
+#include "testbed/SampleMachine.h"
+#include "testbed/Sandbox.h"
+#include "testbed/WorkerLaunch.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"

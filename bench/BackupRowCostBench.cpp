@@ -8,15 +8,15 @@
 //
 // The tiny files lie on a memory file system when there is one, so that the copies cost next to nothing
 // and the database, on the disk like the user's, is what the figures show. The best round counts.
-#include "Sandbox.h"
+#include "testbed/Sandbox.h"
 
-#include "BackupCopy.h"
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/SqlStatement.h"
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
+#include "worker/backup/BackupCopy.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "Sandbox.h"
+#include "testbed/Sandbox.h"
 
 #include "db/Schema.h"
 #include "db/SqlStatement.h"

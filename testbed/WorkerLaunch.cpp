@@ -1,4 +1,4 @@
-#include "WorkerLaunch.h"
+#include "testbed/WorkerLaunch.h"
 
 #include "shell/ChildProcess.h"
 

@@ -1,9 +1,9 @@
 // The built-in demo: a sandboxed installation with a shut-down and a running sample machine, which the
 // worker backs up and restores again, every step checked against the recorded digests.
-#include "FakeVmware.h"
-#include "SampleMachine.h"
-#include "Sandbox.h"
-#include "WorkerLaunch.h"
+#include "testbed/FakeVmware.h"
+#include "testbed/SampleMachine.h"
+#include "testbed/Sandbox.h"
+#include "testbed/WorkerLaunch.h"
 
 #include "copy/Md5Digest.h"
 #include "db/AppDB.h"

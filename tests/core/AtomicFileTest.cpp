@@ -1,5 +1,5 @@
-#include "TestSupport.h"
-#include "UndeletableFile.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/UndeletableFile.h"
 
 #include "util/AtomicFile.h"
 

@@ -1,5 +1,5 @@
-#include "Sandbox.h"
-#include "TestSupport.h"
+#include "testbed/Sandbox.h"
+#include "tests/support/TestSupport.h"
 
 #include "ini/IniFile.h"
 #include "platform/ToolTable.h"

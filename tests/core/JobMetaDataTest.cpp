@@ -1,5 +1,5 @@
-#include "DatabaseSupport.h"
-#include "UndeletableFile.h"
+#include "tests/support/DatabaseSupport.h"
+#include "tests/support/UndeletableFile.h"
 
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"

@@ -1,10 +1,5 @@
-#include "BackupSupport.h"
+#include "tests/support/BackupSupport.h"
 
-#include "ArchiveFiles.h"
-#include "BackupJob.h"
-#include "BackupValidation.h"
-#include "JobAbort.h"
-#include "JobStatusTrail.h"
 #include "copy/Md5Digest.h"
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -13,6 +8,11 @@
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
+#include "worker/backup/BackupJob.h"
+#include "worker/backup/BackupValidation.h"
+#include "worker/common/ArchiveFiles.h"
+#include "worker/common/JobAbort.h"
+#include "worker/common/JobStatusTrail.h"
 
 #include <algorithm>
 #include <atomic>

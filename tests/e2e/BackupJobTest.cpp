@@ -1,8 +1,7 @@
-#include "BackupSupport.h"
+#include "tests/support/BackupSupport.h"
 
-#include "ArchiveTree.h"
+#include "worker/backup/ArchiveTree.h"
 
-#include "JobStatusTrail.h"
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBJobs.h"
@@ -13,6 +12,7 @@
 #include "settingsfiles/ZRSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
+#include "worker/common/JobStatusTrail.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "FakeVmware.h"
-#include "SampleMachine.h"
-#include "Sandbox.h"
-#include "TestSupport.h"
+#include "testbed/FakeVmware.h"
+#include "testbed/SampleMachine.h"
+#include "testbed/Sandbox.h"
+#include "tests/support/TestSupport.h"
 
 #include "types/SnapshotName.h"
 #include "vmware/BackupFileset.h"

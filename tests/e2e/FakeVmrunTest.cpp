@@ -1,7 +1,7 @@
-#include "ChildProcess.h"
-#include "FakeVmware.h"
-#include "Sandbox.h"
-#include "TestSupport.h"
+#include "testbed/ChildProcess.h"
+#include "testbed/FakeVmware.h"
+#include "testbed/Sandbox.h"
+#include "tests/support/TestSupport.h"
 
 #include "ini/IniFile.h"
 #include "platform/TrustedPath.h"

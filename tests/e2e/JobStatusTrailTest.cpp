@@ -1,7 +1,6 @@
-#include "DatabaseSupport.h"
-#include "SmtpTestServer.h"
+#include "tests/support/DatabaseSupport.h"
+#include "tests/support/SmtpTestServer.h"
 
-#include "JobStatusTrail.h"
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBEmailSettings.h"
@@ -9,6 +8,7 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "settings/ProcessSettings.h"
+#include "worker/common/JobStatusTrail.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "SmtpTestServer.h"
-#include "TestCertificateAuthority.h"
-#include "TestSupport.h"
+#include "tests/support/SmtpTestServer.h"
+#include "tests/support/TestCertificateAuthority.h"
+#include "tests/support/TestSupport.h"
 
-#include "NotificationSender.h"
-#include "NotificationText.h"
 #include "mail/SmtpSender.h"
 #include "settings/ProcessSettings.h"
+#include "worker/common/NotificationSender.h"
+#include "worker/common/NotificationText.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>

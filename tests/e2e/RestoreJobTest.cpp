@@ -1,7 +1,7 @@
-#include "ChildProcess.h"
-#include "DatabaseSupport.h"
-#include "SampleArchive.h"
-#include "SampleMachine.h"
+#include "testbed/ChildProcess.h"
+#include "testbed/SampleMachine.h"
+#include "tests/support/DatabaseSupport.h"
+#include "tests/support/SampleArchive.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"

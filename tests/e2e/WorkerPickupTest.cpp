@@ -1,6 +1,6 @@
-#include "ChildProcess.h"
-#include "Sandbox.h"
-#include "TestSupport.h"
+#include "testbed/ChildProcess.h"
+#include "testbed/Sandbox.h"
+#include "tests/support/TestSupport.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBVirtualMachines.h"

@@ -1,4 +1,4 @@
-#include "ArchiveJobSupport.h"
+#include "tests/support/ArchiveJobSupport.h"
 
 #include "db/AppDB.h"
 #include "db/SqlStatement.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseSupport.h"
-#include "SampleArchive.h"
+#include "tests/support/DatabaseSupport.h"
+#include "tests/support/SampleArchive.h"
 
 #include "types/JobWorker.h"
 

@@ -1,6 +1,5 @@
-#include "BackupSupport.h"
+#include "tests/support/BackupSupport.h"
 
-#include "ArchiveFiles.h"
 #include "copy/Md5Digest.h"
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -10,6 +9,7 @@
 #include "settings/ProcessSettings.h"
 #include "types/SnapshotName.h"
 #include "util/FileSystem.h"
+#include "worker/common/ArchiveFiles.h"
 
 #include <algorithm>
 #include <cstdlib>

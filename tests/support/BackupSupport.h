@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChildProcess.h"
-#include "DatabaseSupport.h"
-#include "FakeVmware.h"
-#include "SampleMachine.h"
+#include "testbed/ChildProcess.h"
+#include "testbed/FakeVmware.h"
+#include "testbed/SampleMachine.h"
+#include "tests/support/DatabaseSupport.h"
 
 #include "db/BackupArchiveRecord.h"
 

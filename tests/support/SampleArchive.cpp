@@ -1,6 +1,6 @@
-#include "SampleArchive.h"
+#include "tests/support/SampleArchive.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "copy/Md5Digest.h"
 #include "db/AppDBArchive.h"

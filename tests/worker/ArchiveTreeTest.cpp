@@ -1,14 +1,14 @@
-#include "DatabaseSupport.h"
+#include "tests/support/DatabaseSupport.h"
 
-#include "ArchiveMetaDataFiles.h"
-#include "ArchiveTree.h"
-#include "RotationCleanup.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBJobs.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "ini/IniFile.h"
 #include "settings/ProcessSettings.h"
+#include "worker/backup/ArchiveMetaDataFiles.h"
+#include "worker/backup/ArchiveTree.h"
+#include "worker/backup/RotationCleanup.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

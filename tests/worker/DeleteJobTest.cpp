@@ -1,11 +1,11 @@
-#include "ArchiveJobSupport.h"
-#include "UndeletableFile.h"
+#include "tests/support/ArchiveJobSupport.h"
+#include "tests/support/UndeletableFile.h"
 
-#include "DeleteJob.h"
-#include "ZipJob.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
 #include "util/FileSystem.h"
+#include "worker/archivejobs/DeleteJob.h"
+#include "worker/archivejobs/ZipJob.h"
 
 #include <algorithm>
 #include <filesystem>

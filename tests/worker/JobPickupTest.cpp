@@ -1,10 +1,10 @@
-#include "DatabaseSupport.h"
+#include "tests/support/DatabaseSupport.h"
 
-#include "JobPickup.h"
 #include "db/AppDBSchedules.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
 #include "settings/ProcessSettings.h"
+#include "worker/run/JobPickup.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "NotificationText.h"
+#include "worker/common/NotificationText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "ArchiveJobSupport.h"
+#include "tests/support/ArchiveJobSupport.h"
 
-#include "UnzipJob.h"
-#include "ZipJob.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
 #include "shell/Shell.h"
 #include "util/FileSystem.h"
+#include "worker/archivejobs/UnzipJob.h"
+#include "worker/archivejobs/ZipJob.h"
 
 #include <algorithm>
 #include <filesystem>

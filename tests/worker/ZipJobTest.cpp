@@ -1,13 +1,13 @@
-#include "ArchiveJobSupport.h"
+#include "tests/support/ArchiveJobSupport.h"
 
-#include "IncludeList.h"
-#include "ZipFileList.h"
-#include "ZipJob.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
 #include "settings/ProcessSettings.h"
 #include "shell/ZipListing.h"
 #include "util/FileSystem.h"
+#include "worker/archivejobs/IncludeList.h"
+#include "worker/archivejobs/ZipFileList.h"
+#include "worker/archivejobs/ZipJob.h"
 
 #include <algorithm>
 #include <filesystem>
