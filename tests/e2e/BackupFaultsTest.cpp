@@ -1,4 +1,4 @@
-#include "tests/support/BackupSupport.h"
+#include "tests/support/worker/BackupSupport.h"
 
 #include "copy/Md5Digest.h"
 #include "db/AppDB.h"

@@ -1,4 +1,4 @@
-#include "tests/support/BackupSupport.h"
+#include "tests/support/worker/BackupSupport.h"
 
 #include "worker/backup/ArchiveTree.h"
 

@@ -1,5 +1,5 @@
-#include "tests/support/ArchiveJobSupport.h"
 #include "tests/support/UndeletableFile.h"
+#include "tests/support/worker/ArchiveJobSupport.h"
 
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"

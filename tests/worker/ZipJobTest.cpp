@@ -1,4 +1,4 @@
-#include "tests/support/ArchiveJobSupport.h"
+#include "tests/support/worker/ArchiveJobSupport.h"
 
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"

@@ -1,4 +1,4 @@
-#include "tests/support/ArchiveJobSupport.h"
+#include "tests/support/worker/ArchiveJobSupport.h"
 
 #include "db/AppDB.h"
 #include "db/SqlStatement.h"

@@ -1,5 +1,6 @@
 #include "testbed/ChildProcess.h"
 #include "testbed/FakeVmware.h"
+#include "testbed/SampleMachine.h"
 #include "testbed/Sandbox.h"
 #include "tests/support/TestSupport.h"
 
@@ -19,11 +20,12 @@ namespace {
 
 const std::string cTemporary = "Tolvane temporary snapshot";
 
-// A shut-down machine as VMware Fusion lays out its bundle: a .vmx with split sparse disks on the SCSI
-// adapter and a CD drive, each disk a small text descriptor with one extent holding the guest's data.
+// A shut-down machine of the shared sample builder: nDisks split sparse disks of one extent each on the
+// SCSI adapter, named after the machine ("Win 10.vmdk", "Win 10-disk2.vmdk", ...), a CD image that is only
+// named, NVRAM and one log.
 struct TTestMachine {
+    TSampleMachine sample;
     std::string sFolder;
-    std::string sStem;
     std::string sVmx;
     std::vector<std::string> disks;   // as named in the .vmx
     std::vector<std::string> extents; // the extent of each disk
@@ -31,38 +33,32 @@ struct TTestMachine {
 };
 
 TTestMachine WriteTestMachine(const std::string& sParent, const std::string& sName, int nDisks = 1) {
-    TTestMachine machine{sParent + "/" + sName + ".vmwarevm", sName, "", {}, {}};
-    machine.sVmx = machine.File(sName + ".vmx");
-    fs::create_directories(machine.sFolder);
-    std::string vmx = ".encoding = \"UTF-8\"\n"
-                      "config.version = \"8\"\n"
-                      "displayName = \"" +
-                      sName +
-                      "\"\n"
-                      "scsi0.present = \"TRUE\"\n"
-                      "scsi0.virtualDev = \"lsilogic\"\n";
+    TTestMachine machine{StandardSampleMachine(sName), "", "", {}, {}};
+    machine.sample.disks.clear();
+    machine.sample.logFiles = 1;
     for (int i = 0; i < nDisks; ++i) {
         const std::string stem = i == 0 ? sName : sName + "-disk" + std::to_string(i + 1);
-        machine.disks.push_back(stem + ".vmdk");
+        TSampleDisk disk;
+        disk.node = "scsi0:" + std::to_string(i);
+        disk.fileName = stem + ".vmdk";
+        disk.extentCount = 1;
+        machine.sample.disks.push_back(disk);
+        machine.disks.push_back(disk.fileName);
         machine.extents.push_back(stem + "-s001.vmdk");
-        const std::string node = "scsi0:" + std::to_string(i);
-        vmx += node + ".present = \"TRUE\"\n" + node + ".fileName = \"" + stem + ".vmdk\"\n";
-        WriteFileText(machine.File(stem + ".vmdk"), "# Disk DescriptorFile\nversion=1\nCID=0000000" +
-                                                        std::to_string(i + 1) +
-                                                        "\nparentCID=ffffffff\n"
-                                                        "createType=\"twoGbMaxExtentSparse\"\n"
-                                                        "RW 4192256 SPARSE \"" +
-                                                        stem + "-s001.vmdk\"\n");
-        WriteFileText(machine.File(stem + "-s001.vmdk"), "KDMV" + std::string(508, '\0') + "base data");
     }
-    vmx += "sata0.present = \"TRUE\"\n"
-           "sata0:1.present = \"TRUE\"\n"
-           "sata0:1.deviceType = \"cdrom-image\"\n"
-           "sata0:1.fileName = \"/isos/installer.iso\"\n";
-    WriteFileText(machine.sVmx, vmx);
-    WriteFileText(machine.File(sName + ".nvram"), "nvram");
-    WriteFileText(machine.File("vmware.log"), "booted\n");
+    machine.sVmx = machine.sample.Write(sParent);
+    machine.sFolder = fs::path(machine.sVmx).parent_path().string();
     return machine;
+}
+
+// The value of a descriptor line "key=value".
+std::string DescriptorField(const std::string& sPath, const std::string& sKey) {
+    std::istringstream in(ReadFileText(sPath));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with(sKey + "="))
+            return line.substr(sKey.size() + 1);
+    return "<none>";
 }
 
 // The value of key in a file of key = "value" lines; "<none>" when the key is missing.
@@ -140,12 +136,13 @@ TEST_F(FakeVmrunTest, SnapshotOfARunningMachineChangesItsFilesAsARealOneDoes) {
         const std::string descriptor = ReadFileText(m.File(deltas[i]));
         EXPECT_NE(descriptor.find("parentFileNameHint=\"" + m.disks[i] + "\""), std::string::npos)
             << descriptor;
-        EXPECT_NE(descriptor.find("parentCID=0000000" + std::to_string(i + 1)), std::string::npos);
+        EXPECT_NE(descriptor.find("parentCID=" + DescriptorField(m.File(m.disks[i]), "CID") + "\n"),
+                  std::string::npos);
         EXPECT_NE(descriptor.find("RW 4192256 SPARSE \"" + deltaExtents[i] + "\""), std::string::npos);
         EXPECT_TRUE(ReadFileText(m.File(deltaExtents[i])).starts_with("KDMV"));
         EXPECT_EQ(ValueIn(m.sVmx, "scsi0:" + std::to_string(i) + ".fileName"), deltas[i]);
     }
-    EXPECT_EQ(ValueIn(m.sVmx, "sata0:1.fileName"), "/isos/installer.iso");
+    EXPECT_EQ(ValueIn(m.sVmx, "sata0:1.fileName"), m.sample.devices[0].fileName);
     EXPECT_EQ(ValueIn(m.sVmx, "displayName"), "Win 10");
 
     const std::string vmsd = m.File("Win 10.vmsd");
@@ -172,6 +169,8 @@ TEST_F(FakeVmrunTest, DeleteSnapshotMergesWhatTheGuestWroteAndRestoresTheMachine
     vmware.Start(m.sVmx);
     const std::string vmxBefore = ReadFileText(m.sVmx);
     const std::string liveMemory = ReadFileText(m.File("Win 10.vmem"));
+    const std::string extent0 = ReadFileText(m.File(m.extents[0]));
+    const std::string extent1 = ReadFileText(m.File(m.extents[1]));
     ASSERT_EQ(Snapshot(m).iExitCode, 0);
     WriteFileText(m.File("Win 10-000001-s001.vmdk"),
                   ReadFileText(m.File("Win 10-000001-s001.vmdk")) + " written after the snapshot");
@@ -179,9 +178,8 @@ TEST_F(FakeVmrunTest, DeleteSnapshotMergesWhatTheGuestWroteAndRestoresTheMachine
     const TChildResult deleted = DeleteSnapshot(m);
     EXPECT_EQ(deleted.iExitCode, 0) << deleted.sOutput;
     EXPECT_EQ(ReadFileText(m.sVmx), vmxBefore);
-    const std::string header = "KDMV" + std::string(508, '\0');
-    EXPECT_EQ(ReadFileText(m.File(m.extents[0])), header + "base data written after the snapshot");
-    EXPECT_EQ(ReadFileText(m.File(m.extents[1])), header + "base data");
+    EXPECT_EQ(ReadFileText(m.File(m.extents[0])), extent0 + " written after the snapshot");
+    EXPECT_EQ(ReadFileText(m.File(m.extents[1])), extent1);
     for (const char* gone :
          {"Win 10-000001.vmdk", "Win 10-000001-s001.vmdk", "Win 10-disk2-000001.vmdk",
           "Win 10-disk2-000001-s001.vmdk", "Win 10-Snapshot1.vmsn", "Win 10-Snapshot1.vmem"})
@@ -209,6 +207,7 @@ TEST_F(FakeVmrunTest, SnapshotOfAShutDownMachineSavesNoMemory) {
 
 TEST_F(FakeVmrunTest, EarlierSnapshotOfTheUserOutlivesTheTemporaryOne) {
     const TTestMachine m = WriteTestMachine(temp.Path(), "Win 10");
+    const std::string baseExtent = ReadFileText(m.File(m.extents[0]));
     vmware.Start(m.sVmx);
     ASSERT_EQ(Snapshot(m, "Before update").iExitCode, 0);
     ASSERT_EQ(Snapshot(m).iExitCode, 0);
@@ -232,7 +231,7 @@ TEST_F(FakeVmrunTest, EarlierSnapshotOfTheUserOutlivesTheTemporaryOne) {
     EXPECT_EQ(Snapshots(m), "Total snapshots: 1\nBefore update\n");
     EXPECT_EQ(ValueIn(m.sVmx, "scsi0:0.fileName"), "Win 10-000001.vmdk");
     EXPECT_TRUE(ReadFileText(m.File("Win 10-000001-s001.vmdk")).ends_with("late"));
-    EXPECT_EQ(ReadFileText(m.File(m.extents[0])), "KDMV" + std::string(508, '\0') + "base data");
+    EXPECT_EQ(ReadFileText(m.File(m.extents[0])), baseExtent);
     EXPECT_EQ(ValueIn(vmsd, "snapshot.current"), "1");
     EXPECT_EQ(ValueIn(vmsd, "snapshot.numSnapshots"), "1");
     EXPECT_EQ(ValueIn(vmsd, "snapshot1.uid"), "<none>");
@@ -340,10 +339,11 @@ TEST_F(FakeVmrunTest, GuestOfARunningMachineKeepsWritingItsLog) {
     vmware.Start(running.sVmx);
     vmware.SetFault(TFakeFault::ffGuestWritesLog);
     const size_t before = LineCount(running.File("vmware.log"));
+    const std::string stoppedLog = ReadFileText(stopped.File("vmware.log"));
     List();
     Snapshots(running);
     EXPECT_EQ(LineCount(running.File("vmware.log")), before + 2);
-    EXPECT_EQ(LineCount(stopped.File("vmware.log")), 1u);
+    EXPECT_EQ(ReadFileText(stopped.File("vmware.log")), stoppedLog);
 
     vmware.Stop(running.sVmx);
     const size_t afterStop = LineCount(running.File("vmware.log"));
@@ -353,16 +353,19 @@ TEST_F(FakeVmrunTest, GuestOfARunningMachineKeepsWritingItsLog) {
 
 TEST_F(FakeVmrunTest, GuestLogWriterAppendsItsLinesOnItsOwnAndStops) {
     const TTestMachine m = WriteTestMachine(temp.Path(), "Win 10");
+    const std::string booted = ReadFileText(m.File("vmware.log"));
+    const size_t bootLines = LineCount(m.File("vmware.log"));
     // The command returns while the writer still runs; its output pipe is not held open.
     vmware.StartGuestLogWriter(m.sVmx, 5, 20);
-    std::string log;
-    for (int wait = 0; wait < 1000 && LineCount(m.File("vmware.log")) < 6; ++wait)
+    for (int wait = 0; wait < 1000 && LineCount(m.File("vmware.log")) < bootLines + 5; ++wait)
         ::usleep(10000);
-    log = ReadFileText(m.File("vmware.log"));
-    EXPECT_TRUE(log.starts_with("booted\nguest writes log line 1 ")) << log.substr(0, 80);
-    EXPECT_NE(log.find("guest writes log line 5 "), std::string::npos);
-    EXPECT_EQ(log.find("guest writes log line 6 "), std::string::npos);
-    EXPECT_EQ(LineCount(m.File("vmware.log")), 6u);
+    const std::string log = ReadFileText(m.File("vmware.log"));
+    ASSERT_TRUE(log.starts_with(booted));
+    const std::string written = log.substr(booted.size());
+    EXPECT_TRUE(written.starts_with("guest writes log line 1 ")) << written.substr(0, 80);
+    EXPECT_NE(written.find("guest writes log line 5 "), std::string::npos);
+    EXPECT_EQ(written.find("guest writes log line 6 "), std::string::npos);
+    EXPECT_EQ(LineCount(m.File("vmware.log")), bootLines + 5);
 }
 
 TEST(FakeVmwareSandboxTest, EachSandboxHasATrustedFakeVmrunWithItsOwnState) {
