@@ -254,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TSnapshotFault>& param) { return param.param.name; });
 
 // The scheduler queues the machine's next run, the worker takes it when due and fills the schedule's
-// rotation slots in turn, removing the archive that held a slot before.
+// rotation slots in turn, removing the archive that held a slot before. The worker's cycles run on a fixed
+// clock: a launch just before each run queues it without taking it, one just after takes it.
 TEST_F(BackupJobTest, ScheduledBackupsRotateThroughTheirSlots) {
     TZRSettings::CreateDefaults();
     TScheduleItem item;
@@ -264,6 +265,9 @@ TEST_F(BackupJobTest, ScheduledBackupsRotateThroughTheirSlots) {
     item.bUnlimited = true;
     item.iQuota = 2;
     item.sTarget = backup.sVolume;
+    const TDateTime firstRun = *ISOToDateTime("2024-05-17T09:30:00.000");
+    item.dDate = DateOf(firstRun);
+    item.Time = firstRun.ms - DateOf(firstRun).ms;
     const std::string id = TVMBackupSchedulesReader::addtoSchedulesList(item.Description);
     TVMBackupJobsReader::addVMtoJobList(sVmx);
     TVMBackupSchedulesReader::updateSchedule(id, item);
@@ -272,16 +276,15 @@ TEST_F(BackupJobTest, ScheduledBackupsRotateThroughTheirSlots) {
 
     std::vector<TBackupArchiveRecord> archives;
     for (int run = 0; run < 3; ++run) {
-        // The schedule's first run is moved to a whole second just after the worker starts.
-        const TDateTime due{(Now().ms / 1000 + 4) * 1000};
-        item.dDate = DateOf(due);
-        item.Time = due.ms - DateOf(due).ms;
-        TVMBackupSchedulesReader::updateSchedule(id, item);
-        const TChildResult result = backup.RunWorker(120, 50);
-        ASSERT_EQ(result.iExitCode, 0) << result.sOutput;
+        const TDateTime due = IncDay(firstRun, run);
+        const TChildResult before = backup.RunWorker(1, 0, IncMilliSeconds(due, -1000));
+        ASSERT_EQ(before.iExitCode, 0) << before.sOutput;
+        ASSERT_EQ(backup.LastArchiveID(), run) << "run " << run << " taken before it was due";
+        EXPECT_EQ(TAppDB::VMJobRecordForJobSchedule(1, scheduleID).Scheduled, DateTimeToISO(due));
+        const TChildResult after = backup.RunWorker(1, 0, IncMilliSeconds(due, 1000));
+        ASSERT_EQ(after.iExitCode, 0) << after.sOutput;
         ASSERT_EQ(backup.LastArchiveID(), run + 1) << "run " << run;
         archives.push_back(TAppDB::BARecordforArchiveID(run + 1));
-        EXPECT_GE(*ISOToDateTime(archives.back().BackupDateTime), due);
     }
     const std::string slot1 = archives[0].TargetPath;
     EXPECT_TRUE(EndsWith(slot1, "/Date/" + PadNumber(scheduleID, 2) + "/01/")) << slot1;

@@ -69,7 +69,7 @@ TEST_F(WorkerPickupTest, CommandLineRequestRunsBeforeTheQueue) {
     EXPECT_LT(backup, static_cast<long>(log.size()));
     EXPECT_LT(restore, static_cast<long>(log.size()));
     EXPECT_LT(backup, restore);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "tolvaneWorker 2.0.320"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("tolvaneWorker ") + TOLVANE_VERSION), 2);
     EXPECT_EQ(QueueRows(), 0);
 }
 

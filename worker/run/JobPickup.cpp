@@ -45,8 +45,8 @@ TjobWorker JobFromRow(const TWorkQueueRecord& row, const std::string& sVmx) {
     return job;
 }
 
-TjobWorker PickFromQueue(bool bBackupEnabled) {
-    const int id = TAppDB::HasJobQueued(bBackupEnabled);
+TjobWorker PickFromQueue(bool bBackupEnabled, TDateTime now) {
+    const int id = TAppDB::HasJobQueuedAt(bBackupEnabled, now);
     if (id == -1)
         return CreateEmptyJob();
     const TWorkQueueRecord row = TAppDB::WorkQueueRecordForID(id);
@@ -82,7 +82,7 @@ bool isBackupEnabled() {
     return setting;
 }
 
-TjobWorker CheckIfNewJob(bool bBackupEnabled) {
+TjobWorker CheckIfNewJob(bool bBackupEnabled, TDateTime now) {
     TjobWorker job = CreateEmptyJob();
     if (!sBackupNowVmx.empty()) {
         job.sVmx = sBackupNowVmx;
@@ -90,7 +90,7 @@ TjobWorker CheckIfNewJob(bool bBackupEnabled) {
         job.ScheduleType = stOnDemand;
         sBackupNowVmx.clear();
     } else {
-        job = PickFromQueue(bBackupEnabled);
+        job = PickFromQueue(bBackupEnabled, now);
     }
     if (job.JobType != jtUndefined)
         WriteSysLogLine(sProgName + " " + cWorkerVersion);

@@ -37,11 +37,11 @@ void DispatchJob(const TjobWorker& job) {
 
 } // namespace
 
-void ProcessJobs(int iCycle) {
+void ProcessJobs(int iCycle, TDateTime now) {
     const bool enabled = isBackupEnabled();
     if (enabled && iCycle % 60 == 0)
-        TAppDB::CalculateJobQueue();
-    const TjobWorker job = CheckIfNewJob(enabled);
+        TAppDB::CalculateJobQueue(now);
+    const TjobWorker job = CheckIfNewJob(enabled, now);
     try {
         DispatchJob(job);
     } catch (const EJobAborted&) {

@@ -31,7 +31,7 @@ int RunWorkerProcess(int argc, char** argv) {
         OpenSQLDatabase();
         const TWorkerTiming timing = WorkerTiming();
         for (int cycle = 0; cycle < timing.iCycles; ++cycle) {
-            ProcessJobs(cycle);
+            ProcessJobs(cycle, timing.cycleClock.value_or(Now()));
             SleepMilliseconds(timing.iCyclePauseMs);
         }
         TAppDB::disconnectSQLDatabase();

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-constexpr const char* cWorkerVersion = "2.0.320";
+// The version of the build, written in the log when a job starts and when a start halts.
+constexpr const char* cWorkerVersion = TOLVANE_VERSION;
 
 // Start-up steps before the database: program name, command line, fixed folders, environment file, log
 // folder. Returns true in every case.

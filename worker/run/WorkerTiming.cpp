@@ -26,6 +26,8 @@ TWorkerTiming WorkerTiming() {
     Override("TOLVANE_TEST_CYCLES", t.iCycles);
     Override("TOLVANE_TEST_CYCLE_PAUSE_MS", t.iCyclePauseMs);
     Override("TOLVANE_TEST_HALT_PAUSE_MS", t.iHaltPauseMs);
+    if (const char* clock = std::getenv("TOLVANE_TEST_CLOCK"))
+        t.cycleClock = ISOToDateTime(clock);
 #endif
     return t;
 }

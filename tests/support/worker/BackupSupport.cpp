@@ -33,14 +33,18 @@ TBackupFixtureState::TBackupFixtureState(const TSampleMachine& vm)
     TAppDB::setDefaultTarget(sVolume);
 }
 
-TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs) const {
+TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs,
+                                            std::optional<TDateTime> clock) const {
+    std::map<std::string, std::string> env = {{"TOLVANE_ROOT", db.sandbox.SystemRoot()},
+                                              {"TOLVANE_FAKE_VMRUN_STATE", ""},
+                                              {"TOLVANE_TEST_CYCLES", std::to_string(iCycles)},
+                                              {"TOLVANE_TEST_CYCLE_PAUSE_MS", std::to_string(iCyclePauseMs)},
+                                              {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}};
+    if (clock)
+        env["TOLVANE_TEST_CLOCK"] = DateTimeToISO(*clock);
     return RunChild(BuiltProgramPath("tolvaneWorker"),
                     {"usrapppath=" + db.sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
-                    {{"TOLVANE_ROOT", db.sandbox.SystemRoot()},
-                     {"TOLVANE_FAKE_VMRUN_STATE", ""},
-                     {"TOLVANE_TEST_CYCLES", std::to_string(iCycles)},
-                     {"TOLVANE_TEST_CYCLE_PAUSE_MS", std::to_string(iCyclePauseMs)},
-                     {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}});
+                    env);
 }
 
 void TBackupFixtureState::QueueOnDemandBackup() const {

@@ -4,9 +4,11 @@
 #include "testbed/FakeVmware.h"
 #include "testbed/SampleMachine.h"
 #include "tests/support/DatabaseSupport.h"
+#include "util/DateTime.h"
 
 #include "db/BackupArchiveRecord.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,10 @@ public:
     std::string sVmx;
     std::string sVolume;
 
-    // The worker with its cycles shortened; the job under test must be queued first.
-    TChildResult RunWorker(int iCycles = 3, int iCyclePauseMs = 10) const;
+    // The worker with its cycles shortened; the job under test must be queued first. With a clock, its
+    // cycles take that time for deciding what is due.
+    TChildResult RunWorker(int iCycles = 3, int iCyclePauseMs = 10,
+                           std::optional<TDateTime> clock = std::nullopt) const;
     // Adds an on-demand backup of the machine, due now.
     void QueueOnDemandBackup() const;
 
