@@ -183,6 +183,24 @@ std::string KeepAttributes(int dst, const struct stat& st) {
     return {};
 }
 
+// A file on a disk that others may write to: a pipe or device in its place must neither block the open nor
+// be written, and a regular file there is emptied only once it is known to be one.
+std::string PrepareDestination(int dst, const std::string& sDestination) {
+    struct stat st {};
+    if (::fstat(dst, &st) != 0)
+        return ErrnoText("cannot inspect " + sDestination, errno);
+    if (!S_ISREG(st.st_mode))
+        return sDestination + " is not a regular file";
+    if (::ftruncate(dst, 0) != 0)
+        return ErrnoText("cannot empty " + sDestination, errno);
+    return {};
+}
+
+bool SameState(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
 } // namespace
 
 TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& sDestination,
@@ -193,7 +211,8 @@ TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& s
     seam.write = pSeam && pSeam->write ? pSeam->write
                                        : [](int fd, const void* b, size_t n) { return ::write(fd, b, n); };
     TCopyOutcome failed;
-    const TFileDescriptor src = OpenFile(sSource, O_RDONLY | O_NOFOLLOW);
+    // Without blocking: a pipe in the source's place opens at once and is refused below.
+    const TFileDescriptor src = OpenFile(sSource, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     struct stat st {};
     if (!src.IsOpen() || ::fstat(src.Get(), &st) != 0) {
         failed.sError = ErrnoText("cannot open " + sSource, errno);
@@ -204,12 +223,17 @@ TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& s
         return failed;
     }
     ::posix_fadvise(src.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    TFileDescriptor dst = OpenFile(sDestination, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    TFileDescriptor dst = OpenFile(sDestination, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (!dst.IsOpen()) {
         failed.sError = ErrnoText("cannot create " + sDestination, errno);
         return failed;
     }
+    failed.sError = PrepareDestination(dst.Get(), sDestination);
+    if (!failed.sError.empty())
+        return failed;
     TCopyOutcome out = TPipeline(src.Get(), dst.Get(), seam).Run();
+    struct stat after {};
+    out.bSourceChanged = ::fstat(src.Get(), &after) != 0 || !SameState(st, after);
     if (!out.bOK)
         return out;
     if (std::string err = KeepAttributes(dst.Get(), st); !err.empty()) {

@@ -21,9 +21,13 @@ struct [[nodiscard]] TCopyOutcome {
     std::string sDigest; // of the bytes copied
     uint64_t iBytes = 0; // bytes copied
     std::string sError;  // why the copy failed
+    // The source's size or modification time after the copy differ from before: something wrote to it
+    // while it was read, so the copy may match neither its old nor its new contents.
+    bool bSourceChanged = false;
 };
 
-// sDestination is the full path of the copy; an existing file there is replaced, a link there is refused.
-// The source must be a regular file: a link is not followed.
+// sDestination is the full path of the copy; an existing regular file there is overwritten, anything else
+// there (a link, a pipe, a folder) is refused. The source must be a regular file: a link is not followed,
+// and neither opening fails to return at once.
 TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& sDestination,
                                 const TFileIoSeam* pSeam = nullptr);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -41,8 +42,10 @@ std::string TMd5Digest::HexDigest() {
 }
 
 std::string Md5OfFile(const std::string& sPath) {
-    const TFileDescriptor fd = OpenFile(sPath, O_RDONLY);
-    if (!fd.IsOpen())
+    // A pipe or a link in the file's place gives no digest rather than a blocked or redirected read.
+    const TFileDescriptor fd = OpenFile(sPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st {};
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     TMd5Digest digest;
     std::vector<char> buf(1 << 20);

@@ -21,5 +21,6 @@ private:
     std::unique_ptr<TImpl> m_impl;
 };
 
-// The digest of a whole file, read once; empty when the file cannot be read.
+// The digest of a whole regular file, read once; empty when it cannot be read, is a link or is no regular
+// file.
 std::string Md5OfFile(const std::string& sPath);

@@ -11,13 +11,20 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Root writes logs into user folders, so a planted link must never redirect the write (O_NOFOLLOW).
+// Root writes logs into user folders and /tmp, so a planted link must never redirect the write
+// (O_NOFOLLOW), and a pipe planted at the log's name must not block the open (O_NONBLOCK).
 TFileDescriptor OpenNoFollow(const std::string& sFile, int flags) {
-    return OpenFile(sFile, flags | O_WRONLY | O_NOFOLLOW, 0644);
+    return OpenFile(sFile, flags | O_WRONLY | O_NOFOLLOW | O_NONBLOCK, 0644);
+}
+
+bool IsRegularFile(const TFileDescriptor& fd) {
+    struct stat st {};
+    return ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool WriteAll(const TFileDescriptor& fd, const std::string& s) {
@@ -93,6 +100,10 @@ void WriteLogLine(const std::string& sFolder, const std::string& sFileName, cons
     if (!fd.IsOpen())
         throw EInOutError("I/O error " + std::to_string(errno) + " opening " + sFile + ": " +
                           std::strerror(errno));
+    // Only a regular file takes the line: a pipe or a device there is refused like a file that cannot be
+    // opened.
+    if (!IsRegularFile(fd))
+        throw EInOutError("I/O error opening " + sFile + ": not a regular file");
     const bool ok = WriteAll(fd, DateTimeStamp() + sLine + "\n");
     const int err = errno;
     fd.Reset();

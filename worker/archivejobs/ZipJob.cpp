@@ -16,7 +16,6 @@
 
 namespace {
 
-const char* const cIncludeList = "include.lst";
 const char* const cJobMetaData = "job.metadata";
 
 std::string ZipNameFor(const std::string& sVmx) {
@@ -25,15 +24,15 @@ std::string ZipNameFor(const std::string& sVmx) {
 }
 
 // The names to pack: "job.metadata" when it is there, then every file row's stored name. A row whose file
-// is missing cannot be packed, and a file under the name of the zip or the list would be overwritten, so
-// then nothing is packed.
+// is missing cannot be packed, and a file under the name of the zip would be overwritten, so then nothing
+// is packed.
 bool NamesToPack(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
                  const TBackupArchiveDetailList& lines, std::vector<std::string>& names) {
     if (FileExists(sFolder + cJobMetaData))
         names.push_back(cJobMetaData);
     for (const TBackupArchiveDetailRecord& line : lines) {
         const std::string stored = StoredFileName(line.FileName);
-        if (stored == sZipName || stored == cIncludeList) {
+        if (stored == sZipName) {
             WriteSysLogLine("Error: the archive holds a file named " + stored + ", nothing is compressed.");
             return false;
         }
@@ -90,15 +89,21 @@ TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& a
     std::vector<std::string> names;
     if (!NamesToPack(job, folder, zipName, lines, names))
         return srFailed;
-    RemoveArchiveFile(folder + cIncludeList);
+    TIncludeList list(folder);
+    bool listed = list.Created();
     uint64_t total = 0;
     for (const std::string& name : names) {
-        WriteIncludeListLine(folder, cIncludeList, ZipListEntry(name));
+        listed = listed && list.WriteLine(ZipListEntry(name));
         total += static_cast<uint64_t>(getFileSize(folder + name));
     }
-    const bool packed = ZipFileList(job, folder, zipName, cIncludeList, total) == srDone &&
+    if (!listed) {
+        TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
+                         folder + " compress filelist could not be written.");
+        return srFailed;
+    }
+    const bool packed = ZipFileList(job, folder, zipName, list.Name(), total) == srDone &&
                         ZipHoldsEveryFile(job, folder, zipName, names);
-    RemoveArchiveFile(folder + cIncludeList);
+    list.Remove();
     if (!packed) {
         RemoveArchiveFile(folder + zipName);
         return srFailed;

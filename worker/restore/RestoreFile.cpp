@@ -99,7 +99,12 @@ TStepResult RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder
         Activity(job, bsFailed, fileName + " file size differs from original.");
         result = srFailed;
     }
-    if (!row.Hash.empty()) {
+    if (row.Hash.empty()) {
+        // A file row gets its digest only once its copy was whole: without one, nothing vouches for it.
+        WriteSysLogLine("Error: no md5 sum was recorded for " + fileName + ", it is not verified.");
+        Activity(job, bsFailed, fileName + " not verified.");
+        result = srFailed;
+    } else {
         // Read back from the copy as it now lies on the disk, not taken from the bytes the copy wrote.
         const std::string digest = Md5OfFile(restored);
         WriteSysLogLine("md5 hash " + digest);
