@@ -3,8 +3,10 @@
 #include "log/LogWriter.h"
 #include "settings/ProcessSettings.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -88,6 +90,21 @@ TEST_F(LogWriterTest, PlantedLinkIsNeverWrittenThrough) {
     fs::create_symlink(victim, file);
     EXPECT_THROW(WriteLogLine(folder, "test.log", "attack"), EInOutError);
     EXPECT_EQ(ReadFileText(victim), "precious\n");
+}
+
+// A pipe at a fixed log name (anyone can plant one in /tmp) must not hang the program that logs: the line
+// fails as an unwritable file does, and the pipe gets nothing.
+TEST_F(LogWriterTest, PlantedPipeNeitherBlocksNorTakesTheLine) {
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_THROW(WriteLogLine(folder, "test.log", "attack"), EInOutError);
+    // With a reader at the other end, the open itself would succeed.
+    const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_THROW(WriteLogLine(folder, "test.log", "attack"), EInOutError);
+    char byte;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);
+    ::close(reader);
 }
 
 TEST_F(LogWriterTest, SysLogFollowsTheDebugFlag) {

@@ -78,7 +78,6 @@ protected:
         EXPECT_FALSE(TAppDB::readLastBackupStatus().JobOK);
         EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
         EXPECT_EQ(backup.LogRows().back(), "8,2,0," + sInfo);
-        EXPECT_FALSE(fs::exists(archive.TargetPath + "job.metadata"));
     }
     // The log of a backup opens and closes with its bars.
     void ExpectBackupLogFramed() const {

@@ -33,8 +33,12 @@ TBackupFixtureState::TBackupFixtureState(const TSampleMachine& vm)
     TAppDB::setDefaultTarget(sVolume);
 }
 
-TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs,
-                                            std::optional<TDateTime> clock) const {
+std::vector<std::string> TBackupFixtureState::WorkerArguments() const {
+    return {"usrapppath=" + db.sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()};
+}
+
+std::map<std::string, std::string> TBackupFixtureState::WorkerEnvironment(int iCycles, int iCyclePauseMs,
+                                                                          std::optional<TDateTime> clock) const {
     std::map<std::string, std::string> env = {{"TOLVANE_ROOT", db.sandbox.SystemRoot()},
                                               {"TOLVANE_FAKE_VMRUN_STATE", ""},
                                               {"TOLVANE_TEST_CYCLES", std::to_string(iCycles)},
@@ -42,9 +46,13 @@ TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs,
                                               {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}};
     if (clock)
         env["TOLVANE_TEST_CLOCK"] = DateTimeToISO(*clock);
-    return RunChild(BuiltProgramPath("tolvaneWorker"),
-                    {"usrapppath=" + db.sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
-                    env);
+    return env;
+}
+
+TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock,
+                                            int iTimeoutSeconds) const {
+    return RunChild(BuiltProgramPath("tolvaneWorker"), WorkerArguments(),
+                    WorkerEnvironment(iCycles, iCyclePauseMs, clock), iTimeoutSeconds);
 }
 
 void TBackupFixtureState::QueueOnDemandBackup() const {
