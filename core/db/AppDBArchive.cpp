@@ -277,7 +277,8 @@ std::vector<int> UnfinishedArchiveIDs() {
         if (id > 0 && id <= std::numeric_limits<int>::max())
             ids.push_back(static_cast<int>(id));
         else
-            WriteTextLogLine("The archive ID " + std::to_string(id) + " is out of range in UnfinishedArchiveIDs");
+            WriteTextLogLine("The archive ID " + std::to_string(id) +
+                             " is out of range in UnfinishedArchiveIDs");
     }
     return ids;
 }

@@ -86,7 +86,8 @@ void UpdateVMJobBackupEnds(int JobID, int ScheduleID, TDateTime dtLastRunFinishe
 }
 
 TVMJobRecord VMJobRecordForJobSchedule(int JobID, int ScheduleID) {
-    TSqlStatement q(Connection(), (std::string(cJobSelect) + "WHERE \"ID\" = ?1 AND \"ScheduleID\" = ?2").c_str());
+    TSqlStatement q(Connection(),
+                    (std::string(cJobSelect) + "WHERE \"ID\" = ?1 AND \"ScheduleID\" = ?2").c_str());
     q.Bind(1, JobID).Bind(2, ScheduleID);
     if (!q.Step()) {
         LogJob(JobID, ScheduleID, " is not found in our database, VMJobRecordForJobSchedule.");

@@ -68,9 +68,10 @@ TJobStatus readCurrentJob() {
     status.JobActive = FlagIsSet(q.Text(0));
     // A number beyond the range of an identifier would wrap and name another archive.
     const int64_t archiveID = q.Int(1);
-    status.JobArchiveID = archiveID >= std::numeric_limits<int>::min() && archiveID <= std::numeric_limits<int>::max()
-                              ? static_cast<int>(archiveID)
-                              : -1;
+    status.JobArchiveID =
+        archiveID >= std::numeric_limits<int>::min() && archiveID <= std::numeric_limits<int>::max()
+            ? static_cast<int>(archiveID)
+            : -1;
     status.JobVmx = q.Text(2);
     status.JobStartTime = q.Text(3);
     status.JobType = static_cast<TJobType>(q.Int(4));

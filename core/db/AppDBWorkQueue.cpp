@@ -141,11 +141,13 @@ int64_t HasJobQueuedAt(bool bBackupEnabled, TDateTime dtNow) {
     // A row that can never run would otherwise stay in front of the others, or be logged in every cycle.
     std::vector<int64_t> neverRun;
     {
-        TSqlStatement q(Connection(), (std::string(cWorkQueueSelect) + "ORDER BY \"DateTime\", \"ID\"").c_str());
+        TSqlStatement q(Connection(),
+                        (std::string(cWorkQueueSelect) + "ORDER BY \"DateTime\", \"ID\"").c_str());
         while (q.Step()) {
             const int64_t id = q.Int(0);
             if (const std::string problem = NeverRuns(q); !problem.empty()) {
-                WriteTextLogLine("Queue entry " + std::to_string(id) + " " + problem + ", the entry is removed.");
+                WriteTextLogLine("Queue entry " + std::to_string(id) + " " + problem +
+                                 ", the entry is removed.");
                 neverRun.push_back(id);
                 continue;
             }

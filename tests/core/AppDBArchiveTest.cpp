@@ -67,7 +67,8 @@ TEST_F(AppDBArchiveTest, IdentifierIsTheRowJustAddedEvenWhenAnotherProgramAppend
 TEST_F(AppDBArchiveTest, IdentifierBeyondItsRangeIsRefused) {
     const int first = Add();
     db.Exec("INSERT INTO BackupArchive (ID, BackupDateTime, VMID, Status, TargetPath) VALUES "
-            "(4294967296 + " + std::to_string(first) + " - 1, 'x', 1, 1, '/o/')");
+            "(4294967296 + " +
+            std::to_string(first) + " - 1, 'x', 1, 1, '/o/')");
     EXPECT_EQ(Add("/Volumes/B/Tolvane/Archive/h/vm/OnDemand/y/"), -1);
     EXPECT_EQ(db.DbLog().back(), "The new archive's ID " + std::to_string(4294967296LL + first) +
                                      " is out of range, the archive is not recorded in AddBackupArchive");

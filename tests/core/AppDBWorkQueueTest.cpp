@@ -29,8 +29,9 @@ protected:
     // Inserts a row as a damaged or hand-made queue may hold it; nullptr stands for NULL.
     int64_t InsertRow(const char* sDateTime, int64_t iJobType, int64_t iArchiveID = 0,
                       int64_t iVMID = 2) const {
-        TSqlStatement q(TAppDB::Connection(), "INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\", "
-                                              "\"ArchiveID\") VALUES (?1, ?2, ?3, ?4)");
+        TSqlStatement q(TAppDB::Connection(),
+                        "INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\", "
+                        "\"ArchiveID\") VALUES (?1, ?2, ?3, ?4)");
         if (sDateTime)
             q.Bind(1, std::string(sDateTime));
         else
@@ -289,8 +290,9 @@ TEST_F(AppDBWorkQueueTest, PickupTakesTheFirstDueRowItMayRun) {
 
 TEST_F(AppDBWorkQueueTest, IdentifiersAreReadWithAllTheirBits) {
     const int64_t big = (int64_t{1} << 40) + 3;
-    db.Exec("INSERT INTO \"WorkQueue\" (\"ID\", \"DateTime\", \"JobType\", \"VMID\", \"ArchiveID\") VALUES (" +
-            std::to_string(big) + ", '2024-03-01T09:00:00.000', 4, 2, 5)");
+    db.Exec(
+        "INSERT INTO \"WorkQueue\" (\"ID\", \"DateTime\", \"JobType\", \"VMID\", \"ArchiveID\") VALUES (" +
+        std::to_string(big) + ", '2024-03-01T09:00:00.000', 4, 2, 5)");
     const int64_t id = TAppDB::HasJobQueuedAt(true, EncodeDateTime({2024, 3, 1, 10, 0, 0, 0}));
     EXPECT_EQ(id, big);
     EXPECT_EQ(TAppDB::WorkQueueRecordForID(id).ArchiveID, 5);
@@ -301,8 +303,9 @@ TEST_F(AppDBWorkQueueTest, IdentifiersAreReadWithAllTheirBits) {
     db.Exec("INSERT INTO \"WorkQueue\" (\"ID\", \"DateTime\", \"JobType\", \"VMID\", \"ArchiveID\") VALUES "
             "(7, '2024-03-01T09:00:00.000', 4, 2, 4294967301)");
     EXPECT_EQ(TAppDB::WorkQueueRecordForID(7).ID, -1);
-    EXPECT_EQ(db.DbLog().back(),
-              "Queue entry 7 holds the archive number 4294967301, which is out of range in WorkQueueRecordForID");
+    EXPECT_EQ(
+        db.DbLog().back(),
+        "Queue entry 7 holds the archive number 4294967301, which is out of range in WorkQueueRecordForID");
 }
 
 TEST_F(AppDBWorkQueueTest, PickupComparesWithTheClock) {

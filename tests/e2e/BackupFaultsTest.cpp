@@ -47,8 +47,8 @@ bool Contains(const std::vector<std::string>& lines, const std::string& sLine) {
 
 // How a copy goes wrong.
 enum TCopyFaultKind {
-    cfReadError, // the source becomes unreadable part of the way through
-    cfDiskFull,  // the archive's disk fills up
+    cfReadError,  // the source becomes unreadable part of the way through
+    cfDiskFull,   // the archive's disk fills up
     cfShortWrite, // the disk takes less than it says
     cfTruncated   // another program cuts the source short while it is read
 };

@@ -60,7 +60,8 @@ TEST(HostileInputTest, PipesAtMetadataNamesOnTheBackupDiskHoldNothingUp) {
     const TBackupArchiveRecord first = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
     ASSERT_EQ(first.Status, bsSuccess) << first.Info;
     const std::string machineFolder = fs::path(first.TargetPath).parent_path().parent_path().parent_path();
-    const std::vector<std::string> pipes = {machineFolder + "/vminfo.metadata", machineFolder + "/Win 10.hint",
+    const std::vector<std::string> pipes = {machineFolder + "/vminfo.metadata",
+                                            machineFolder + "/Win 10.hint",
                                             first.TargetPath + "job.metadata"};
     for (const std::string& pipe : pipes)
         PlantPipe(pipe);
@@ -87,8 +88,9 @@ TEST(HostileInputTest, PipesAtMetadataNamesOnTheBackupDiskHoldNothingUp) {
 TEST(HostileInputTest, DamagedQueueRowsGoAndTheRowsBehindThemRun) {
     TBackupFixtureState backup;
     const std::string volume = backup.sVolume;
-    const int kept = TAppDB::AddBackupArchive(backup.sVmx, 0, bsSuccess, volume,
-                                              volume + "/Tolvane/Archive/x/001/OnDemand/kept/", stOnDemand, 0, Now());
+    const int kept =
+        TAppDB::AddBackupArchive(backup.sVmx, 0, bsSuccess, volume,
+                                 volume + "/Tolvane/Archive/x/001/OnDemand/kept/", stOnDemand, 0, Now());
     ASSERT_EQ(kept, 1);
     const int64_t big = int64_t{1} << 32;
     const struct {
@@ -108,11 +110,12 @@ TEST(HostileInputTest, DamagedQueueRowsGoAndTheRowsBehindThemRun) {
         {"a negative row identifier", -7, "", jtDelete, 1, kept},
     };
     const TDateTime start = IncMilliSeconds(Now(), -60'000);
-    TSqlStatement insert(TAppDB::Connection(),
-                         "INSERT INTO \"WorkQueue\" (\"ID\", \"DateTime\", \"JobType\", \"VMID\", \"ArchiveID\") "
-                         "VALUES (?1, ?2, ?3, ?4, ?5)");
-    const auto add = [&](std::optional<int64_t> id, std::optional<std::string> due, int64_t type, int64_t vmid,
-                         int64_t archive) {
+    TSqlStatement insert(
+        TAppDB::Connection(),
+        "INSERT INTO \"WorkQueue\" (\"ID\", \"DateTime\", \"JobType\", \"VMID\", \"ArchiveID\") "
+        "VALUES (?1, ?2, ?3, ?4, ?5)");
+    const auto add = [&](std::optional<int64_t> id, std::optional<std::string> due, int64_t type,
+                         int64_t vmid, int64_t archive) {
         insert.Reset();
         if (id)
             insert.Bind(1, *id);
@@ -133,7 +136,8 @@ TEST(HostileInputTest, DamagedQueueRowsGoAndTheRowsBehindThemRun) {
         // A decompression of an archive that does not exist: a job that runs and fails at once. The first
         // has an identifier beyond 32 bits.
         ++valid;
-        const std::optional<int64_t> id = valid == 1 ? std::optional<int64_t>(int64_t{1} << 40) : std::nullopt;
+        const std::optional<int64_t> id =
+            valid == 1 ? std::optional<int64_t>(int64_t{1} << 40) : std::nullopt;
         add(id, DateTimeToISO(IncMilliSeconds(at, 1)), jtUnZip, 1, 900 + valid);
     }
     const TChildResult run = backup.RunWorker(valid + 3);

@@ -260,17 +260,20 @@ TEST_F(RestoreJobTest, UnverifiedFilesAndUnfinishedArchivesNeverRestoreAsGood) {
         {"a row without a digest",
          [&](const TSampleArchive& a) {
              db.Exec("UPDATE \"BackupArchiveDetails\" SET \"Hash\" = '', \"HashType\" = 0 WHERE "
-                     "\"BackupArchiveID\" = " + std::to_string(a.ArchiveID) + " AND \"FileName\" = '" + disk + "'");
+                     "\"BackupArchiveID\" = " +
+                     std::to_string(a.ArchiveID) + " AND \"FileName\" = '" + disk + "'");
          },
          "2 Restore failed tests", "7,2,1," + disk + " not verified."},
         {"no metadata", [](const TSampleArchive& a) { fs::remove(a.sFolder + "job.metadata"); },
-         "2 Restore failed, the archive is incomplete.", "7,2,1,The archive is incomplete, its backup did not finish."},
+         "2 Restore failed, the archive is incomplete.",
+         "7,2,1,The archive is incomplete, its backup did not finish."},
         {"a pipe for metadata",
          [](const TSampleArchive& a) {
              fs::remove(a.sFolder + "job.metadata");
              ASSERT_EQ(::mkfifo((a.sFolder + "job.metadata").c_str(), 0600), 0);
          },
-         "2 Restore failed, the archive is incomplete.", "7,2,1,The archive is incomplete, its backup did not finish."},
+         "2 Restore failed, the archive is incomplete.",
+         "7,2,1,The archive is incomplete, its backup did not finish."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -30,11 +30,14 @@ public:
         TAppDB::AddVirtualMachine("u", vmx, "A", false);
     }
     int Archive(TBackupStatus eStatus, int iType = stOnDemand, int ScheduleID = 0) const {
-        return TAppDB::AddBackupArchive(vmx, ScheduleID, eStatus, volume, volume + "/Tolvane/Archive/h/001/x/",
-                                        iType, 0, EncodeDateTime({2024, 5, 17, 9, 30, 0, 0}));
+        return TAppDB::AddBackupArchive(vmx, ScheduleID, eStatus, volume,
+                                        volume + "/Tolvane/Archive/h/001/x/", iType, 0,
+                                        EncodeDateTime({2024, 5, 17, 9, 30, 0, 0}));
     }
     // Marks a job as current as the job routines do once their archive is known.
-    void Current(TJobType eType, int ArchiveID) const { TAppDB::updateCurrentJob(true, ArchiveID, vmx, eType); }
+    void Current(TJobType eType, int ArchiveID) const {
+        TAppDB::updateCurrentJob(true, ArchiveID, vmx, eType);
+    }
     std::string Outcome(int ArchiveID) const {
         const TBackupArchiveRecord r = TAppDB::BARecordforArchiveID(ArchiveID);
         return std::to_string(r.Status) + " " + r.Info;
@@ -56,11 +59,11 @@ TEST_F(WorkerCycleTest, InterruptedJobsAreRecordedOnceAsFailed) {
              EXPECT_EQ(t.db.ActivityRows(), std::vector<std::string>{});
              EXPECT_EQ(SysLog(), std::vector<std::string>{});
          }},
-        {"a restore",
-         [](WorkerCycleTest& t) { t.Current(jtRestore, t.Archive(bsSuccess)); },
+        {"a restore", [](WorkerCycleTest& t) { t.Current(jtRestore, t.Archive(bsSuccess)); },
          [](WorkerCycleTest& t) {
              EXPECT_EQ(t.Outcome(1), cInterrupted);
-             EXPECT_EQ(t.db.ActivityRows(), std::vector<std::string>{std::string("8,2,0,") + cInterruptedInfo});
+             EXPECT_EQ(t.db.ActivityRows(),
+                       std::vector<std::string>{std::string("8,2,0,") + cInterruptedInfo});
              // A restore is no backup: the last backup's summary stays as it was.
              EXPECT_EQ(TAppDB::readLastBackupStatus().JobTime, "");
          }},
@@ -89,7 +92,8 @@ TEST_F(WorkerCycleTest, InterruptedJobsAreRecordedOnceAsFailed) {
              EXPECT_EQ(t.Outcome(1), cInterrupted);
              EXPECT_EQ(t.Outcome(2), "1 ");
              EXPECT_EQ(t.Outcome(3), cInterrupted);
-             EXPECT_EQ(t.db.ActivityRows(), (std::vector<std::string>(2, std::string("8,2,0,") + cInterruptedInfo)));
+             EXPECT_EQ(t.db.ActivityRows(),
+                       (std::vector<std::string>(2, std::string("8,2,0,") + cInterruptedInfo)));
              EXPECT_EQ(TAppDB::readLastBackupStatus().JobTime, "");
          }},
     };
@@ -114,7 +118,8 @@ TEST_F(WorkerCycleTest, InterruptedJobsAreRecordedOnceAsFailed) {
 TEST_F(WorkerCycleTest, BusyDatabaseBeforeAJobWaitsForTheNextCycle) {
     TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
     sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(db.sandbox.DatabasePath().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(db.sandbox.DatabasePath().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(raw, sqlite3_close);
     ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_busy_timeout(TAppDB::Connection(), 20);

@@ -8,9 +8,9 @@
 
 // Copies one archived file back into the restore folder and tests the copy against its file row: it must
 // exist, have the recorded size and the recorded MD5 digest, read back from the copy; a row without a
-// digest (its copy never ended) fails as not verified. A ".vmx" row is read from its ".tvx" file and gets the restore suffix in its display name; a
-// "backupSnapshot/" row lands at the top of the restore folder. Both folders end in "/". Every outcome is
-// written to the activity log.
+// digest (its copy never ended) fails as not verified. A ".vmx" row is read from its ".tvx" file and gets the
+// restore suffix in its display name; a "backupSnapshot/" row lands at the top of the restore folder. Both
+// folders end in "/". Every outcome is written to the activity log.
 TStepResult RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder,
                         const std::string& sRestoreFolder, const TBackupArchiveDetailRecord& row,
                         const std::string& sRestoreSuffix);

@@ -1,8 +1,8 @@
 #include "worker/run/InterruptedJobs.h"
 
 #include "db/AppDBArchive.h"
-#include "db/AppDBLog.h"
 #include "db/AppDBJobs.h"
+#include "db/AppDBLog.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "log/LogWriter.h"
@@ -66,8 +66,9 @@ void RecoverInterruptedJobs() {
         job.JobType = current.JobType;
         job.dtStart = StartFrom(current.JobStartTime);
         job.ArchiveID = current.JobArchiveID;
-        const TBackupArchiveRecord archive =
-            current.JobArchiveID > 0 ? TAppDB::BARecordforArchiveID(current.JobArchiveID) : TBackupArchiveRecord();
+        const TBackupArchiveRecord archive = current.JobArchiveID > 0
+                                                 ? TAppDB::BARecordforArchiveID(current.JobArchiveID)
+                                                 : TBackupArchiveRecord();
         if (archive.ID > 0)
             TakeArchive(job, archive);
         LogFound(job);

@@ -58,7 +58,8 @@ std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now
     } catch (const EDatabaseError& e) {
         if (!e.IsBusy())
             throw;
-        WriteSysLogLine(sProgName + ": the database is busy (" + e.what() + "), tried again at the next cycle.");
+        WriteSysLogLine(sProgName + ": the database is busy (" + e.what() +
+                        "), tried again at the next cycle.");
         return std::nullopt;
     }
 }

@@ -37,8 +37,8 @@ std::vector<std::string> TBackupFixtureState::WorkerArguments() const {
     return {"usrapppath=" + db.sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()};
 }
 
-std::map<std::string, std::string> TBackupFixtureState::WorkerEnvironment(int iCycles, int iCyclePauseMs,
-                                                                          std::optional<TDateTime> clock) const {
+std::map<std::string, std::string>
+TBackupFixtureState::WorkerEnvironment(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock) const {
     std::map<std::string, std::string> env = {{"TOLVANE_ROOT", db.sandbox.SystemRoot()},
                                               {"TOLVANE_FAKE_VMRUN_STATE", ""},
                                               {"TOLVANE_TEST_CYCLES", std::to_string(iCycles)},
