@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -47,30 +46,21 @@ TStepResult FileFailed(const TjobWorker& job, const std::string& sText) {
     return srFailed;
 }
 
-enum TSourceKind { skMissing, skRegularFile, skOther };
-
-// Looked at without following a link: only a regular file of the bundle is copied.
-TSourceKind SourceKind(const std::string& sPath) {
-    struct stat st {};
-    if (::lstat(sPath.c_str(), &st) != 0)
-        return skMissing;
-    return S_ISREG(st.st_mode) ? skRegularFile : skOther;
-}
-
 } // namespace
 
 TStepResult BackupFile(const TjobWorker& job, const std::string& sSourceFolder, const std::string& sFileName,
                        bool bSnapshot, const TFileIoSeam* pSeam) {
     const std::string source = sSourceFolder + sFileName;
     std::string destinationFolder = IncludeTrailingPathDelimiter(job.sTarget);
-    switch (SourceKind(source)) {
-    case skMissing:
+    // Looked at without following a link: only a regular file of the bundle is copied.
+    switch (EntryKind(source)) {
+    case ekMissing:
         WriteSysLogLine("File not found: " + source);
         return FileFailed(job, sFileName);
-    case skOther:
+    case ekOther:
         WriteSysLogLine("Error: " + source + " is not a regular file and is not copied.");
         return FileFailed(job, sFileName + " is not a regular file.");
-    case skRegularFile:
+    case ekRegularFile:
         break;
     }
     WriteSysLogLine("Backup file: " + source);

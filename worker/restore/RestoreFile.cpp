@@ -15,15 +15,6 @@
 
 namespace {
 
-enum TEntryKind { ekMissing, ekRegularFile, ekOther };
-
-TEntryKind EntryKind(const std::string& sPath) {
-    struct stat st {};
-    if (::lstat(sPath.c_str(), &st) != 0)
-        return ekMissing;
-    return S_ISREG(st.st_mode) ? ekRegularFile : ekOther;
-}
-
 // The archived file as it lies on the backup disk: a link, at its own name or in place of the snapshot
 // sub-folder, is not followed, and nothing but a regular file is read (a pipe would block the worker).
 TEntryKind ArchivedFileKind(const std::string& sArchiveFolder, const std::string& sStoredName) {

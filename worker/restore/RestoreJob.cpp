@@ -16,7 +16,6 @@
 #include "worker/restore/RestoredVmx.h"
 
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -120,11 +119,9 @@ std::optional<std::string> CheckArchive(const TBackupArchiveRecord& archive, int
 // A backup writes "job.metadata" (older versions "jobmetadata.ini") only once every file is in the
 // archive; without it the backup was stopped or failed part of the way.
 bool BackupFinished(const std::string& sArchiveFolder) {
-    for (const char* name : {"job.metadata", "jobmetadata.ini"}) {
-        struct stat st {};
-        if (::lstat((sArchiveFolder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    for (const char* name : {"job.metadata", "jobmetadata.ini"})
+        if (EntryKind(sArchiveFolder + name) == ekRegularFile)
             return true;
-    }
     return false;
 }
 
