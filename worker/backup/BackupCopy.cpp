@@ -74,7 +74,11 @@ TStepResult BackupFile(const TjobWorker& job, const std::string& sSourceFolder, 
     // The row comes before the first byte, so whatever ends the job, every file it wrote has a row (and a
     // delete finds it); its digest comes only with a whole copy, so a restore never takes a part as good.
     TAppDB::AddFileToArchiveDetails(job.ArchiveID, line, rowName, size, "");
-    const std::string destination = destinationFolder + sFileName;
+    // A configuration file is written under its stored ".tvx" name at once: a copy renamed afterwards
+    // could be left under a name that no row stands for.
+    const bool configuration = LowerCase(ExtractFileExt(sFileName)) == ".vmx";
+    const std::string destination =
+        destinationFolder + (configuration ? TAppDB::ShortTvxFromVmx(sFileName) : sFileName);
     const TDateTime t0 = Now();
     const TCopyOutcome copy = CopyFileWithDigest(source, destination, pSeam);
     const TDateTime t1 = Now();
@@ -99,8 +103,6 @@ TStepResult BackupFile(const TjobWorker& job, const std::string& sSourceFolder, 
         return FileFailed(job, sFileName + " changed while it was copied.");
     }
     TAppDB::UpdateArchiveDetailsDigest(job.ArchiveID, line, copy.iBytes, copy.sDigest);
-    if (LowerCase(ExtractFileExt(sFileName)) == ".vmx")
-        ChangeVmxToTvx(destination);
     TAppDB::WriteLog(job.sVmx, bpBackup, bsSuccess, llDetail, sFileName);
     return srDone;
 }
