@@ -30,7 +30,9 @@ std::string ErrnoText(const std::string& what, int err) {
 // the reader reuses it only when both are done with it.
 class TPipeline {
 public:
-    TPipeline(int src, int dst, const TFileIoSeam& seam) : m_src(src), m_dst(dst), m_seam(seam) {
+    // verify: the destination opened for reading too, to read the copy back; -1 for none.
+    TPipeline(int src, int dst, int verify, const TFileIoSeam& seam)
+        : m_src(src), m_dst(dst), m_verify(verify), m_seam(seam) {
         for (auto& slot : m_slots)
             slot.data.reset(new char[cChunkSize]);
     }
@@ -38,15 +40,24 @@ public:
     TCopyOutcome Run() {
         std::thread reader([this] { ReadLoop(); });
         std::thread writer([this] { WriteLoop(); });
+        TMd5Digest written;
+        std::thread verifier;
+        if (m_verify >= 0)
+            verifier = std::thread([this, &written] { VerifyLoop(written); });
         TMd5Digest digest;
         HashLoop(digest);
         reader.join();
         writer.join();
+        if (verifier.joinable())
+            verifier.join();
         TCopyOutcome out;
         out.iBytes = m_bytes;
         out.sError = m_error;
         out.bOK = m_error.empty();
         out.sDigest = digest.HexDigest();
+        const std::string writtenDigest = written.HexDigest();
+        if (m_verify >= 0 && m_verified == m_writtenBytes && !m_shortReadBack)
+            out.sWrittenDigest = writtenDigest;
         return out;
     }
 
@@ -122,6 +133,13 @@ private:
     }
 
     void WriteLoop() {
+        WriteChunks();
+        std::lock_guard lock(m_mutex);
+        m_writerDone = true;
+        m_cv.notify_all();
+    }
+
+    void WriteChunks() {
         off_t offset = 0;
         std::vector<std::pair<off_t, size_t>> written;
         for (uint64_t n = 0; WaitForChunk(n); ++n) {
@@ -135,10 +153,60 @@ private:
                     return Fail(ErrnoText("write error", put < 0 ? errno : ENOSPC));
                 done += static_cast<size_t>(put);
             }
-            Flush(offset, slot.size, written);
             offset += static_cast<off_t>(slot.size);
+            {
+                std::lock_guard lock(m_mutex);
+                m_writtenBytes = static_cast<uint64_t>(offset);
+                m_cv.notify_all();
+            }
+            Flush(offset - static_cast<off_t>(slot.size), slot.size, written);
             Consumed(m_written);
         }
+    }
+
+    // Reads the copy back behind the writer, from the pages it just wrote, and digests it.
+    void VerifyLoop(TMd5Digest& digest) {
+        std::unique_ptr<char[]> buffer(new char[cChunkSize]);
+        for (;;) {
+            uint64_t from = 0, to = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock,
+                          [&] { return !m_error.empty() || m_writtenBytes > m_verified || m_writerDone; });
+                if (!m_error.empty() || m_writtenBytes == m_verified)
+                    return StopVerifying();
+                from = m_verified;
+                to = std::min(m_writtenBytes, from + cChunkSize);
+            }
+            const ssize_t got = ::pread(m_verify, buffer.get(), to - from, static_cast<off_t>(from));
+            if (got < 0 && errno == EINTR)
+                continue;
+            std::unique_lock lock(m_mutex);
+            if (got <= 0) {
+                // Shorter than what was written: something cut the copy, whose digest cannot stand.
+                m_shortReadBack = true;
+                return StopVerifying();
+            }
+            lock.unlock();
+            digest.Update(buffer.get(), static_cast<size_t>(got));
+            lock.lock();
+            m_verified += static_cast<uint64_t>(got);
+            m_cv.notify_all();
+        }
+    }
+
+    // With the lock held.
+    void StopVerifying() {
+        m_verifierDone = true;
+        m_cv.notify_all();
+    }
+
+    // The writer drops a chunk's pages only once the verifier has read them.
+    void WaitForReadBack(uint64_t iEnd) {
+        if (m_verify < 0)
+            return;
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [&] { return !m_error.empty() || m_verifierDone || m_verified >= iEnd; });
     }
 
     // Starts writing each chunk out at once and waits for the one cFlushLag chunks behind, so the copy
@@ -149,6 +217,7 @@ private:
         written.emplace_back(offset, size);
         if (written.size() > cFlushLag) {
             const auto [off, len] = written[written.size() - 1 - cFlushLag];
+            WaitForReadBack(static_cast<uint64_t>(off) + len);
             ::sync_file_range(m_dst, off, static_cast<off_t>(len),
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                   SYNC_FILE_RANGE_WAIT_AFTER);
@@ -161,7 +230,7 @@ private:
 #endif
     }
 
-    int m_src, m_dst;
+    int m_src, m_dst, m_verify;
     const TFileIoSeam& m_seam;
     TSlot m_slots[cSlots];
     std::mutex m_mutex;
@@ -169,6 +238,8 @@ private:
     uint64_t m_produced = 0, m_hashed = 0, m_written = 0, m_bytes = 0;
     bool m_eof = false;
     std::string m_error;
+    uint64_t m_writtenBytes = 0, m_verified = 0;
+    bool m_writerDone = false, m_verifierDone = false, m_shortReadBack = false;
 };
 
 // What `cp -p` keeps: owner and group (where this process may set them), then mode, then times.
@@ -204,7 +275,7 @@ bool SameState(const struct stat& a, const struct stat& b) {
 } // namespace
 
 TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& sDestination,
-                                const TFileIoSeam* pSeam) {
+                                const TFileIoSeam* pSeam, TCopyCheck eCheck) {
     TFileIoSeam seam;
     seam.read =
         pSeam && pSeam->read ? pSeam->read : [](int fd, void* b, size_t n) { return ::read(fd, b, n); };
@@ -223,7 +294,9 @@ TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& s
         return failed;
     }
     ::posix_fadvise(src.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    TFileDescriptor dst = OpenFile(sDestination, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
+    const bool readBack = eCheck == ccReadBack;
+    TFileDescriptor dst =
+        OpenFile(sDestination, (readBack ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (!dst.IsOpen()) {
         failed.sError = ErrnoText("cannot create " + sDestination, errno);
         return failed;
@@ -231,7 +304,7 @@ TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& s
     failed.sError = PrepareDestination(dst.Get(), sDestination);
     if (!failed.sError.empty())
         return failed;
-    TCopyOutcome out = TPipeline(src.Get(), dst.Get(), seam).Run();
+    TCopyOutcome out = TPipeline(src.Get(), dst.Get(), readBack ? dst.Get() : -1, seam).Run();
     struct stat after {};
     out.bSourceChanged = ::fstat(src.Get(), &after) != 0 || !SameState(st, after);
     if (!out.bOK)

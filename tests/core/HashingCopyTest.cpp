@@ -187,4 +187,35 @@ TEST(HashingCopyTest, GrowingSourceGivesADigestThatMatchesTheCopy) {
     EXPECT_EQ(out.sDigest, Md5OfFile(dir.File("copy")));
 }
 
+// The copy read back behind the writer: its digest is the copy's as the file holds it, so a byte changed
+// on its way to the disk shows even though the bytes read from the source were right.
+TEST(HashingCopyTest, ReadBackDigestsTheCopyAsWritten) {
+    TTempDir dir;
+    const std::string src = dir.File("disk-flat.vmdk"), dst = dir.File("copy");
+    WriteFileText(src, Pattern(5 * cChunk + 3));
+    const TCopyOutcome whole = CopyFileWithDigest(src, dst, nullptr, ccReadBack);
+    ASSERT_TRUE(whole.bOK) << whole.sError;
+    EXPECT_EQ(whole.sWrittenDigest, Md5OfFile(src));
+    EXPECT_EQ(whole.sDigest, whole.sWrittenDigest);
+    EXPECT_EQ(CopyFileWithDigest(src, dst).sWrittenDigest, "");
+
+    TFileIoSeam seam;
+    // Each write lands, then a byte of it is changed in the file, as a failing disk would.
+    seam.write = [](int fd, const void* b, size_t n) -> ssize_t {
+        const ssize_t put = ::write(fd, b, n);
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (put > 0 && end > static_cast<off_t>(2 * cChunk) && end - put <= static_cast<off_t>(2 * cChunk)) {
+            const char flipped = static_cast<char>(~static_cast<const char*>(b)[0]);
+            if (::pwrite(fd, &flipped, 1, end - put) != 1)
+                return -1;
+        }
+        return put;
+    };
+    const TCopyOutcome damaged = CopyFileWithDigest(src, dst, &seam, ccReadBack);
+    ASSERT_TRUE(damaged.bOK) << damaged.sError;
+    EXPECT_EQ(damaged.sDigest, Md5OfFile(src));
+    EXPECT_EQ(damaged.sWrittenDigest, Md5OfFile(dst));
+    EXPECT_NE(damaged.sWrittenDigest, damaged.sDigest);
+}
+
 } // namespace

@@ -1,7 +1,6 @@
 #include "worker/restore/RestoreFile.h"
 
 #include "copy/HashingCopy.h"
-#include "copy/Md5Digest.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBLog.h"
 #include "log/LogWriter.h"
@@ -46,7 +45,7 @@ std::string InQuotes(const std::string& s) {
 
 TStepResult RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder,
                         const std::string& sRestoreFolder, const TBackupArchiveDetailRecord& row,
-                        const std::string& sRestoreSuffix) {
+                        const std::string& sRestoreSuffix, const TFileIoSeam* pSeam) {
     const std::string& fileName = row.FileName;
     const std::string stored = StoredFileName(fileName);
     if (stored.empty()) {
@@ -74,7 +73,8 @@ TStepResult RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder
     // Snapshot files land at the top of the bundle; the configuration file under its ".vmx" name.
     const std::string restored = sRestoreFolder + ExtractFileName(fileName);
     TStepResult result = srDone;
-    const TCopyOutcome copy = CopyFileWithDigest(source, restored);
+    // The archive's bytes are digested as they are read and the copy as it is read back behind the writer.
+    const TCopyOutcome copy = CopyFileWithDigest(source, restored, pSeam, ccReadBack);
     if (!copy.bOK) {
         WriteSysLogLine("Error - unable to restore " + source + ": " + copy.sError);
         Activity(job, bsFailed, fileName + " could not be copied.");
@@ -96,12 +96,13 @@ TStepResult RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder
         Activity(job, bsFailed, fileName + " not verified.");
         result = srFailed;
     } else {
-        // Read back from the copy as it now lies on the disk, not taken from the bytes the copy wrote.
-        const std::string digest = Md5OfFile(restored);
-        WriteSysLogLine("md5 hash " + digest);
-        if (digest != row.Hash) {
+        // Both the archived file as it was read and the copy as it was written must be the file saved.
+        WriteSysLogLine("md5 hash " + copy.sWrittenDigest);
+        if (copy.sDigest != row.Hash || copy.sWrittenDigest != row.Hash) {
             WriteSysLogLine("md5 sum mismatch " + fileName + " " + InQuotes(row.Hash) + " <> " +
-                            InQuotes(digest));
+                            InQuotes(copy.sWrittenDigest));
+            if (copy.sDigest != copy.sWrittenDigest)
+                WriteSysLogLine("md5 sum of the archived file as read " + InQuotes(copy.sDigest));
             Activity(job, bsFailed, fileName + " md5 sum failed comparison.");
             result = srFailed;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copy/HashingCopy.h"
 #include "db/BackupArchiveRecord.h"
 #include "types/JobWorker.h"
 #include "worker/common/StepResult.h"
@@ -7,10 +8,12 @@
 #include <string>
 
 // Copies one archived file back into the restore folder and tests the copy against its file row: it must
-// exist, have the recorded size and the recorded MD5 digest, read back from the copy; a row without a
-// digest (its copy never ended) fails as not verified. A ".vmx" row is read from its ".tvx" file and gets the
+// exist, have the recorded size, and both the archived file as it is read and the copy as it is read back
+// behind the writer must have the recorded MD5 digest; a row without a digest (its copy never ended) fails
+// as not verified. A ".vmx" row is read from its ".tvx" file and gets the
 // restore suffix in its display name; a "backupSnapshot/" row lands at the top of the restore folder. Both
-// folders end in "/". Every outcome is written to the activity log.
+// folders end in "/". Every outcome is written to the activity log. pSeam replaces the copy's reads
+// and writes (tests only).
 TStepResult RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder,
                         const std::string& sRestoreFolder, const TBackupArchiveDetailRecord& row,
-                        const std::string& sRestoreSuffix);
+                        const std::string& sRestoreSuffix, const TFileIoSeam* pSeam = nullptr);

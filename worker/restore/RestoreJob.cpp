@@ -54,13 +54,13 @@ struct TPassResult {
 // backup's memory file was copied while the machine wrote it, so its digest cannot match.
 void RestoreTopLevelFiles(const TjobWorker& job, const std::string& sArchiveFolder,
                           const TRestoreFolder& folder, const TBackupArchiveDetailList& rows, bool bRepair,
-                          TPassResult& result, bool& bSnapshotSeen) {
+                          TPassResult& result, bool& bSnapshotSeen, const TFileIoSeam* pSeam) {
     for (const TBackupArchiveDetailRecord& row : rows) {
         if (IsSnapshotRow(row)) {
             bSnapshotSeen = true;
             continue;
         }
-        TStepResult file = RestoreFile(job, sArchiveFolder, folder.Path() + "/", row, folder.Suffix());
+        TStepResult file = RestoreFile(job, sArchiveFolder, folder.Path() + "/", row, folder.Suffix(), pSeam);
         if (file == srFailed && bRepair && ExtensionLower(row) == ".vmem") {
             WriteSysLogLine("Restoring backup with broken vmsd file, ignoring md5sum error on memory backed "
                             "file as it is expected.");
@@ -73,7 +73,7 @@ void RestoreTopLevelFiles(const TjobWorker& job, const std::string& sArchiveFold
 // The saved state and memory of the snapshot, then the configuration pointed at the state file.
 void RestoreRunningState(const TjobWorker& job, const std::string& sArchiveFolder,
                          const TRestoreFolder& folder, const TBackupArchiveDetailList& rows,
-                         TPassResult& result) {
+                         TPassResult& result, const TFileIoSeam* pSeam) {
     std::string stateFile;
     for (const TBackupArchiveDetailRecord& row : rows) {
         const std::string ext = ExtensionLower(row);
@@ -81,7 +81,7 @@ void RestoreRunningState(const TjobWorker& job, const std::string& sArchiveFolde
             continue;
         if (ext == ".vmsn" && IsSafeStoredFileName(row.FileName))
             stateFile = row.FileName;
-        result.Add(RestoreFile(job, sArchiveFolder, folder.Path() + "/", row, folder.Suffix()));
+        result.Add(RestoreFile(job, sArchiveFolder, folder.Path() + "/", row, folder.Suffix(), pSeam));
     }
     if (!stateFile.empty())
         RewriteVmxCheckPointFile(folder.Path() + "/", job.sVmx, stateFile);
@@ -125,7 +125,7 @@ bool BackupFinished(const std::string& sArchiveFolder) {
     return false;
 }
 
-TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder) {
+TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder, const TFileIoSeam* pSeam) {
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(job.ArchiveID);
     const TBackupArchiveDetailList rows =
         archive.ID > 0 ? TAppDB::BackupArchiveDetailsList(archive.ID) : TBackupArchiveDetailList();
@@ -144,12 +144,12 @@ TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder) {
 
     TPassResult result;
     bool snapshotSeen = false;
-    RestoreTopLevelFiles(job, archiveFolder, folder, rows, repair, result, snapshotSeen);
+    RestoreTopLevelFiles(job, archiveFolder, folder, rows, repair, result, snapshotSeen, pSeam);
     if (repair)
         TJobMetaDataReader::PatchHotBackupVmsdBug(job, folder.Path() + "/");
     // A running-state restore of an archive without snapshot files is a plain restore.
     if (snapshotSeen && job.JobType == jtRestoreRunning)
-        RestoreRunningState(job, archiveFolder, folder, rows, result);
+        RestoreRunningState(job, archiveFolder, folder, rows, result, pSeam);
     folder.HandOver();
 
     // What there is was restored and checked all the same, so the user keeps what the archive holds.
@@ -171,11 +171,11 @@ TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder) {
 
 } // namespace
 
-void ProcessRestoreJob(const TjobWorker& job) {
+void ProcessRestoreJob(const TjobWorker& job, const TFileIoSeam* pSeam) {
     OpenJobLogSection("Starting Restore Job");
     UpdateJobStatusStart(job);
     TRestoreFolder folder;
-    const TRestoreEnd end = RestoreArchive(job, folder);
+    const TRestoreEnd end = RestoreArchive(job, folder, pSeam);
     UpdateJobStatusEnds(job, end.eStatus, end.sInfo);
     CloseJobLogSection();
 }
