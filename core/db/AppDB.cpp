@@ -106,6 +106,7 @@ void UpdateSQLDatabase(int iDBVersion) {
 void disconnectSQLDatabase() {
     if (!Db())
         return;
+    ForgetReusedStatements(Db());
     sqlite3_close_v2(Db());
     Db() = nullptr;
 }

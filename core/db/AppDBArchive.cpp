@@ -141,8 +141,10 @@ void AddFileToArchiveDetails(int ArchiveID, int ID, const std::string& sFileName
         return;
     }
     if (Hash.empty()) {
-        TSqlStatement q(Connection(), "INSERT INTO \"BackupArchiveDetails\" (\"BackupArchiveID\", \"ID\", "
-                                      "\"FileName\", \"FileSize\") VALUES (?1, ?2, ?3, ?4)");
+        TSqlStatement q(Connection(),
+                        "INSERT INTO \"BackupArchiveDetails\" (\"BackupArchiveID\", \"ID\", \"FileName\", "
+                        "\"FileSize\") VALUES (?1, ?2, ?3, ?4)",
+                        TSqlStatement::suReused);
         q.Bind(1, ArchiveID).Bind(2, ID).Bind(3, sFileName).Bind(4, std::to_string(iFileSize)).Execute();
         return;
     }
@@ -158,8 +160,10 @@ void AddFileToArchiveDetails(int ArchiveID, int ID, const std::string& sFileName
 }
 
 void UpdateArchiveDetailsDigest(int ArchiveID, int ID, uint64_t iFileSize, const std::string& Hash) {
-    TSqlStatement q(Connection(), "UPDATE \"BackupArchiveDetails\" SET \"FileSize\" = ?3, \"HashType\" = 1, "
-                                  "\"Hash\" = ?4 WHERE \"BackupArchiveID\" = ?1 AND \"ID\" = ?2");
+    TSqlStatement q(Connection(),
+                    "UPDATE \"BackupArchiveDetails\" SET \"FileSize\" = ?3, \"HashType\" = 1, \"Hash\" = ?4 "
+                    "WHERE \"BackupArchiveID\" = ?1 AND \"ID\" = ?2",
+                    TSqlStatement::suReused);
     q.Bind(1, ArchiveID).Bind(2, ID).Bind(3, std::to_string(iFileSize)).Bind(4, Hash);
     UpdateArchiveRow(q, "Unable to find details line " + Id(ArchiveID) + "," + Id(ID) +
                             " in UpdateArchiveDetailsDigest");
@@ -169,7 +173,8 @@ int UpdateBackupArchiveProcessingFile(int ArchiveID, const std::string& Processi
                                       bool bIncrement) {
     TSqlStatement q(Connection(),
                     "UPDATE \"BackupArchive\" SET \"ProcessingFile\" = ?2, \"FileSize\" = ?3, "
-                    "\"FileCount\" = \"FileCount\" + ?4 WHERE \"ID\" = ?1 RETURNING \"FileCount\"");
+                    "\"FileCount\" = \"FileCount\" + ?4 WHERE \"ID\" = ?1 RETURNING \"FileCount\"",
+                    TSqlStatement::suReused);
     q.Bind(1, ArchiveID)
         .Bind(2, ProcessingFile)
         .Bind(3, std::to_string(iFileSize))
@@ -187,22 +192,37 @@ int UpdateBackupArchiveProcessingFile(int ArchiveID, const std::string& Processi
 }
 
 void IncrementBackupArchiveProcessedSize(int ArchiveID) {
+    TSqlStatement q(Connection(), "SELECT \"FileSize\" FROM \"BackupArchive\" WHERE \"ID\" = ?1",
+                    TSqlStatement::suReused);
+    q.Bind(1, ArchiveID);
+    if (!q.Step()) {
+        WriteTextLogLine(SummaryMissing(ArchiveID, "UpdateBackupArchiveProcessedSize"));
+        return;
+    }
+    const uint64_t size = ReadSize(q.Text(0), "FileSize", ArchiveID);
+    q.Reset();
+    AddToBackupArchiveProcessedSize(ArchiveID, size, "", 0);
+}
+
+void AddToBackupArchiveProcessedSize(int ArchiveID, uint64_t iFileSize, const std::string& ProcessingFile,
+                                     uint64_t iProcessingSize) {
     uint64_t processed = 0;
     {
-        TSqlStatement q(Connection(),
-                        "SELECT \"ProcessedSize\", \"FileSize\" FROM \"BackupArchive\" WHERE \"ID\" = ?1");
+        TSqlStatement q(Connection(), "SELECT \"ProcessedSize\" FROM \"BackupArchive\" WHERE \"ID\" = ?1",
+                        TSqlStatement::suReused);
         q.Bind(1, ArchiveID);
         if (!q.Step()) {
             WriteTextLogLine(SummaryMissing(ArchiveID, "UpdateBackupArchiveProcessedSize"));
             return;
         }
-        processed =
-            ReadSize(q.Text(0), "ProcessedSize", ArchiveID) + ReadSize(q.Text(1), "FileSize", ArchiveID);
+        processed = ReadSize(q.Text(0), "ProcessedSize", ArchiveID) + iFileSize;
     }
     TSqlStatement u(Connection(),
-                    "UPDATE \"BackupArchive\" SET \"ProcessedSize\" = ?2, \"ProcessingFile\" = '', "
-                    "\"FileSize\" = '0' WHERE \"ID\" = ?1");
-    u.Bind(1, ArchiveID).Bind(2, std::to_string(processed)).Execute();
+                    "UPDATE \"BackupArchive\" SET \"ProcessedSize\" = ?2, \"ProcessingFile\" = ?3, "
+                    "\"FileSize\" = ?4 WHERE \"ID\" = ?1",
+                    TSqlStatement::suReused);
+    u.Bind(1, ArchiveID).Bind(2, std::to_string(processed)).Bind(3, ProcessingFile);
+    u.Bind(4, std::to_string(iProcessingSize)).Execute();
     if (bDebugLogging)
         WriteTextLogLine("Updating Summary ID " + Id(ArchiveID) + " Size " + std::to_string(processed) +
                          " in UpdateBackupArchiveProcessedSize");

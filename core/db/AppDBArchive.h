@@ -27,7 +27,12 @@ void AddFileToArchiveDetails(int ArchiveID, int ID, const std::string& sFileName
 void UpdateArchiveDetailsDigest(int ArchiveID, int ID, uint64_t iFileSize, const std::string& Hash);
 int UpdateBackupArchiveProcessingFile(int ArchiveID, const std::string& ProcessingFile, uint64_t iFileSize,
                                       bool bIncrement);
+// Adds the size of the file being processed (its FileSize column) to the processed size and clears it.
 void IncrementBackupArchiveProcessedSize(int ArchiveID);
+// Adds a finished file's own size to the processed size and names the file now being processed (empty,
+// with size 0, for none): files copied side by side each add their own size.
+void AddToBackupArchiveProcessedSize(int ArchiveID, uint64_t iFileSize, const std::string& ProcessingFile,
+                                     uint64_t iProcessingSize);
 TBackupArchiveRecord BARecordforArchiveID(int ArchiveID);
 std::string BACommentforArchiveID(int ArchiveID);
 void updateBackupArchiveComments(int ArchiveID, const std::string& Comments);

@@ -87,7 +87,8 @@ void UpdateVMJobBackupEnds(int JobID, int ScheduleID, TDateTime dtLastRunFinishe
 
 TVMJobRecord VMJobRecordForJobSchedule(int JobID, int ScheduleID) {
     TSqlStatement q(Connection(),
-                    (std::string(cJobSelect) + "WHERE \"ID\" = ?1 AND \"ScheduleID\" = ?2").c_str());
+                    (std::string(cJobSelect) + "WHERE \"ID\" = ?1 AND \"ScheduleID\" = ?2").c_str(),
+                    TSqlStatement::suReused);
     q.Bind(1, JobID).Bind(2, ScheduleID);
     if (!q.Step()) {
         LogJob(JobID, ScheduleID, " is not found in our database, VMJobRecordForJobSchedule.");

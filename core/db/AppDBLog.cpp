@@ -16,7 +16,8 @@ void WriteLog(const std::string& sVmx, TBackupProcess eProcess, TBackupStatus eS
     }
     TSqlStatement q(Connection(),
                     "INSERT INTO \"Log\" (\"BackupDateTime\", \"VMID\", \"Process\", \"Status\", "
-                    "\"Level\", \"Description\") VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                    "\"Level\", \"Description\") VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                    TSqlStatement::suReused);
     q.Bind(1, DateTimeToISO(Now())).Bind(2, vmid).Bind(3, eProcess).Bind(4, eStatus).Bind(5, eLevel);
     q.Bind(6, sDescription).Execute();
 }

@@ -42,7 +42,8 @@ void AddVirtualMachine(const std::string& sUUIDBios, const std::string& sVmx, co
 }
 
 int VMIDforVirtualMachineVmx(const std::string& sVmx) {
-    TSqlStatement q(Connection(), "SELECT MIN(\"VMID\") FROM \"VirtualMachines\" WHERE \"Vmx\" = ?1");
+    TSqlStatement q(Connection(), "SELECT MIN(\"VMID\") FROM \"VirtualMachines\" WHERE \"Vmx\" = ?1",
+                    TSqlStatement::suReused);
     q.Bind(1, sVmx);
     return q.Step() && !q.IsNull(0) ? static_cast<int>(q.Int(0)) : -1;
 }

@@ -1,14 +1,70 @@
 #include "db/SqlStatement.h"
 
+#include <map>
+#include <mutex>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
-TSqlStatement::TSqlStatement(sqlite3* db, const char* sql) : m_db(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+namespace {
+
+// Idle prepared statements by connection and text; one in use is out of the store, so the same text
+// can be in use twice at once.
+struct TReuseStore {
+    std::mutex mutex;
+    std::map<std::pair<sqlite3*, std::string>, std::vector<sqlite3_stmt*>> idle;
+};
+
+TReuseStore& Store() {
+    static TReuseStore store;
+    return store;
+}
+
+sqlite3_stmt* TakeIdle(sqlite3* db, const char* sql) {
+    TReuseStore& store = Store();
+    std::lock_guard lock(store.mutex);
+    const auto it = store.idle.find({db, sql});
+    if (it == store.idle.end() || it->second.empty())
+        return nullptr;
+    sqlite3_stmt* stmt = it->second.back();
+    it->second.pop_back();
+    return stmt;
+}
+
+} // namespace
+
+TSqlStatement::TSqlStatement(sqlite3* db, const char* sql, TUse eUse) : m_db(db), m_use(eUse) {
+    if (eUse == suReused && (m_stmt = TakeIdle(db, sql)) != nullptr)
+        return;
+    const unsigned flags = eUse == suReused ? SQLITE_PREPARE_PERSISTENT : 0;
+    if (sqlite3_prepare_v3(db, sql, -1, flags, &m_stmt, nullptr) != SQLITE_OK)
         Fail("prepare");
 }
 
 TSqlStatement::~TSqlStatement() {
-    sqlite3_finalize(m_stmt);
+    if (m_use != suReused || !m_stmt) {
+        sqlite3_finalize(m_stmt);
+        return;
+    }
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    TReuseStore& store = Store();
+    std::lock_guard lock(store.mutex);
+    store.idle[{m_db, sqlite3_sql(m_stmt)}].push_back(m_stmt);
+}
+
+void ForgetReusedStatements(sqlite3* db) {
+    TReuseStore& store = Store();
+    std::lock_guard lock(store.mutex);
+    for (auto it = store.idle.begin(); it != store.idle.end();) {
+        if (it->first.first != db) {
+            ++it;
+            continue;
+        }
+        for (sqlite3_stmt* stmt : it->second)
+            sqlite3_finalize(stmt);
+        it = store.idle.erase(it);
+    }
 }
 
 bool EDatabaseError::IsBusy() const {

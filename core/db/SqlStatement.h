@@ -22,10 +22,13 @@ private:
     int m_code;
 };
 
-// One prepared statement with bound parameters; values never become statement text.
+// One prepared statement with bound parameters; values never become statement text. A statement marked
+// reused is prepared once per connection and text, and kept for the next use of the same text after this
+// object goes; ForgetReusedStatements must run before that connection closes.
 class TSqlStatement {
 public:
-    TSqlStatement(sqlite3* db, const char* sql);
+    enum TUse { suOnce, suReused };
+    TSqlStatement(sqlite3* db, const char* sql, TUse eUse = suOnce);
     ~TSqlStatement();
     TSqlStatement(const TSqlStatement&) = delete;
     TSqlStatement& operator=(const TSqlStatement&) = delete;
@@ -53,7 +56,11 @@ private:
     [[noreturn]] void Fail(const char* what) const;
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    TUse m_use;
 };
+
+// Finalizes the statements kept for reuse on db.
+void ForgetReusedStatements(sqlite3* db);
 
 // Runs one or more statements without parameters (schema text only).
 void ExecuteScript(sqlite3* db, const char* sql);

@@ -7,22 +7,24 @@
 
 #include <string>
 
-// The copying of a backup: one file at a time into the archive folder, each read once with its MD5 digest
-// taken of the bytes written, its rows, counters and checks. Every routine fails when a file could not be
-// copied; after the first such file the rest of the list is passed over. pSeam replaces the copy's reads
-// and writes (tests only).
+// The copying of a backup into the archive folder: each file read once with its MD5 digest taken of the
+// bytes written, its rows, counters and checks. Several files may copy at once; what they leave is
+// recorded file by file in list order all the same: a file's row and line number before its copy, its
+// digest, counters and log lines after it, the processing file the first one still copying. Every routine
+// fails when a file could not be copied: no file after it is started, those already copying finish and
+// are recorded.
 
-// Copies sSourceFolder + sFileName into the archive folder, or into its "backupSnapshot/" sub-folder.
-TStepResult BackupFile(const TjobWorker& job, const std::string& sSourceFolder, const std::string& sFileName,
-                       bool bSnapshot, const TFileIoSeam* pSeam = nullptr);
+struct TCopySetup {
+    const TFileIoSeam* pSeam = nullptr; // replaces the copies' reads and writes (tests only)
+    int iFilesAtOnce = 0;               // 0: chosen from the cores and the target
+};
+
 // Every file of a machine that is shut down.
-TStepResult BackupShutdownVM(const TjobWorker& job, const TVMFileList& files,
-                             const TFileIoSeam* pSeam = nullptr);
+TStepResult BackupShutdownVM(const TjobWorker& job, const TVMFileList& files, const TCopySetup& setup = {});
 // The configuration files, before the snapshot is taken.
-TStepResult BackupConfig(const TjobWorker& job, const TVMFileList& files, const TFileIoSeam* pSeam = nullptr);
+TStepResult BackupConfig(const TjobWorker& job, const TVMFileList& files, const TCopySetup& setup = {});
 // While the snapshot exists: the files that are neither configuration files nor live memory.
-TStepResult BackupRunningVM(const TjobWorker& job, const TVMFileList& files,
-                            const TFileIoSeam* pSeam = nullptr);
+TStepResult BackupRunningVM(const TjobWorker& job, const TVMFileList& files, const TCopySetup& setup = {});
 // Makes "backupSnapshot/" afresh and copies the snapshot's files into it.
 TStepResult BackupVMSnapshotFiles(const TjobWorker& job, const TVMFileList& snapshotFiles,
-                                  const TFileIoSeam* pSeam = nullptr);
+                                  const TCopySetup& setup = {});

@@ -28,7 +28,7 @@ void LogDashes() {
 // be on the machine.
 class TBackupRun {
 public:
-    TBackupRun(const TjobWorker& job, const TFileIoSeam* pSeam) : m_job(job), m_seam(pSeam) {}
+    TBackupRun(const TjobWorker& job, const TCopySetup& setup) : m_job(job), m_setup(setup) {}
 
     void Run();
     // Leaves the machine without this job's snapshot and records the job as aborted.
@@ -44,7 +44,7 @@ private:
     void RemoveOwnSnapshot() const;
 
     TjobWorker m_job;
-    const TFileIoSeam* m_seam;
+    TCopySetup m_setup;
     bool m_bSnapshotTaken = false;
 };
 
@@ -112,7 +112,7 @@ void TBackupRun::ShutdownCopy(const TVMFileList& files) {
         Ends(bsFailed, cRunningStateUnknownReason);
         return;
     }
-    if (BackupShutdownVM(m_job, files, m_seam) == srFailed) {
+    if (BackupShutdownVM(m_job, files, m_setup) == srFailed) {
         Ends(bsFailed, "Could not copy all files.");
         return;
     }
@@ -135,7 +135,7 @@ void TBackupRun::HotCopy(const TVMFileList& files) {
 }
 
 void TBackupRun::HotCopyFromSnapshot(const TVMFileList& files) {
-    if (BackupConfig(m_job, files, m_seam) == srFailed) {
+    if (BackupConfig(m_job, files, m_setup) == srFailed) {
         Ends(bsFailed, "Failed, unable to copy the VM configuration files.");
         return;
     }
@@ -149,9 +149,9 @@ void TBackupRun::HotCopyFromSnapshot(const TVMFileList& files) {
     TAppDB::UpdateBackupArchiveTotalSize(m_job.ArchiveID, TvmxHardware::VMPackageSize(m_job.sVmx));
     const TVMFileList snapshotFiles = enumerateSnapshotFiles(files, m_job.sVmx);
     // The list from before the snapshot: none of the files that came with it is copied here.
-    TStepResult copied = BackupRunningVM(m_job, files, m_seam);
+    TStepResult copied = BackupRunningVM(m_job, files, m_setup);
     if (copied == srDone)
-        copied = BackupVMSnapshotFiles(m_job, snapshotFiles, m_seam);
+        copied = BackupVMSnapshotFiles(m_job, snapshotFiles, m_setup);
     RemoveSnapshot(m_job.sVmx);
     m_bSnapshotTaken = false;
     TAppDB::UpdateBackupArchive(m_job, bsProcessing, m_job.dtStart, "");
@@ -192,10 +192,10 @@ void TBackupRun::RemoveOwnSnapshot() const {
 
 } // namespace
 
-void ProcessBackupJob(const TjobWorker& job, const TFileIoSeam* pSeam) {
+void ProcessBackupJob(const TjobWorker& job, const TFileIoSeam* pSeam, int iFilesAtOnce) {
     if (job.sVmx.empty())
         return;
-    TBackupRun run(job, pSeam);
+    TBackupRun run(job, TCopySetup{pSeam, iFilesAtOnce});
     try {
         run.Run();
     } catch (const std::exception& e) {

@@ -1,0 +1,7 @@
+#include "copy/CopyThread.h"
+
+#include <utility>
+
+std::thread StartCopyThread(std::function<void()> work) {
+    return std::thread(std::move(work));
+}
