@@ -3,11 +3,16 @@
 // without a final sync) file by file. Figures are ratios to md5sum alone.
 //
 //   bench_BackupBench [machine size in MiB, default 4096] [folder, default TMPDIR] [rounds, default 3]
+//                     [layout: mixed, extents or single, default mixed] [backup disk's folder, default
+//                     the machine's folder] [worker program, default this build's]
 //
 // The three are run in turn for each round and the best time of each counts, so that other work on the
 // machine disturbs the ratios as little as possible.
-// The machine has one large flat disk extent (half the size), four split extents (an eighth each) and the
-// small files of a bundle (configuration, descriptors, NVRAM, logs).
+// The machine has the small files of a bundle (configuration, descriptors, NVRAM, logs) and its disk:
+// mixed, one large flat extent (half the size) and four split extents (an eighth each); extents, eight
+// split extents of an eighth each (the layout of a growable disk); single, one flat extent. The backup disk
+// may lie elsewhere (a memory file system stands for a solid-state disk); another build of the worker
+// gives a baseline on the same machine.
 #include "bench/BenchSupport.h"
 #include "testbed/ChildProcess.h"
 #include "testbed/SampleMachine.h"
@@ -19,8 +24,10 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
+#include "platform/RotatingDisk.h"
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
+#include "worker/backup/FilesAtOnce.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +36,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,11 +53,24 @@ void ReadWhole(const std::string& sPath) {
     ::close(fd);
 }
 
-TSampleMachine BenchMachine() {
+// The generated machine's large files, by name and size in MiB.
+std::vector<std::pair<std::string, size_t>> DiskFiles(const std::string& sLayout, size_t iMiB) {
+    std::vector<std::pair<std::string, size_t>> files;
+    const int extents = sLayout == "extents" ? 8 : sLayout == "single" ? 0 : 4;
+    if (sLayout != "extents")
+        files.emplace_back("Large-flat.vmdk", sLayout == "single" ? iMiB : iMiB / 2);
+    for (int i = 1; i <= extents; ++i)
+        files.emplace_back("Split-f00" + std::to_string(i) + ".vmdk", iMiB / 8);
+    return files;
+}
+
+TSampleMachine BenchMachine(const std::string& sLayout) {
     TSampleMachine vm("Bench Machine");
     vm.logFiles = 6;
-    vm.disks.push_back({"scsi0:0", "Large.vmdk", sdkMonolithicFlat, 1, 512});
-    vm.disks.push_back({"scsi0:1", "Split.vmdk", sdkSplitFlat, 4, 512});
+    if (sLayout != "extents")
+        vm.disks.push_back({"scsi0:0", "Large.vmdk", sdkMonolithicFlat, 1, 512});
+    if (sLayout != "single")
+        vm.disks.push_back({"scsi0:1", "Split.vmdk", sdkSplitFlat, sLayout == "extents" ? 8 : 4, 512});
     return vm;
 }
 
@@ -72,14 +93,18 @@ int main(int argc, char** argv) {
     sUserAppSupportPath = sandbox.UserAppSupportPath();
     TAppDB::connectToSQLDatabase();
 
-    const TSampleMachine vm = BenchMachine();
+    const std::string layout = argc > 4 ? argv[4] : "mixed";
+    const TSampleMachine vm = BenchMachine(layout);
     const std::string vmx = vm.Write(sandbox.Home() + "/Virtual Machines");
     const std::string folder = ExtractFilePath(vmx);
-    MakeFile(folder + "Large-flat.vmdk", mib / 2);
-    for (int i = 1; i <= 4; ++i)
-        MakeFile(folder + "Split-f00" + std::to_string(i) + ".vmdk", mib / 8);
+    for (const auto& [name, size] : DiskFiles(layout, mib))
+        MakeFile(folder + name, size);
     TAppDB::AddVirtualMachine(vm.uuidBios, vmx, vm.name, false);
-    const std::string volume = sandbox.Base() + "/Backup Disk";
+    std::optional<TSandbox> disk;
+    if (argc > 5)
+        disk.emplace(argv[5]);
+    const std::string worker = argc > 6 ? argv[6] : "";
+    const std::string volume = (disk ? disk->Base() : sandbox.Base()) + "/Backup Disk";
     fs::create_directories(volume + "/Tolvane/Archive");
     TAppDB::setDefaultTarget(volume);
 
@@ -117,7 +142,7 @@ int main(int argc, char** argv) {
         TAppDB::AddVMJobToQueue(vmx, 0, 0, 0, "", jtOnDemand, Now());
         // From the worker's start until it has closed the backup's log section.
         backup = std::min(backup, Seconds([&] {
-                              const TWorkerLaunch run = RunWorkerForJobs(sandbox, 1);
+                              const TWorkerLaunch run = RunWorkerForJobs(sandbox, 1, 600, worker);
                               Check(run.bJobsDone, "the worker did not end the backup job");
                           }));
         const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(round + 1);
@@ -129,8 +154,11 @@ int main(int argc, char** argv) {
         ::sleep(1);
     }
 
-    std::printf("machine: %zu files, %.0f MiB in %s, best of %d rounds\n", files.size(),
+    std::printf("machine (%s): %zu files, %.0f MiB in %s, best of %d rounds\n", layout.c_str(), files.size(),
                 static_cast<double>(total) / (1 << 20), sandbox.Base().c_str(), rounds);
+    std::printf("backup disk in %s (%s), files at once %d, worker %s\n", volume.c_str(),
+                IsOnRotatingDisk(volume) ? "rotating" : "not rotating", FilesAtOnceFor(volume),
+                worker.empty() ? "of this build" : worker.c_str());
     std::printf("md5sum alone                      %7.2f s  1.00\n", md5sum);
     std::printf("md5sum then cp -p, file by file   %7.2f s  %.2f\n", twoPass, twoPass / md5sum);
     std::printf("  the same, then sync             %7.2f s  %.2f\n", twoPassSynced, twoPassSynced / md5sum);

@@ -63,10 +63,11 @@ private:
 
 } // namespace
 
-TWorkerLaunch RunWorkerForJobs(const TSandbox& sandbox, int iJobs, int iTimeoutSeconds) {
+TWorkerLaunch RunWorkerForJobs(const TSandbox& sandbox, int iJobs, int iTimeoutSeconds,
+                               const std::string& sProgram) {
     TLogWatch log(sandbox.WorkerLogFile());
     TSpawnRequest request;
-    request.sProgram = BuiltProgramPath("tolvaneWorker");
+    request.sProgram = sProgram.empty() ? BuiltProgramPath("tolvaneWorker") : sProgram;
     request.args = {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()};
     request.extraEnvironment = {{"TOLVANE_ROOT", sandbox.SystemRoot()}};
     request.error = TStdStream::ssToOutput;

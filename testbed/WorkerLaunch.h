@@ -15,4 +15,6 @@ struct TWorkerLaunch {
     std::string sOutput;    // standard output and standard error together
 };
 
-TWorkerLaunch RunWorkerForJobs(const TSandbox& sandbox, int iJobs, int iTimeoutSeconds = 600);
+// sProgram: another build of the worker (a benchmark's baseline); empty for this build's.
+TWorkerLaunch RunWorkerForJobs(const TSandbox& sandbox, int iJobs, int iTimeoutSeconds = 600,
+                               const std::string& sProgram = "");

@@ -1,0 +1,113 @@
+// Speed of a restore through the worker program against copying the archived disk with cp -p and then
+// reading the copy back with md5sum, the two passes a checked restore once took, on the same archive in
+// the same run. Figures are ratios to that baseline.
+//
+//   bench_RestoreBench [disk size in MiB, default 2048] [folder, default TMPDIR] [rounds, default 3]
+//                      [worker program, default this build's]
+//
+// The archive is made once by a backup through the worker; each round runs the baseline and the restore in
+// turn, each from an archive in the page cache, and the best time of each counts.
+#include "bench/BenchSupport.h"
+#include "testbed/ChildProcess.h"
+#include "testbed/SampleMachine.h"
+#include "testbed/Sandbox.h"
+#include "testbed/WorkerLaunch.h"
+
+#include "db/AppDB.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBSystem.h"
+#include "db/AppDBVirtualMachines.h"
+#include "db/AppDBWorkQueue.h"
+#include "settings/ProcessSettings.h"
+#include "util/FileSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Check(bool bOK, const char* sWhat) {
+    if (bOK)
+        return;
+    std::fprintf(stderr, "bench failed: %s\n", sWhat);
+    std::exit(1);
+}
+
+void ReadWhole(const std::string& sPath) {
+    std::vector<char> buf(4 << 20);
+    const int fd = ::open(sPath.c_str(), O_RDONLY);
+    while (::read(fd, buf.data(), buf.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2048;
+    const char* tmp = std::getenv("TMPDIR");
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const std::string worker = argc > 4 ? argv[4] : "";
+    TSandbox sandbox(argc > 2 ? argv[2] : (tmp && *tmp ? tmp : "/tmp"));
+    sandbox.CreateDatabase(4);
+    sandbox.WriteEnvironmentFile();
+    sUserAppSupportPath = sandbox.UserAppSupportPath();
+    TAppDB::connectToSQLDatabase();
+    const struct passwd* pw = ::getpwuid(::geteuid());
+    TAppDB::SystemSetUserID(pw ? pw->pw_name : "", "staff", "");
+
+    TSampleMachine vm("Bench Machine");
+    vm.disks.push_back({"scsi0:0", "Large.vmdk", sdkMonolithicFlat, 1, 512});
+    const std::string vmx = vm.Write(sandbox.Home() + "/Virtual Machines");
+    MakeFile(ExtractFilePath(vmx) + "Large-flat.vmdk", mib);
+    TAppDB::AddVirtualMachine(vm.uuidBios, vmx, vm.name, false);
+    const std::string volume = sandbox.Base() + "/Backup Disk";
+    fs::create_directories(volume + "/Tolvane/Archive");
+    TAppDB::setDefaultTarget(volume);
+    TAppDB::AddVMJobToQueue(vmx, 0, 0, 0, "", jtOnDemand, Now());
+    Check(RunWorkerForJobs(sandbox, 1).bJobsDone, "the worker did not end the backup job");
+    const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(1);
+    Check(archive.Status == bsSuccess, "the backup did not finish");
+    const std::string archived = archive.TargetPath + "Large-flat.vmdk";
+
+    const std::string scratch = sandbox.Base() + "/scratch/", restores = sandbox.Base() + "/Restores";
+    double twoPass = 1e9, restore = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        fs::create_directories(scratch);
+        ReadWhole(archived);
+        twoPass = std::min(twoPass, Seconds([&] {
+                               RunChild("/usr/bin/cp", {"-p", "--", archived, scratch});
+                               RunChild("/usr/bin/md5sum", {"--", scratch + "Large-flat.vmdk"});
+                           }));
+        fs::remove_all(scratch);
+        ::sync();
+
+        fs::create_directories(restores);
+        ReadWhole(archived);
+        TAppDB::AddVMJobToQueue(vmx, 0, archive.ID, 0, restores, jtRestore, Now());
+        restore = std::min(restore, Seconds([&] {
+                               const TWorkerLaunch run = RunWorkerForJobs(sandbox, 1, 600, worker);
+                               Check(run.bJobsDone, "the worker did not end the restore job");
+                           }));
+        Check(TAppDB::BARecordforArchiveID(archive.ID).Info == "Restored",
+              "the restore did not pass its checks");
+        fs::remove_all(restores);
+        ::sync();
+    }
+
+    std::printf("archive of %zu MiB in %s, best of %d rounds, worker %s\n", mib, sandbox.Base().c_str(),
+                rounds, worker.empty() ? "of this build" : worker.c_str());
+    std::printf("cp -p then md5sum                 %7.2f s  1.00\n", twoPass);
+    std::printf("restore through the worker        %7.2f s  %.2f\n", restore, restore / twoPass);
+    TAppDB::disconnectSQLDatabase();
+    return 0;
+}
