@@ -3,8 +3,11 @@
 // the same run. Figures are ratios to that baseline.
 //
 //   bench_RestoreBench [disk size in MiB, default 2048] [folder, default TMPDIR] [rounds, default 3]
-//                      [worker program, default this build's]
+//                      [worker program, default this build's] [restore folder's parent, default the
+//                      archive's folder]
 //
+// The restore, like the baseline's copy, may go to another file system: a memory file system shows the
+// cost of the reads and both digests without the disk's writes.
 // The archive is made once by a backup through the worker; each round runs the baseline and the restore in
 // turn, each from an archive in the page cache, and the best time of each counts.
 #include "bench/BenchSupport.h"
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
@@ -79,7 +83,11 @@ int main(int argc, char** argv) {
     Check(archive.Status == bsSuccess, "the backup did not finish");
     const std::string archived = archive.TargetPath + "Large-flat.vmdk";
 
-    const std::string scratch = sandbox.Base() + "/scratch/", restores = sandbox.Base() + "/Restores";
+    std::optional<TSandbox> elsewhere;
+    if (argc > 5)
+        elsewhere.emplace(argv[5]);
+    const std::string into = elsewhere ? elsewhere->Base() : sandbox.Base();
+    const std::string scratch = into + "/scratch/", restores = into + "/Restores";
     double twoPass = 1e9, restore = 1e9;
     for (int round = 0; round < rounds; ++round) {
         fs::create_directories(scratch);

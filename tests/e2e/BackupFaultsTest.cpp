@@ -27,20 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The path an open descriptor of this process names.
-std::string PathOfFd(int fd) {
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
-}
-
-TjobWorker OnDemandJob(const std::string& sVmx) {
-    TjobWorker job;
-    job.sVmx = sVmx;
-    job.JobType = jtOnDemand;
-    job.ScheduleType = stOnDemand;
-    return job;
-}
-
 bool Contains(const std::vector<std::string>& lines, const std::string& sLine) {
     return std::find(lines.begin(), lines.end(), sLine) != lines.end();
 }
@@ -116,7 +102,8 @@ void PrintTo(const TCopyFault& fault, std::ostream* os) {
 }
 
 // A file that cannot be copied whole fails the backup: the files after it are passed over and the job
-// ends with its failure text; the digest of a failed copy is never recorded.
+// ends with its failure text; the digest of a failed copy is never recorded. One file at a time, so that
+// no file after it is under way (several at once are tested with the parallel backup).
 class BackupCopyFaultTest : public ::testing::TestWithParam<TCopyFault> {
 protected:
     TBackupFixtureState backup;
@@ -128,7 +115,7 @@ TEST_P(BackupCopyFaultTest, FailedFileEndsTheBackupAsFailed) {
     if (fault.running)
         backup.vmware.Start(backup.sVmx);
     const TFileIoSeam seam = FaultSeam(fault.kind, victim);
-    ProcessBackupJob(OnDemandJob(backup.sVmx), &seam);
+    ProcessBackupJob(OnDemandJob(backup.sVmx), &seam, 1);
 
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
     EXPECT_EQ(archive.Status, bsFailed);

@@ -20,14 +20,6 @@ namespace {
 
 constexpr int cAtOnce = 4;
 
-TjobWorker OnDemandJob(const std::string& sVmx) {
-    TjobWorker job;
-    job.sVmx = sVmx;
-    job.JobType = jtOnDemand;
-    job.ScheduleType = stOnDemand;
-    return job;
-}
-
 // What a backup leaves, apart from its times and its folder.
 struct TBackupRecord {
     TBackupArchiveRecord archive;
@@ -98,9 +90,7 @@ TEST(ParallelBackupFaultTest, OneFailingFileEndsTheJobAndLeavesTheOthersWhole) {
     const std::string victim = "Split-f002.vmdk";
     TFileIoSeam seam;
     seam.read = [victim](int fd, void* b, size_t n) -> ssize_t {
-        std::error_code ec;
-        const std::string path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
-        if (EndsWith(path, "/" + victim) && ::lseek(fd, 0, SEEK_CUR) > 0) {
+        if (EndsWith(PathOfFd(fd), "/" + victim) && ::lseek(fd, 0, SEEK_CUR) > 0) {
             errno = EIO;
             return -1;
         }

@@ -21,11 +21,6 @@ namespace {
 
 const std::string cVictim = "Virtual Disk-s001.vmdk";
 
-std::string PathOfFd(int fd) {
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
-}
-
 struct TRestoreFault {
     const char* name;
     // Damages the archive before the restore, or gives the seam that damages the restored copy.
@@ -43,10 +38,7 @@ class RestoreFaultTest : public ::testing::TestWithParam<TRestoreFault> {};
 
 TEST_P(RestoreFaultTest, DamageOnEitherSideFailsTheFile) {
     TBackupFixtureState backup;
-    TjobWorker job;
-    job.sVmx = backup.sVmx;
-    job.JobType = jtOnDemand;
-    job.ScheduleType = stOnDemand;
+    TjobWorker job = OnDemandJob(backup.sVmx);
     ProcessBackupJob(job);
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
     ASSERT_EQ(archive.Status, bsSuccess);

@@ -94,12 +94,18 @@ std::unique_ptr<TFileCopy> StartFile(const TjobWorker& job, const std::string& s
     TAppDB::AddFileToArchiveDetails(job.ArchiveID, file->iLine, rowName, file->iSize, "");
     before.Commit();
     TFileCopy* f = file.get();
-    f->worker = StartCopyThread([f, pSeam] {
-        f->t0 = Now();
-        f->copy = CopyFileWithDigest(f->sSource, f->sDestination, pSeam);
-        f->t1 = Now();
-        f->iCopySize = static_cast<uint64_t>(getFileSize(f->sDestination));
-    });
+    f->t0 = Now();
+    f->worker = StartCopyThread(
+        [f, pSeam] {
+            f->copy = CopyFileWithDigest(f->sSource, f->sDestination, pSeam);
+            f->t1 = Now();
+            f->iCopySize = static_cast<uint64_t>(getFileSize(f->sDestination));
+        },
+        [f](const std::string& sError) {
+            f->copy = TCopyOutcome{};
+            f->copy.sError = sError;
+            f->t1 = Now();
+        });
     return file;
 }
 

@@ -18,6 +18,19 @@
 
 namespace fs = std::filesystem;
 
+TjobWorker OnDemandJob(const std::string& sVmx) {
+    TjobWorker job;
+    job.sVmx = sVmx;
+    job.JobType = jtOnDemand;
+    job.ScheduleType = stOnDemand;
+    return job;
+}
+
+std::string PathOfFd(int fd) {
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+}
+
 TBackupFixtureState::TBackupFixtureState(const TSampleMachine& vm)
     : vmware(db.sandbox.FakeVmrunPath()), machine(vm) {
     ::unsetenv("TOLVANE_FAKE_VMRUN_STATE");

@@ -4,6 +4,7 @@
 #include "testbed/FakeVmware.h"
 #include "testbed/SampleMachine.h"
 #include "tests/support/DatabaseSupport.h"
+#include "types/JobWorker.h"
 #include "util/DateTime.h"
 
 #include "db/BackupArchiveRecord.h"
@@ -12,6 +13,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+// An on-demand backup of the machine at sVmx, as the worker picks it up.
+TjobWorker OnDemandJob(const std::string& sVmx);
+// The path an open descriptor of this process names (for seams that fail one file).
+std::string PathOfFd(int fd);
 
 // A machine to back up in a sandbox: the database knows it, the fake VMware Fusion runs it on request and
 // a backup disk with its archive tree is the default target. The process-wide settings are the worker's,
