@@ -1,0 +1,47 @@
+#include "app/ProgramBody.h"
+
+#include "app/ApplicationStyle.h"
+#include "app/DesktopServices.h"
+#include "forms/LongLivedWindows.h"
+#include "forms/VMBackupStartfrm.h"
+#include "gui/ProgramEnd.h"
+#include "navigation/FocusTree.h"
+#include "platform/RunningExecutable.h"
+#include "startup/InitialisationChecks.h"
+
+#include <QApplication>
+
+namespace {
+
+constexpr int cStartFailedExitCode = 1;
+
+} // namespace
+
+int RunProgramBody(const std::string& sExecutable) {
+    bool started = false;
+    try {
+        started = InitialisationChecks(sExecutable);
+    } catch (const TProgramEndRequest& end) {
+        ResetFocusTree();
+        return end.iExitCode;
+    }
+    ResetFocusTree();
+    if (!started)
+        return cStartFailedExitCode;
+
+    SetDefaultApplicationStyle();
+    CreateLongLivedWindows();
+    frmVMBackupStart->ShowCentred();
+    const int exitCode = QApplication::exec();
+    DestroyLongLivedWindows();
+    return exitCode;
+}
+
+int RunTolvane(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    // Windows hide rather than close; the program ends only through StopApplication.
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallDesktopServices();
+    return RunProgramBody(RunningExecutablePath());
+}

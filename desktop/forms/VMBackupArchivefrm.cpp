@@ -1,0 +1,3 @@
+#include "forms/VMBackupArchivefrm.h"
+
+TfrmVMBackupArchive::TfrmVMBackupArchive() : TNavigableWindow(C_frmVMBackupArchive, "frmVMBackupArchive", QStringLiteral("Backup Archive")) {}

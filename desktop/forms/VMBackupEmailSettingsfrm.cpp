@@ -1,0 +1,3 @@
+#include "forms/VMBackupEmailSettingsfrm.h"
+
+TfrmVMBackupEmailSettings::TfrmVMBackupEmailSettings() : TNavigableWindow(C_frmVMBackupEmailSettings, "frmVMBackupEmailSettings", QStringLiteral("Email Settings")) {}

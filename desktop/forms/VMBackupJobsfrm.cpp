@@ -1,0 +1,3 @@
+#include "forms/VMBackupJobsfrm.h"
+
+TfrmVMBackupJobs::TfrmVMBackupJobs() : TNavigableWindow(C_frmVMBackupJobs, "frmVMBackupJobs", QStringLiteral("Define Backup Jobs")) {}

@@ -1,0 +1,3 @@
+#include "forms/VMBackupLogfrm.h"
+
+TfrmVMBackupLog::TfrmVMBackupLog() : TNavigableWindow(C_frmVMBackupLog, "frmVMBackupLog", QStringLiteral("Activity Log")) {}

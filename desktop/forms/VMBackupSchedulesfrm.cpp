@@ -1,0 +1,3 @@
+#include "forms/VMBackupSchedulesfrm.h"
+
+TfrmVMBackupSchedules::TfrmVMBackupSchedules() : TNavigableWindow(C_frmVMBackupSchedules, "frmVMBackupSchedules", QStringLiteral("Backup Schedules")) {}

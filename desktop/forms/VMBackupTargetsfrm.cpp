@@ -1,0 +1,3 @@
+#include "forms/VMBackupTargetsfrm.h"
+
+TfrmVMBackupTargets::TfrmVMBackupTargets() : TNavigableWindow(C_frmVMBackupTargets, "frmVMBackupTargets", QStringLiteral("Backup Targets")) {}
