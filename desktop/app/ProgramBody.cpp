@@ -17,22 +17,29 @@ constexpr int cStartFailedExitCode = 1;
 
 } // namespace
 
-int RunProgramBody(const std::string& sExecutable) {
+bool StartProgram(const std::string& sExecutable, int& iExitCode) {
     bool started = false;
+    iExitCode = cStartFailedExitCode;
     try {
         started = InitialisationChecks(sExecutable);
     } catch (const TProgramEndRequest& end) {
-        ResetFocusTree();
-        return end.iExitCode;
+        iExitCode = end.iExitCode;
     }
     ResetFocusTree();
     if (!started)
-        return cStartFailedExitCode;
-
+        return false;
     SetDefaultApplicationStyle();
     CreateLongLivedWindows();
     frmVMBackupStart->ShowCentred();
-    const int exitCode = QApplication::exec();
+    iExitCode = 0;
+    return true;
+}
+
+int RunProgramBody(const std::string& sExecutable) {
+    int exitCode = 0;
+    if (!StartProgram(sExecutable, exitCode))
+        return exitCode;
+    exitCode = QApplication::exec();
     DestroyLongLivedWindows();
     return exitCode;
 }
