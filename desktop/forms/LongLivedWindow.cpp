@@ -42,10 +42,10 @@ void TLongLivedWindow::ShowWindow() {
 }
 
 void TLongLivedWindow::ShowCentred() {
-    const QScreen* where = screen();
-    if (where)
-        move(where->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     ShowWindow();
+    // The frame is known once the window is shown; centre the whole window, frame included.
+    if (const QScreen* where = screen())
+        move(pos() + where->availableGeometry().center() - frameGeometry().center());
 }
 
 std::string TLongLivedWindow::HandlerName(const char* sHandler) const {

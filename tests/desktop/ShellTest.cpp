@@ -121,7 +121,7 @@ TEST_F(ProgramBodyTest, TheMainWindowIsShownCentredAndStopApplicationEndsTheEven
         for (const TLongLivedWindow* window : LongLivedWindows())
             created.push_back(window->FormType());
         onlyMainVisible = Visible() == frmVMBackupStart;
-        offCentre = frmVMBackupStart->geometry().center() -
+        offCentre = frmVMBackupStart->frameGeometry().center() -
                     frmVMBackupStart->screen()->availableGeometry().center();
         historyAtStart = FocusIndex;
         frmVMBackupStart->close();
@@ -133,7 +133,7 @@ TEST_F(ProgramBodyTest, TheMainWindowIsShownCentredAndStopApplicationEndsTheEven
                                               C_frmVMBackupLog, C_frmVMBackupEmailSettings,
                                               C_frmVMBackupArchive}));
     EXPECT_TRUE(onlyMainVisible);
-    EXPECT_LE(offCentre.manhattanLength(), 2);
+    EXPECT_LE(offCentre.manhattanLength(), 1);
     EXPECT_EQ(historyAtStart, -1);
     EXPECT_EQ(endings, std::vector<int>{0});
     EXPECT_FALSE(TAppDB::IsConnected());
