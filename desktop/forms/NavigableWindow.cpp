@@ -11,10 +11,9 @@
 
 namespace {
 
-QToolButton* NavigationButton(QWidget* parent, const char* sName, const char* sPicture, const QString& sTip) {
+QToolButton* NavigationButton(QWidget* parent, const char* sName, const QString& sTip) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(sName));
-    button->setIcon(LoadPicture(sPicture));
     button->setIconSize(QSize(14, 14));
     button->setToolTip(sTip);
     button->setAutoRaise(true);
@@ -46,21 +45,21 @@ void TNavigableWindow::BuildToolBar() {
     auto* nav = new QFrame(toolBar);
     nav->setObjectName(QStringLiteral("NavBtn"));
     nav->setGeometry(12, 8, 57, 24);
-    QToolButton* back = NavigationButton(nav, "BackImg", "NavBack.png", tr("Back"));
-    back->setGeometry(0, 0, 28, 24);
+    m_back = NavigationButton(nav, "BackImg", tr("Back"));
+    m_back->setGeometry(0, 0, 28, 24);
     auto* line = new QFrame(nav);
     line->setObjectName(QStringLiteral("NavLine"));
     line->setGeometry(28, 4, 1, 16);
-    QToolButton* forward = NavigationButton(nav, "FwdImg", "NavForward.png", tr("Forward"));
-    forward->setGeometry(29, 0, 28, 24);
+    m_forward = NavigationButton(nav, "FwdImg", tr("Forward"));
+    m_forward->setGeometry(29, 0, 28, 24);
 
     auto* showAll = new QPushButton(tr("Show All"), toolBar);
     showAll->setObjectName(QStringLiteral("ShowAllBtn"));
     showAll->setGeometry(80, 8, 80, 24);
     showAll->setCursor(Qt::PointingHandCursor);
 
-    OnClick(back, "BackImgClick", [this] { BackImgClick(); });
-    OnClick(forward, "FwdImgClick", [this] { FwdImgClick(); });
+    OnClick(m_back, "BackImgClick", [this] { BackImgClick(); });
+    OnClick(m_forward, "FwdImgClick", [this] { FwdImgClick(); });
     OnClick(showAll, "ShowAllBtnClick", [this] { ShowAllBtnClick(); });
 }
 
@@ -70,6 +69,8 @@ double TNavigableWindow::ToolbarOpacity() const {
 
 void TNavigableWindow::ApplyAppearance() {
     m_backgroundOpacity->setOpacity(bDarkMode ? 0.1 : 1.0);
+    m_back->setIcon(LoadPicture(bDarkMode ? "NavBackDark.png" : "NavBack.png"));
+    m_forward->setIcon(LoadPicture(bDarkMode ? "NavForwardDark.png" : "NavForward.png"));
 }
 
 void TNavigableWindow::BackImgClick() {

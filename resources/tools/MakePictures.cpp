@@ -24,6 +24,7 @@ struct TGlyphPicture {
 const QColor cNone(Qt::transparent);
 const QColor cWhite(Qt::white);
 const QColor cNavigation(0x4a, 0x4a, 0x4f);
+const QColor cNavigationDark(0xd8, 0xd8, 0xdc);
 const QColor cMachines(0x2f, 0x74, 0xd0);
 const QColor cBackups(0x23, 0x9a, 0x6a);
 const QColor cMaintenance(0xd9, 0x7b, 0x1f);
@@ -31,6 +32,8 @@ const QColor cMaintenance(0xd9, 0x7b, 0x1f);
 const TGlyphPicture cGlyphPictures[] = {
     {"NavBack.png", u'\uf053', cNavigation, cNone, 28},
     {"NavForward.png", u'\uf054', cNavigation, cNone, 28},
+    {"NavBackDark.png", u'\uf053', cNavigationDark, cNone, 28},
+    {"NavForwardDark.png", u'\uf054', cNavigationDark, cNone, 28},
     {"OptionsHome.png", u'\uf015', cWhite, cMachines, 112},
     {"OptionsBackupJobs.png", u'\uf0ae', cWhite, cMachines, 112},
     {"OptionsBackupTargets.png", u'\uf0a0', cWhite, cBackups, 112},
