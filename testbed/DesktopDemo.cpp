@@ -27,7 +27,8 @@ TDesktopDemo BuildDesktopDemo(const TSandbox& sandbox) {
     std::vector<TSampleInventoryEntry> inventory;
     for (const TSampleMachine& machine : machines) {
         demo.vmxPaths.push_back(machine.Write(sandbox.Home() + "/Virtual Machines"));
-        inventory.push_back(InventoryEntryFor(machine, demo.vmxPaths.back(), static_cast<int>(inventory.size()) + 1));
+        inventory.push_back(
+            InventoryEntryFor(machine, demo.vmxPaths.back(), static_cast<int>(inventory.size()) + 1));
     }
     WriteUserInventory(sandbox.Home(), inventory);
     return demo;

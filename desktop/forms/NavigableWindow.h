@@ -12,7 +12,8 @@ class QToolButton;
 // ToolbarBackgroundImg, the navigation button NavBtn holding BackImg and FwdImg split by the thin line
 // NavLine, and ShowAllBtn "Show All". Back and Forward walk the history and hide this window when another
 // one took its place; "Show All" moves to the Options window. In the dark appearance the background
-// picture is shown at opacity 0.1 and the arrows are light. The window's own controls go below the tool bar (top 40 and lower).
+// picture is shown at opacity 0.1 and the arrows are light. The window's own controls go below the tool bar
+// (top 40 and lower).
 class TNavigableWindow : public TLongLivedWindow {
     Q_OBJECT
 public:

@@ -1,3 +1,4 @@
 #include "forms/VMBackupArchivefrm.h"
 
-TfrmVMBackupArchive::TfrmVMBackupArchive() : TNavigableWindow(C_frmVMBackupArchive, "frmVMBackupArchive", QStringLiteral("Backup Archive")) {}
+TfrmVMBackupArchive::TfrmVMBackupArchive()
+    : TNavigableWindow(C_frmVMBackupArchive, "frmVMBackupArchive", QStringLiteral("Backup Archive")) {}

@@ -1,3 +1,5 @@
 #include "forms/VMBackupEmailSettingsfrm.h"
 
-TfrmVMBackupEmailSettings::TfrmVMBackupEmailSettings() : TNavigableWindow(C_frmVMBackupEmailSettings, "frmVMBackupEmailSettings", QStringLiteral("Email Settings")) {}
+TfrmVMBackupEmailSettings::TfrmVMBackupEmailSettings()
+    : TNavigableWindow(C_frmVMBackupEmailSettings, "frmVMBackupEmailSettings",
+                       QStringLiteral("Email Settings")) {}

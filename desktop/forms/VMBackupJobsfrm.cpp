@@ -1,3 +1,4 @@
 #include "forms/VMBackupJobsfrm.h"
 
-TfrmVMBackupJobs::TfrmVMBackupJobs() : TNavigableWindow(C_frmVMBackupJobs, "frmVMBackupJobs", QStringLiteral("Define Backup Jobs")) {}
+TfrmVMBackupJobs::TfrmVMBackupJobs()
+    : TNavigableWindow(C_frmVMBackupJobs, "frmVMBackupJobs", QStringLiteral("Define Backup Jobs")) {}

@@ -1,3 +1,4 @@
 #include "forms/VMBackupLogfrm.h"
 
-TfrmVMBackupLog::TfrmVMBackupLog() : TNavigableWindow(C_frmVMBackupLog, "frmVMBackupLog", QStringLiteral("Activity Log")) {}
+TfrmVMBackupLog::TfrmVMBackupLog()
+    : TNavigableWindow(C_frmVMBackupLog, "frmVMBackupLog", QStringLiteral("Activity Log")) {}

@@ -1,3 +1,4 @@
 #include "forms/VMBackupSchedulesfrm.h"
 
-TfrmVMBackupSchedules::TfrmVMBackupSchedules() : TNavigableWindow(C_frmVMBackupSchedules, "frmVMBackupSchedules", QStringLiteral("Backup Schedules")) {}
+TfrmVMBackupSchedules::TfrmVMBackupSchedules()
+    : TNavigableWindow(C_frmVMBackupSchedules, "frmVMBackupSchedules", QStringLiteral("Backup Schedules")) {}

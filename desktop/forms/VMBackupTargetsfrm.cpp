@@ -1,3 +1,4 @@
 #include "forms/VMBackupTargetsfrm.h"
 
-TfrmVMBackupTargets::TfrmVMBackupTargets() : TNavigableWindow(C_frmVMBackupTargets, "frmVMBackupTargets", QStringLiteral("Backup Targets")) {}
+TfrmVMBackupTargets::TfrmVMBackupTargets()
+    : TNavigableWindow(C_frmVMBackupTargets, "frmVMBackupTargets", QStringLiteral("Backup Targets")) {}

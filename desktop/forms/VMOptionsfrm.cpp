@@ -27,18 +27,19 @@ TfrmVMOptions::TfrmVMOptions() : TNavigableWindow(C_frmVMOptions, "frmVMOptions"
               "BackupJobsBtnClick", [this] { MoveTo(C_frmVMBackupJobs); });
 
     m_backupStrip = AddStrip("BackupStrip", QStringLiteral("Backups"), 201);
-    AddButton(m_backupStrip, 0, "BackupTargetsBtn", QStringLiteral("Backup Targets"), "OptionsBackupTargets.png",
-              "BackupTargetsBtnClick", [this] { MoveTo(C_frmVMBackupTargets); });
+    AddButton(m_backupStrip, 0, "BackupTargetsBtn", QStringLiteral("Backup Targets"),
+              "OptionsBackupTargets.png", "BackupTargetsBtnClick", [this] { MoveTo(C_frmVMBackupTargets); });
     AddButton(m_backupStrip, 1, "SchedulesBtn", QStringLiteral("Schedules"), "OptionsSchedules.png",
               "SchedulesBtnClick", [this] { MoveTo(C_frmVMBackupSchedules); });
-    AddButton(m_backupStrip, 2, "BackupArchiveBtn", QStringLiteral("Backup Archive"), "OptionsBackupArchive.png",
-              "BackupArchiveBtnClick", [this] { MoveTo(C_frmVMBackupArchive); });
+    AddButton(m_backupStrip, 2, "BackupArchiveBtn", QStringLiteral("Backup Archive"),
+              "OptionsBackupArchive.png", "BackupArchiveBtnClick", [this] { MoveTo(C_frmVMBackupArchive); });
 
     m_maintenanceStrip = AddStrip("MaintenanceStrip", QStringLiteral("Maintenance"), 350);
-    AddButton(m_maintenanceStrip, 0, "BackupLogBtn", QStringLiteral("Log"), "OptionsLog.png", "BackupLogBtnClick",
-              [this] { MoveTo(C_frmVMBackupLog); });
+    AddButton(m_maintenanceStrip, 0, "BackupLogBtn", QStringLiteral("Log"), "OptionsLog.png",
+              "BackupLogBtnClick", [this] { MoveTo(C_frmVMBackupLog); });
     AddButton(m_maintenanceStrip, 1, "EmailSettingsBtn", QStringLiteral("Email Settings"),
-              "OptionsEmailSettings.png", "EmailSettingsBtnClick", [this] { MoveTo(C_frmVMBackupEmailSettings); });
+              "OptionsEmailSettings.png", "EmailSettingsBtnClick",
+              [this] { MoveTo(C_frmVMBackupEmailSettings); });
     AddButton(m_maintenanceStrip, 2, "HelpBtn", QStringLiteral("Help"), "OptionsHelp.png", "HelpBtnClick",
               [this] { HelpBtnClick(); });
 }

@@ -1,3 +1,5 @@
 #include "forms/VMSelectionListfrm.h"
 
-TfrmVMSelectionList::TfrmVMSelectionList() : TNavigableWindow(C_frmVMSelectionList, "frmVMSelectionList", QStringLiteral("Select a virtual Machine to backup")) {}
+TfrmVMSelectionList::TfrmVMSelectionList()
+    : TNavigableWindow(C_frmVMSelectionList, "frmVMSelectionList",
+                       QStringLiteral("Select a virtual Machine to backup")) {}

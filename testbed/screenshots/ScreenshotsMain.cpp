@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     for (const TShot& shot : shots) {
         QWidget* shown = shot.show();
         Settle();
-        const QString file = folder + QLatin1Char('/') + QString::fromStdString(shot.sName) + QStringLiteral(".png");
+        const QString file =
+            folder + QLatin1Char('/') + QString::fromStdString(shot.sName) + QStringLiteral(".png");
         if (!FramedPicture(shown, dark).save(file)) {
             std::cerr << "tolvaneScreenshots: cannot write " << file.toStdString() << '\n';
             ok = false;

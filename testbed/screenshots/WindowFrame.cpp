@@ -34,7 +34,8 @@ QImage FramedPicture(QWidget* window, bool bDark) {
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(bDark ? QColor(0xdd, 0xdd, 0xe0) : QColor(0x3a, 0x3a, 0x3e));
-    painter.drawText(QRect(70, 0, picture.width() - 140, cTitleHeight), Qt::AlignCenter, window->windowTitle());
+    painter.drawText(QRect(70, 0, picture.width() - 140, cTitleHeight), Qt::AlignCenter,
+                     window->windowTitle());
     painter.drawPixmap(0, cTitleHeight, client);
     painter.end();
     return picture;

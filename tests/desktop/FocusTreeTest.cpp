@@ -104,7 +104,9 @@ TEST_P(FocusTreeWalk, EveryStepGivesItsResultIndexAndWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, FocusTreeWalk, testing::ValuesIn(cWalks),
-                         [](const testing::TestParamInfo<TWalk>& walk) { return std::to_string(walk.index); });
+                         [](const testing::TestParamInfo<TWalk>& walk) {
+                             return std::to_string(walk.index);
+                         });
 
 TEST(FocusTree, EntriesAreOnlyAppendedAndResetEmptiesIt) {
     ResetFocusTree();

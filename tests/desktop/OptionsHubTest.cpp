@@ -18,9 +18,12 @@ struct TOptionsMove {
 };
 
 const TOptionsMove cOptionsMoves[] = {
-    {"AddVMsBtn", C_frmVMBackupHome},         {"BackupJobsBtn", C_frmVMBackupJobs},
-    {"BackupTargetsBtn", C_frmVMBackupTargets}, {"SchedulesBtn", C_frmVMBackupSchedules},
-    {"BackupArchiveBtn", C_frmVMBackupArchive}, {"BackupLogBtn", C_frmVMBackupLog},
+    {"AddVMsBtn", C_frmVMBackupHome},
+    {"BackupJobsBtn", C_frmVMBackupJobs},
+    {"BackupTargetsBtn", C_frmVMBackupTargets},
+    {"SchedulesBtn", C_frmVMBackupSchedules},
+    {"BackupArchiveBtn", C_frmVMBackupArchive},
+    {"BackupLogBtn", C_frmVMBackupLog},
     {"EmailSettingsBtn", C_frmVMBackupEmailSettings},
 };
 

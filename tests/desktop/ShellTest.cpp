@@ -128,10 +128,10 @@ TEST_F(ProgramBodyTest, TheMainWindowIsShownCentredAndStopApplicationEndsTheEven
     });
     EXPECT_EQ(RunProgramBody(BundleExecutable()), 0);
 
-    EXPECT_EQ(created, (std::vector<TfrmType>{C_frmVMBackupHome, C_frmVMSelectionList, C_frmVMOptions,
-                                              C_frmVMBackupJobs, C_frmVMBackupTargets, C_frmVMBackupSchedules,
-                                              C_frmVMBackupLog, C_frmVMBackupEmailSettings,
-                                              C_frmVMBackupArchive}));
+    EXPECT_EQ(created,
+              (std::vector<TfrmType>{C_frmVMBackupHome, C_frmVMSelectionList, C_frmVMOptions,
+                                     C_frmVMBackupJobs, C_frmVMBackupTargets, C_frmVMBackupSchedules,
+                                     C_frmVMBackupLog, C_frmVMBackupEmailSettings, C_frmVMBackupArchive}));
     EXPECT_TRUE(onlyMainVisible);
     EXPECT_LE(offCentre.manhattanLength(), 1);
     EXPECT_EQ(historyAtStart, -1);

@@ -66,15 +66,14 @@ protected:
         WriteScript(script, cRunUnderXvfb);
         const std::string suppressions = temp.File("system-library-leaks.supp");
         WriteFileText(suppressions, cSystemLibraryLeaks);
-        const TChildResult run =
-            RunChild("/bin/bash",
-                     {script, temp.Path(), BuiltProgramPath("tolvaneXWindows"), sTitle,
-                      std::string(TOLVANE_BUNDLE_DIR) + "/Contents/MacOS/Tolvane"},
-                     {{"HOME", sandbox.Home()},
-                      {"TOLVANE_ROOT", sandbox.SystemRoot()},
-                      {"GSETTINGS_BACKEND", "memory"},
-                      {"QT_QPA_PLATFORM", "xcb"},
-                      {"LSAN_OPTIONS", "suppressions=" + suppressions}});
+        const TChildResult run = RunChild("/bin/bash",
+                                          {script, temp.Path(), BuiltProgramPath("tolvaneXWindows"), sTitle,
+                                           std::string(TOLVANE_BUNDLE_DIR) + "/Contents/MacOS/Tolvane"},
+                                          {{"HOME", sandbox.Home()},
+                                           {"TOLVANE_ROOT", sandbox.SystemRoot()},
+                                           {"GSETTINGS_BACKEND", "memory"},
+                                           {"QT_QPA_PLATFORM", "xcb"},
+                                           {"LSAN_OPTIONS", "suppressions=" + suppressions}});
         EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
         return run.sOutput;
     }

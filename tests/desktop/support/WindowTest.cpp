@@ -3,8 +3,8 @@
 #include "SampleMachine.h"
 
 #include "app/DesktopServices.h"
-#include "app/ProgramBody.h"
 #include "app/ExternalOpener.h"
+#include "app/ProgramBody.h"
 #include "db/AppDB.h"
 #include "forms/LongLivedWindows.h"
 #include "gui/ProgramEnd.h"

@@ -41,8 +41,7 @@ protected:
     static std::string BundleExecutable();
 
     // The control of a window by its name; throws when the window has none of that type.
-    template <class T = QWidget>
-    T* Find(QWidget* window, const char* sName) const {
+    template <class T = QWidget> T* Find(QWidget* window, const char* sName) const {
         T* control = window->findChild<T*>(QString::fromLatin1(sName));
         if (!control)
             throw std::runtime_error(std::string("no control ") + sName + " in " + Name(window));
