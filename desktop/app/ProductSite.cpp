@@ -1,0 +1,5 @@
+#include "desktop/app/ProductSite.h"
+
+std::string ProductPage(const std::string& sPath) {
+    return std::string("https://") + cProductWebHost + sPath;
+}

@@ -1,0 +1,5 @@
+#include "desktop/forms/VMBackupEmailSettingsfrm.h"
+
+TfrmVMBackupEmailSettings::TfrmVMBackupEmailSettings()
+    : TNavigableWindow(C_frmVMBackupEmailSettings, "frmVMBackupEmailSettings",
+                       QStringLiteral("Email Settings")) {}

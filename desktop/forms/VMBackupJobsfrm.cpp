@@ -1,0 +1,4 @@
+#include "desktop/forms/VMBackupJobsfrm.h"
+
+TfrmVMBackupJobs::TfrmVMBackupJobs()
+    : TNavigableWindow(C_frmVMBackupJobs, "frmVMBackupJobs", QStringLiteral("Define Backup Jobs")) {}

@@ -1,0 +1,5 @@
+#include "desktop/forms/VMSelectionListfrm.h"
+
+TfrmVMSelectionList::TfrmVMSelectionList()
+    : TNavigableWindow(C_frmVMSelectionList, "frmVMSelectionList",
+                       QStringLiteral("Select a virtual Machine to backup")) {}
