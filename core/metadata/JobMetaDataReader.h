@@ -15,6 +15,8 @@ void createBackupMetaData(const TjobWorker& job);
 void updateBackupMetaData(const TJobMetaData& JobMD);
 // File names that are not a plain name or "backupSnapshot/" + a plain name are left out with a log line.
 TJobMetaData Read(const std::string& sFileName);
+// The same from the file's bytes, read by the caller (sFileName becomes Config).
+TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileName);
 TJobMetaData createEmpty();
 TJobMetaData WasRunningWhenBackedUp(const TBackupArchiveRecord& BA);
 void PatchHotBackupVmsdBug(const TjobWorker& job, const std::string& sRestorePath);

@@ -9,18 +9,20 @@
 
 namespace {
 
-bool IsRegularFile(const std::string& sPath) {
+bool IsRegularFile(const std::string& sPath, bool bFollowLinks) {
     struct stat st {};
-    return !sPath.empty() && ::stat(sPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const int rc = bFollowLinks ? ::stat(sPath.c_str(), &st) : ::lstat(sPath.c_str(), &st);
+    return !sPath.empty() && rc == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
 
-TReadOnlyFile::TReadOnlyFile(const std::string& sPath) {
+TReadOnlyFile::TReadOnlyFile(const std::string& sPath, bool bFollowLinks) {
     // Checked before opening too, so that opening never has a device's side effects.
-    if (!IsRegularFile(sPath))
+    if (!IsRegularFile(sPath, bFollowLinks))
         return;
-    const int fd = ::open(sPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        ::open(sPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (bFollowLinks ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return;
     struct stat st {};
