@@ -77,11 +77,11 @@ void TfrmVMBackupTargets::BuildControls() {
     m_defaultTarget->installEventFilter(this);
     connect(m_defaultTarget, &QCheckBox::clicked, this, [this] { m_defaultTargetClicked = true; });
 
-    m_target = DetailLabel(this, "TargetLbl", QStringLiteral("Not marked as backup target"), 262);
-    m_target->setGeometry(cDetailsLeft, 262, cDetailsWidth, 44);
+    m_target = DetailLabel(this, "TargetLbl", QStringLiteral("Not marked as backup target"), 256);
+    m_target->setGeometry(cDetailsLeft, 256, cDetailsWidth, 60);
     m_target->setWordWrap(true);
     QFont targetFont = m_target->font();
-    targetFont.setPointSize(13);
+    targetFont.setPixelSize(15);
     m_target->setFont(targetFont);
 
     m_used = DetailLabel(this, "UsedLbl", QStringLiteral("Used:"), 328);
@@ -160,6 +160,7 @@ void TfrmVMBackupTargets::readMounts() {
     m_used->setText(ToQString(none.sUsed));
     m_totalSize->setText(ToQString(none.sTotalSize));
     m_target->setText(QStringLiteral("Not marked as backup target"));
+    m_add->setText(QStringLiteral("Add Target"));
     m_defaultTarget->setChecked(false);
     ShowDiskUsed(100, 100);
 }
