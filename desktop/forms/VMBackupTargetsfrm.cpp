@@ -8,7 +8,6 @@
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
 #include "logic/BackupImport.h"
-#include "logic/VolumeDetails.h"
 #include "system/Mount.h"
 #include "util/FileSystem.h"
 
@@ -152,17 +151,10 @@ void TfrmVMBackupTargets::readMounts() {
     }
     ShowWarning(cNoMediaWarning);
     // Nothing is selected: the details of an earlier selection must not stay.
-    const TVolumeDetails none;
-    m_size->setText(ToQString(none.sCapacity));
-    m_free->setText(ToQString(none.sAvailable));
-    m_fileSystem->setText(ToQString(none.sFileSystem));
-    m_node->setText(ToQString(none.sNode));
-    m_used->setText(ToQString(none.sUsed));
-    m_totalSize->setText(ToQString(none.sTotalSize));
+    ShowVolumeDetails(TVolumeDetails());
     m_target->setText(QStringLiteral("Not marked as backup target"));
     m_add->setText(QStringLiteral("Add Target"));
     m_defaultTarget->setChecked(false);
-    ShowDiskUsed(100, 100);
 }
 
 void TfrmVMBackupTargets::addUnmountedTargets() {
@@ -186,8 +178,13 @@ void TfrmVMBackupTargets::TargetListBoxChange() {
     const std::string mp = SelectedMountPoint();
     if (mp.empty())
         return;
-    const TVolumeDetails details =
-        DescribeVolume(mp, FDiskFree.mounts, FMountData.mounts, TAppDB::MountRecordForMountPoint(mp));
+    ShowVolumeDetails(
+        DescribeVolume(mp, FDiskFree.mounts, FMountData.mounts, TAppDB::MountRecordForMountPoint(mp)));
+    UpdateToggleTargetButtonText(mp);
+    UpdateDefaultTargetCheckbox(mp);
+}
+
+void TfrmVMBackupTargets::ShowVolumeDetails(const TVolumeDetails& details) {
     m_size->setText(ToQString(details.sCapacity));
     m_totalSize->setText(ToQString(details.sTotalSize));
     m_free->setText(ToQString(details.sAvailable));
@@ -195,8 +192,6 @@ void TfrmVMBackupTargets::TargetListBoxChange() {
     m_fileSystem->setText(ToQString(details.sFileSystem));
     m_node->setText(ToQString(details.sNode));
     ShowDiskUsed(details.Size, details.Available);
-    UpdateToggleTargetButtonText(mp);
-    UpdateDefaultTargetCheckbox(mp);
 }
 
 void TfrmVMBackupTargets::ShowDiskUsed(uint64_t Size, uint64_t Available) {

@@ -2,6 +2,7 @@
 
 #include "db/AppDBBackupTargets.h"
 #include "forms/NavigableWindow.h"
+#include "logic/VolumeDetails.h"
 #include "logic/VolumeList.h"
 #include "system/DiskFree.h"
 #include "system/MountRecord.h"
@@ -46,6 +47,7 @@ private:
     // The full mount point of the selected item; empty when none is selected.
     std::string SelectedMountPoint() const;
     bool IsMounted(const std::string& sMountPoint) const;
+    void ShowVolumeDetails(const TVolumeDetails& details);
     void TargetListBoxChange();
     void AddAsTargetBtnClick();
     // Marks the volume as target: creates its archive folder, or offers to import what it holds.

@@ -11,8 +11,6 @@ TVolumeDetails DescribeVolume(const std::string& sMountPoint, const TDiskFreeLis
     if (volume.mountPoint.empty()) {
         details.sFileSystem = "File System: unmounted";
         details.sNode = "Node: " + storedTarget.NodeName;
-        details.Size = 100;
-        details.Available = 100;
         return details;
     }
     const uint64_t used = volume.Size > volume.Available ? volume.Size - volume.Available : 0;

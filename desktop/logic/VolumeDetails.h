@@ -7,7 +7,7 @@
 #include <string>
 
 // What the targets window shows of the selected volume: the label texts and the two numbers of the usage
-// bar (in 512-byte blocks).
+// bar (in 512-byte blocks). As made, the design texts and an empty bar.
 struct TVolumeDetails {
     std::string sCapacity = "Capacity:";
     std::string sTotalSize = "0 Bytes";
@@ -15,8 +15,8 @@ struct TVolumeDetails {
     std::string sUsed = "Used:";
     std::string sFileSystem = "File System:";
     std::string sNode = "Node: ";
-    uint64_t Size = 0;
-    uint64_t Available = 0;
+    uint64_t Size = 100;
+    uint64_t Available = 100;
 };
 
 // The volume as df and mount report it; a volume that df does not list is shown as unmounted, with an
