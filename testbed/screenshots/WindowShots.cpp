@@ -23,7 +23,6 @@ const TRegisterShot cWindows[] = {
     TRegisterShot(WindowShot("03-SelectionList", C_frmVMSelectionList)),
     TRegisterShot(WindowShot("04-BackupJobs", C_frmVMBackupJobs)),
     TRegisterShot(WindowShot("05-BackupSchedules", C_frmVMBackupSchedules)),
-    TRegisterShot(WindowShot("06-BackupTargets", C_frmVMBackupTargets)),
     TRegisterShot(WindowShot("07-BackupArchive", C_frmVMBackupArchive)),
     TRegisterShot(WindowShot("08-ActivityLog", C_frmVMBackupLog)),
     TRegisterShot(WindowShot("09-EmailSettings", C_frmVMBackupEmailSettings)),
