@@ -11,7 +11,6 @@
 #include "logic/MachineFacts.h"
 #include "logic/MachineList.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -66,9 +65,6 @@ void TfrmVMSelectionList::BuildControls() {
     m_notes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* notesOpacity = new QGraphicsOpacityEffect(m_notes);
-    notesOpacity->setOpacity(0.9);
-    m_notes->setGraphicsEffect(notesOpacity);
 
     auto* help = AddButton(this, "HelpBtn", QStringLiteral("?"), QRect(16, 448, 22, 22));
     auto* cancel = AddButton(this, "CancelBtn", QStringLiteral("Cancel"), QRect(440, 448, 80, 22));
@@ -92,6 +88,7 @@ QLabel* TfrmVMSelectionList::AddLabel(const char* sName, const char* sText, int 
 void TfrmVMSelectionList::FormShow() {
     for (QLabel* label : {m_machine, m_guestOS, m_cpu, m_memory, m_location, m_diskSize})
         SetNamedStyle(label, "VMLookupTextStyle", "VMLookupTextStyleDark");
+    SetNamedStyle(m_notes, "NotesMemoStyle", "NotesMemoStyleDark");
     const int previous = m_list->count() > 0 ? m_list->currentRow() : -1;
     m_list->clear();
     AddvmListToListBox(TvmInventory::ReadVirtualMachineList(vlUserList));
