@@ -2,9 +2,11 @@
 
 #include "db/AppDBBackupTargets.h"
 #include "forms/LongLivedWindows.h"
+#include "forms/VMBackupJobsfrm.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
+#include "jobs/VMBackupJobsReader.h"
 #include "logic/QtDateTime.h"
 #include "logic/ScheduleRows.h"
 #include "schedules/VMBackupSchedulesReader.h"
@@ -416,14 +418,26 @@ std::string TfrmVMBackupSchedules::GetSelectedScheduleID() const {
 }
 
 void TfrmVMBackupSchedules::AddBtnClick() {
-    ClosePanel("");
+    const std::string vmx = frmVMBackupJobs->GetSelectedVmx();
+    const std::string id = GetSelectedScheduleID();
+    if (vmx.empty()) {
+        TMessageDialogs::Information("No VM selected to add schedule for.");
+        return;
+    }
+    if (id.empty()) {
+        TMessageDialogs::Information("No schedule selected to add to the VM.");
+        return;
+    }
+    TVMBackupJobsReader::addScheduletoVM(vmx, id);
+    ClosePanel(vmx);
 }
 
 void TfrmVMBackupSchedules::ClosePanel(const std::string& sVmx) {
-    (void)sVmx;
-    if (isLookupMode())
-        MoveTo(C_frmVMBackupJobs);
-    hide();
+    // Add and Cancel are shown only in lookup mode; outside it the window stays, so one stays in sight.
+    if (!isLookupMode())
+        return;
+    MoveTo(C_frmVMBackupJobs);
+    frmVMBackupJobs->SelectJobforVmx(sVmx);
 }
 
 void TfrmVMBackupSchedules::SayNameRefused() {

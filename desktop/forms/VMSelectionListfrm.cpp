@@ -2,8 +2,10 @@
 
 #include "app/ExternalOpener.h"
 #include "app/ProductSite.h"
+#include "forms/LongLivedWindows.h"
 #include "forms/NamedStyles.h"
 #include "forms/Pictures.h"
+#include "forms/VMBackupJobsfrm.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
@@ -71,7 +73,7 @@ void TfrmVMSelectionList::BuildControls() {
     auto* add = AddButton(this, "AddBtn", QStringLiteral("Add"), QRect(536, 448, 80, 22));
     add->setDefault(true);
     OnClick(help, "HelpBtnClick", [this] { HelpBtnClick(); });
-    OnClick(cancel, "CancelBtnClick", [this] { ClosePanel(); });
+    OnClick(cancel, "CancelBtnClick", [this] { ClosePanel(""); });
     OnClick(add, "AddBtnClick", [this] { AddBtnClick(); });
 }
 
@@ -142,15 +144,16 @@ void TfrmVMSelectionList::AddBtnClick() {
         return;
     if (!AddMachineToJobs(vmx))
         TMessageDialogs::Information("Unable to open the selected VM.");
-    ClosePanel();
+    ClosePanel(vmx);
 }
 
 void TfrmVMSelectionList::HelpBtnClick() {
     OpenExternal(ProductPage("/documentation/add-a-virtual-machine-to-backup/"));
 }
 
-void TfrmVMSelectionList::ClosePanel() {
+void TfrmVMSelectionList::ClosePanel(const std::string& sVmx) {
     // Opened from the jobs window or reached through the history: either way the jobs window takes over,
-    // so a window stays in sight.
+    // so a window stays in sight, with the machine just added selected.
     MoveTo(C_frmVMBackupJobs);
+    frmVMBackupJobs->SelectJobforVmx(sVmx);
 }

@@ -29,8 +29,8 @@ private:
     void displayAnnotation(const std::vector<std::string>& lines);
     void AddBtnClick();
     void HelpBtnClick();
-    // Leaves the window for the jobs window.
-    void ClosePanel();
+    // Leaves the window for the jobs window, where the machine sVmx (if any) is selected.
+    void ClosePanel(const std::string& sVmx);
     // The .vmx path kept with the selected item; empty when none is selected.
     std::string SelectedVmx() const;
 

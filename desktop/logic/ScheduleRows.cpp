@@ -1,6 +1,6 @@
 #include "logic/ScheduleRows.h"
 
-#include "logic/QtDateTime.h"
+#include "logic/ShownDateTime.h"
 #include "schedules/NextRun.h"
 #include "util/StringUtil.h"
 
@@ -32,7 +32,7 @@ std::string TargetCellText(const std::string& sTarget) {
 
 std::string NextRunText(const TScheduleItem& item, TDateTime now) {
     const TDateTime next = ScheduleItemNextDateTime(item, "", now);
-    return IsNoNextRun(next) ? "-" : ShortDateTimeText(next);
+    return IsNoNextRun(next) ? "-" : ShortDateShortTime(next);
 }
 
 std::array<std::string, 4> RowCells(const TScheduleItem& item, TDateTime now) {

@@ -1,12 +1,18 @@
 #include "WindowTest.h"
 
+#include "SampleMachine.h"
 #include "db/AppDBBackupTargets.h"
+#include "db/AppDBJobs.h"
 #include "db/AppDBSchedules.h"
+#include "db/AppDBVirtualMachines.h"
 #include "forms/LongLivedWindows.h"
+#include "forms/VMBackupJobsfrm.h"
 #include "forms/VMBackupSchedulesfrm.h"
 #include "forms/VMBackupStartfrm.h"
-#include "logic/QtDateTime.h"
+#include "jobs/VMBackupJobsReader.h"
 #include "logic/ScheduleRows.h"
+#include "logic/ShownDateTime.h"
+#include "navigation/FocusTree.h"
 #include "schedules/VMBackupSchedulesReader.h"
 #include "util/DateTime.h"
 
@@ -435,6 +441,101 @@ TEST_F(ScheduleEditorTest, TitleBarCloseSavesTheEditedScheduleThenEndsTheProgram
     EXPECT_FALSE(Editor()->isVisible());
     EXPECT_EQ(endings, std::vector<int>{0});
     EXPECT_EQ(Saved("Weekly backup").iQuota, 11);
+}
+
+// The jobs window opens the editor to pick a schedule for its selected machine.
+class ScheduleLookupTest : public ScheduleEditorTest {
+protected:
+    std::string office, web;
+
+    void SetUp() override {
+        ScheduleEditorTest::SetUp();
+        office = sandbox.Home() + "/Virtual Machines/Office Desktop.vmwarevm/Office Desktop.vmx";
+        web = StandardSampleMachine("Web Server").Write(sandbox.Home() + "/VMs");
+        for (const std::string& vmx : {office, web}) {
+            TVMBackupJobsReader::addVMtoJobList(vmx);
+            TAppDB::AddVirtualMachine("uuid", vmx, "machine", false);
+        }
+    }
+    void OpenForMachine(const std::string& sVmx) {
+        Click(frmVMBackupStart, "ShowAllBtn");
+        Click(WindowForType(C_frmVMOptions), "BackupJobsBtn");
+        frmVMBackupJobs->SelectJobforVmx(sVmx);
+        ASSERT_EQ(frmVMBackupJobs->GetSelectedVmx(), sVmx);
+        Click(frmVMBackupJobs, "AddScheduleButton");
+        ASSERT_EQ(Visible(), Editor());
+    }
+    static int JobNumber(const std::string& sVmx) {
+        for (const TJobItem& job : TVMBackupJobsReader::ReadJobs().Job)
+            if (job.fileName == sVmx)
+                return job.ID;
+        return -1;
+    }
+    static std::vector<std::string> Attached(const std::string& sVmx) {
+        std::vector<std::string> ids;
+        for (const TJobItem& job : TVMBackupJobsReader::ReadJobs().Job)
+            if (job.fileName == sVmx)
+                for (const TJobScheduledItem& item : job.Scheduled)
+                    ids.push_back(item.sScheduleID);
+        return ids;
+    }
+};
+
+TEST_F(ScheduleLookupTest, AddAttachesTheScheduleAndTheJobsWindowShowsTheMachineWithItsNextRun) {
+    OpenForMachine(web);
+    EXPECT_TRUE(Control<QPushButton>("AddBtn")->isVisible());
+    EXPECT_TRUE(Control<QPushButton>("CancelBtn")->isVisible());
+    EXPECT_FALSE(Control<QPushButton>("AddScheduleButton")->isVisible());
+    EXPECT_FALSE(Control<QPushButton>("DeleteScheduleButton")->isVisible());
+    for (const char* control : {"Edit1", "ScheduleCombo", "oDetailsTD", "TimeEdit1", "oQuotaSpinBox"})
+        EXPECT_FALSE(Find(Editor(), control)->isEnabled()) << control;
+
+    ClickRow(1);
+    EXPECT_FALSE(Control<QTabWidget>("oDetailsTD")->isEnabled());
+    Editor()->move(70, 50);
+    Click(Editor(), "AddBtn");
+    ASSERT_EQ(Visible(), frmVMBackupJobs);
+    EXPECT_EQ(frmVMBackupJobs->pos(), QPoint(70, 50));
+    EXPECT_EQ(FocusTree.back().old, C_frmVMBackupSchedules);
+    EXPECT_EQ(frmVMBackupJobs->GetSelectedVmx(), web);
+    EXPECT_EQ(Attached(web), std::vector<std::string>{"schedule2"});
+    EXPECT_TRUE(Attached(office).empty());
+    EXPECT_FALSE(TAppDB::VMJobRecordForJobSchedule(JobNumber(web), 2).Deleted);
+
+    auto* grid = Find<QTableWidget>(frmVMBackupJobs, "ScheduleGrid");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "End of the month");
+    const TDateTime next = ScheduleItemNextDateTime(Saved("End of the month"), "");
+    EXPECT_EQ(grid->item(0, 1)->text().toStdString(), ShortDateShortTime(next));
+
+    // Leaving lookup mode hid the editor after the move was recorded: the shown schedule was saved by name,
+    // which gives the default schedule's row its values.
+    EXPECT_EQ(TAppDB::FindScheduleByID(2).Quota, 6);
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{});
+}
+
+TEST_F(ScheduleLookupTest, CancelReturnsWithoutAttachingAndAddWithoutAScheduleSaysSo) {
+    OpenForMachine(office);
+    Click(Editor(), "CancelBtn");
+    ASSERT_EQ(Visible(), frmVMBackupJobs);
+    EXPECT_EQ(frmVMBackupJobs->GetSelectedVmx(), office);
+    EXPECT_TRUE(Attached(office).empty());
+
+    // With every schedule deleted outside lookup mode there is nothing to pick.
+    Click(frmVMBackupJobs, "ShowAllBtn");
+    Click(WindowForType(C_frmVMOptions), "SchedulesBtn");
+    for (int i = 0; i < 3; ++i)
+        Click(Editor(), "DeleteScheduleButton");
+    Leave();
+    Click(WindowForType(C_frmVMOptions), "BackupJobsBtn");
+    frmVMBackupJobs->SelectJobforVmx(office);
+    Click(frmVMBackupJobs, "AddScheduleButton");
+    ASSERT_EQ(Visible(), Editor());
+    Click(Editor(), "AddBtn");
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"No schedule selected to add to the VM."});
+    EXPECT_EQ(Visible(), Editor());
+    Click(Editor(), "BackImg");
+    EXPECT_EQ(Visible(), frmVMBackupJobs);
 }
 
 } // namespace

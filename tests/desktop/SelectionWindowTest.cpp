@@ -94,14 +94,14 @@ protected:
         return Find<QLabel>(Selection(), sName)->text().toStdString();
     }
 
-    // The jobs window, reached as a user does, opens the selection window to add a machine.
+    // The jobs window, reached as a user does, opens the selection window with its "+".
     void OpenFromJobs() {
         if (!frmVMBackupJobs->isVisible()) {
             Click(frmVMBackupStart, "ShowAllBtn");
             Click(WindowForType(C_frmVMOptions), "BackupJobsBtn");
         }
         ASSERT_EQ(Visible(), frmVMBackupJobs);
-        frmVMBackupJobs->MoveTo(Selection());
+        Click(frmVMBackupJobs, "AddJobButton");
         ASSERT_EQ(Visible(), Selection());
     }
     void Select(const std::string& sName) {
@@ -181,6 +181,7 @@ TEST_F(SelectionWindowTest, AddTwiceListsTheMachineOnceAndRenamesItsRow) {
     Select("Web Server");
     Click(Selection(), "AddBtn");
     EXPECT_EQ(Visible(), frmVMBackupJobs);
+    EXPECT_EQ(frmVMBackupJobs->GetSelectedVmx(), web);
     const int vmid = TAppDB::VMIDforVirtualMachineVmx(web);
     ASSERT_GT(vmid, 0);
     EXPECT_EQ(TAppDB::VMRecordforID(vmid).Name, "Web Server");

@@ -1,4 +1,4 @@
-#include "logic/QtDateTime.h"
+#include "logic/ShownDateTime.h"
 #include "logic/ScheduleControls.h"
 #include "logic/ScheduleRows.h"
 #include "schedules/VMBackupSchedulesReader.h"
@@ -115,7 +115,7 @@ TEST(ScheduleRowsTest, CellsOfARow) {
     const auto cells = RowCells(year, now);
     EXPECT_EQ(cells[0], "Nightly");
     EXPECT_EQ(cells[1], "Year");
-    EXPECT_EQ(cells[2], ShortDateTimeText(EncodeDateTime({2031, 6, 1, 22, 31, 0, 0})));
+    EXPECT_EQ(cells[2], ShortDateShortTime(EncodeDateTime({2031, 6, 1, 22, 31, 0, 0})));
     EXPECT_EQ(cells[3], "Backup A");
 
     // Once this year's day has passed there is no next run.
