@@ -154,13 +154,24 @@ void TfrmVMBackupSchedules::BuildEditor() {
                              m_quota, copiesLabel, targetLabel, m_target});
 }
 
-QWidget* TfrmVMBackupSchedules::BuildDateTab() {
+QWidget* TfrmVMBackupSchedules::NewPage(const char* sName) {
     auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("oDateTP"));
-    AddLabel(page, "DateLbl", QStringLiteral("Date:"), QRect(10, 12, 40, 22));
-    m_date = new QDateEdit(page);
-    m_date->setObjectName(QStringLiteral("DateEdit"));
-    m_date->setGeometry(54, 12, 130, 24);
+    page->setObjectName(QString::fromLatin1(sName));
+    return page;
+}
+
+QDateEdit* TfrmVMBackupSchedules::AddDateEdit(QWidget* page, const char* sLabel, const char* sName,
+                                              int iWidth) {
+    AddLabel(page, sLabel, QStringLiteral("Date:"), QRect(10, 12, 40, 22));
+    auto* edit = new QDateEdit(page);
+    edit->setObjectName(QString::fromLatin1(sName));
+    edit->setGeometry(54, 12, iWidth, 24);
+    return edit;
+}
+
+QWidget* TfrmVMBackupSchedules::BuildDateTab() {
+    auto* page = NewPage("oDateTP");
+    m_date = AddDateEdit(page, "DateLbl", "DateEdit", 130);
     m_date->setCalendarPopup(true);
     AddLabel(page, "RepeatAfterLbl", QStringLiteral("Repeat After:"), QRect(206, 12, 90, 22));
     m_repeatAfter = AddNumberBox(page, "SpinBox5", cRepeatAfterRange, QRect(300, 12, 70, 24));
@@ -176,8 +187,7 @@ QWidget* TfrmVMBackupSchedules::BuildDateTab() {
 }
 
 QWidget* TfrmVMBackupSchedules::BuildWeekTab() {
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("oWeekTP"));
+    auto* page = NewPage("oWeekTP");
     for (int d = 0; d < 7; ++d) {
         const QString name = QString::fromLatin1(cWeekDayNames[d]);
         m_weekButtons[d] =
@@ -187,8 +197,7 @@ QWidget* TfrmVMBackupSchedules::BuildWeekTab() {
 }
 
 QWidget* TfrmVMBackupSchedules::BuildMonthTab() {
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("oMonthTP"));
+    auto* page = NewPage("oMonthTP");
     for (int d = 1; d <= cLastDayOfMonth; ++d) {
         const bool last = d == cLastDayOfMonth;
         const int column = (d - 1) % 16;
@@ -201,12 +210,8 @@ QWidget* TfrmVMBackupSchedules::BuildMonthTab() {
 }
 
 QWidget* TfrmVMBackupSchedules::BuildYearTab() {
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("oYearTP"));
-    AddLabel(page, "Date3Lbl", QStringLiteral("Date:"), QRect(10, 12, 40, 22));
-    m_yearDate = new QDateEdit(page);
-    m_yearDate->setObjectName(QStringLiteral("DateEdit3"));
-    m_yearDate->setGeometry(54, 12, 150, 24);
+    auto* page = NewPage("oYearTP");
+    m_yearDate = AddDateEdit(page, "Date3Lbl", "DateEdit3", 150);
     m_yearDate->setDisplayFormat(QStringLiteral("dd-MMMM"));
     return page;
 }

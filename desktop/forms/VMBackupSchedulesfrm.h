@@ -39,6 +39,8 @@ protected:
 private:
     void BuildGrid();
     void BuildEditor();
+    static QWidget* NewPage(const char* sName);
+    QDateEdit* AddDateEdit(QWidget* page, const char* sLabel, const char* sName, int iWidth);
     QWidget* BuildDateTab();
     QWidget* BuildWeekTab();
     QWidget* BuildMonthTab();
