@@ -176,6 +176,21 @@ TEST_F(SelectionWindowTest, LabelsPictureAndNotesOfTheSelectedMachine) {
     EXPECT_TRUE(ShowsPicture("emblem-unreadable.png"));
 }
 
+TEST_F(SelectionWindowTest, ADiskOfUnknownFormatIsReportedOnceEachTimeItsMachineIsSelected) {
+    // A large disk file without a known header.
+    std::ofstream(fs::path(web).parent_path() / "Virtual Disk.vmdk", std::ios::trunc)
+        << std::string(300 * 1024, 'x');
+    OpenFromJobs();
+    dialogs.Clear();
+    Select("Web Server");
+    ASSERT_EQ(dialogs.Texts().size(), 1u);
+    EXPECT_NE(dialogs.Texts()[0].find("Virtual Disk.vmdk is in an unknown format."), std::string::npos);
+    EXPECT_EQ(Label("MachineLbl"), "Machine: Web Server");
+    Select("Office Desktop");
+    Select("Web Server");
+    EXPECT_EQ(dialogs.Texts().size(), 2u);
+}
+
 TEST_F(SelectionWindowTest, AddTwiceListsTheMachineOnceAndRenamesItsRow) {
     OpenFromJobs();
     Select("Web Server");
