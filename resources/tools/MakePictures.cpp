@@ -1,5 +1,7 @@
 // Paints the pictures of the windows into PNG files of the bundle's resources: glyphs of the icon font
 // on coloured tiles, and the tool bar's background. One line of the table per picture.
+#include "resources/tools/GuestBadges.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontDatabase>
@@ -99,5 +101,6 @@ int main(int argc, char** argv) {
     bool ok = PaintToolbarBackground(folder);
     for (const TGlyphPicture& picture : cGlyphPictures)
         ok = PaintGlyph(folder, family, picture) && ok;
+    ok = PaintGuestBadges(folder, family) && ok;
     return ok ? 0 : 1;
 }

@@ -29,7 +29,8 @@ TEST_F(ShellTest, TitleBarCloseOfAnyWindowIsRefusedAndEndsTheProgramWithTheDatab
         SCOPED_TRACE(Name(window));
         window->ShowWindow();
         EXPECT_FALSE(window->close());
-        EXPECT_TRUE(window->isVisible());
+        // The schedule editor hides first, so that its hide saves the schedule being edited.
+        EXPECT_EQ(window->isVisible(), window->FormType() != C_frmVMBackupSchedules);
         EXPECT_EQ(endings.size(), ++closes);
         EXPECT_EQ(endings.back(), 0);
         EXPECT_FALSE(TAppDB::IsConnected());

@@ -1,0 +1,18 @@
+#include "desktop/logic/QtDateTime.h"
+
+QDate ToQDate(TDateTime dt) {
+    const TDateTimeParts p = DecodeDateTime(dt);
+    return QDate(p.year, p.month, p.day);
+}
+
+TDateTime FromQDate(const QDate& date) {
+    return EncodeDate(date.year(), date.month(), date.day());
+}
+
+QTime TimeOfDayToQTime(int64_t iMs) {
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(iMs % cMsPerDay));
+}
+
+int64_t QTimeToTimeOfDay(const QTime& time) {
+    return time.msecsSinceStartOfDay();
+}

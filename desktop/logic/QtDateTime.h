@@ -1,0 +1,12 @@
+#pragma once
+
+#include "util/DateTime.h"
+
+#include <QDate>
+#include <QTime>
+
+// Dates and times of day between the core and the date and time controls, without any time-zone shift.
+QDate ToQDate(TDateTime dt);
+TDateTime FromQDate(const QDate& date);
+QTime TimeOfDayToQTime(int64_t iMs);
+int64_t QTimeToTimeOfDay(const QTime& time);
