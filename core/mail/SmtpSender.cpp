@@ -122,7 +122,8 @@ TSmtpResult Transfer(const TSmtpAccount& account, const TMailMessage& message,
     TUploadSource source{&text};
     char errorBuffer[CURL_ERROR_SIZE] = "";
     const std::string url = SmtpUrl(account.sServer, account.iPort, account.eEncryption == smtpSSL);
-    const std::string caFile = TestMailCAFileOverride();
+    const std::string caFile =
+        account.sTrustedCAFile.empty() ? TestMailCAFileOverride() : account.sTrustedCAFile;
 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());

@@ -17,6 +17,9 @@ struct TSmtpAccount {
     std::string sPassword;
     long iConnectTimeoutMs = 30'000;
     long iTotalTimeoutMs = 120'000;
+    // A file of certificate authorities trusted in place of the system's. The programs never set it: their
+    // mail trusts the system's certificates alone. Tests put their own authority here.
+    std::string sTrustedCAFile = {};
 };
 
 enum TSmtpOutcome {

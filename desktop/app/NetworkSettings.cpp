@@ -1,0 +1,20 @@
+#include "app/NetworkSettings.h"
+
+#include "app/ProductSite.h"
+
+namespace {
+
+TNetworkSettings Defaults() {
+    return {ProductUpdateFeed(), ""};
+}
+
+} // namespace
+
+TNetworkSettings& NetworkSettings() {
+    static TNetworkSettings settings = Defaults();
+    return settings;
+}
+
+void ResetNetworkSettings() {
+    NetworkSettings() = Defaults();
+}
