@@ -51,7 +51,7 @@ TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner) {
     m_page->setObjectName(QStringLiteral("oHtmlAbout"));
     m_page->setGeometry(12, 54, 405, 255);
     m_page->setFrameShape(QFrame::NoFrame);
-    m_page->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    m_page->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; }"));
     m_page->setOpenLinks(false);
     connect(m_page, &QTextBrowser::anchorClicked, this, [](const QUrl& link) {
         Guarded("TfrmAbout.oHtmlAboutLinkClick", [&] { OpenExternal(ToStdString(link.toString())); });
@@ -59,9 +59,9 @@ TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner) {
 
     auto* line = new QFrame(this);
     line->setObjectName(QStringLiteral("BottomLine"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(16, 349, 521, 2);
+    line->setGeometry(16, 349, 521, 1);
+    line->setStyleSheet(
+        QStringLiteral("QFrame#BottomLine { background-color: palette(mid); border: none; }"));
 
     auto* attributions = new QPushButton(QStringLiteral("Attributions"), this);
     attributions->setObjectName(QStringLiteral("oAttribBtn"));

@@ -5,11 +5,13 @@
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "logic/ActivityLogModel.h"
+#include "logic/ShownDateTime.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 
 TfrmVMBackupLog::TfrmVMBackupLog()
     : TNavigableWindow(C_frmVMBackupLog, "frmVMBackupLog", QStringLiteral("Activity Log")) {
@@ -34,9 +36,14 @@ TfrmVMBackupLog::TfrmVMBackupLog()
     header->setSectionsMovable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
-    header->resizeSection(0, 129);
+    // The date column is as wide as the locale's dates need, 129 at least; the activity takes the rest.
+    const int dateWidth =
+        std::max(129, m_grid->fontMetrics().horizontalAdvance(QString::fromStdString(
+                          ShortDateLongTime(EncodeDateTime({2024, 12, 28, 23, 59, 59, 0})))) +
+                          16);
+    header->resizeSection(0, dateWidth);
     header->resizeSection(1, 152);
-    header->resizeSection(2, 307);
+    header->resizeSection(2, std::max(200, 588 - dateWidth - 152));
     // The selected row stays marked while the grid is not focused.
     QPalette colours = m_grid->palette();
     colours.setColor(QPalette::Inactive, QPalette::Highlight,

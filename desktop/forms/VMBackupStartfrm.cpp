@@ -57,6 +57,7 @@ TfrmVMBackupStart::TfrmVMBackupStart()
 void TfrmVMBackupStart::BuildMenu() {
     m_menuBar = new QMenuBar(this);
     m_menuBar->setObjectName(QStringLiteral("MainMenu"));
+    m_menuBar->setGeometry(0, 0, cClientWidth, m_menuBar->sizeHint().height());
 
     QMenu* file = m_menuBar->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("FileMainMenuItem"));

@@ -62,9 +62,9 @@ TEST_F(ActivityLogWindowTest, AnEmptyLogGivesAnEmptyGridWithItsThreeColumns) {
     EXPECT_EQ(Grid()->model()->headerData(0, Qt::Horizontal).toString(), "Date");
     EXPECT_EQ(Grid()->model()->headerData(1, Qt::Horizontal).toString(), "Virtual Machine");
     EXPECT_EQ(Grid()->model()->headerData(2, Qt::Horizontal).toString(), "Activity");
-    EXPECT_EQ(header->sectionSize(0), 129);
+    EXPECT_GE(header->sectionSize(0), 129);
     EXPECT_EQ(header->sectionSize(1), 152);
-    EXPECT_EQ(header->sectionSize(2), 307);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(2), 129 + 307);
     EXPECT_TRUE(header->sectionsMovable());
 
     Click(frmVMBackupLog, "HelpBtn");
