@@ -46,12 +46,15 @@ double Median(std::vector<double> v) {
 double ShowTime(int iShows) {
     auto window = std::make_unique<TfrmVMBackupLog>();
     std::vector<double> times;
-    for (int i = 0; i < iShows; ++i) {
-        times.push_back(Seconds([&] {
+    // The first show of each round is not counted: it pays for the fonts and the style once.
+    for (int i = -1; i < iShows; ++i) {
+        const double t = Seconds([&] {
             window->show();
             window->repaint();
             QApplication::processEvents();
-        }));
+        });
+        if (i >= 0)
+            times.push_back(t);
         window->hide();
         QApplication::processEvents();
     }

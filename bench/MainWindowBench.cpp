@@ -2,7 +2,7 @@
 // "jobs.ini" and the 100 .vmx files alone costs. Both are timed in turns, many rounds, and the medians are
 // printed with their ratio.
 //
-//   bench_MainWindowBench [machines, default 100] [rounds, default 25]
+//   bench_MainWindowBench [machines, default 100] [rounds, default 51]
 #include "BenchSupport.h"
 #include "SampleMachine.h"
 #include "Sandbox.h"
@@ -42,7 +42,7 @@ void ReadJobsAndMachines() {
 
 int main(int argc, char** argv) {
     const int machines = argc > 1 ? std::atoi(argv[1]) : 100;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 25;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 51;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 

@@ -57,7 +57,6 @@ TfrmVMBackupStart::TfrmVMBackupStart()
 void TfrmVMBackupStart::BuildMenu() {
     m_menuBar = new QMenuBar(this);
     m_menuBar->setObjectName(QStringLiteral("MainMenu"));
-    m_menuBar->setGeometry(0, 0, cClientWidth, m_menuBar->sizeHint().height());
 
     QMenu* file = m_menuBar->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("FileMainMenuItem"));
@@ -85,6 +84,7 @@ void TfrmVMBackupStart::BuildMenu() {
     AddDivider(help, "macHelpDivider");
     AddMenuItem(help, "macSupportBundleMenuItem", QStringLiteral("Create Support Bundle"),
                 "SupportBundleMenuItemClick", [this] { SupportBundleMenuItemClick(); });
+    m_menuBar->setGeometry(0, 0, cClientWidth, m_menuBar->sizeHint().height());
 }
 
 QAction* TfrmVMBackupStart::AddMenuItem(QMenu* menu, const char* sName, const QString& sText,
@@ -136,6 +136,8 @@ void TfrmVMBackupStart::BuildControls(int iTop) {
     m_jobList->setObjectName(QStringLiteral("JobListBox"));
     m_jobList->setGeometry(24, iTop + 164, 592, 440 - (iTop + 164));
     m_jobList->setAlternatingRowColors(true);
+    // Every row is 30 high, the header too: the list need not measure each one.
+    m_jobList->setUniformItemSizes(true);
     m_jobList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_jobList->addItem(GroupHeader(QStringLiteral("Scheduled Backups")));
     connect(m_jobList, &QListWidget::itemSelectionChanged, this,

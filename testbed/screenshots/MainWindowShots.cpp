@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QTabWidget>
+#include <functional>
 
 namespace {
 
@@ -24,17 +25,27 @@ template <class T> T* Control(QWidget* window, const char* sName) {
     return window->findChild<T*>(QString::fromLatin1(sName));
 }
 
-TShot EmailTabShot(const char* sName, int iTab) {
+// A long-lived window in another state than its first show: set brings it there, reset back.
+TShot WindowStateShot(const char* sName, TfrmType type, std::function<void(QWidget*)> set,
+                      std::function<void(QWidget*)> reset = {}) {
     return {sName,
-            [iTab]() -> QWidget* {
-                TLongLivedWindow* window = ShowAtCorner(C_frmVMBackupEmailSettings);
-                Control<QTabWidget>(window, "Settings_TD")->setCurrentIndex(iTab);
+            [type, set]() -> QWidget* {
+                TLongLivedWindow* window = ShowAtCorner(type);
+                set(window);
                 return window;
             },
-            [](QWidget* window) {
-                Control<QTabWidget>(window, "Settings_TD")->setCurrentIndex(0);
+            [reset](QWidget* window) {
+                if (reset)
+                    reset(window);
                 window->hide();
             }};
+}
+
+TShot EmailTabShot(const char* sName, int iTab) {
+    return WindowStateShot(
+        sName, C_frmVMBackupEmailSettings,
+        [iTab](QWidget* window) { Control<QTabWidget>(window, "Settings_TD")->setCurrentIndex(iTab); },
+        [](QWidget* window) { Control<QTabWidget>(window, "Settings_TD")->setCurrentIndex(0); });
 }
 
 const TRegisterShot cShots[] = {
@@ -46,20 +57,12 @@ const TRegisterShot cShots[] = {
                        return about;
                    },
                    [](QWidget* about) { delete about; }}),
-    TRegisterShot({"11-MainWindowNextBackup",
-                   []() -> QWidget* {
-                       TLongLivedWindow* window = ShowAtCorner(C_frmVMBackupHome);
-                       Control<QListWidget>(window, "JobListBox")->setCurrentRow(1);
-                       return window;
-                   },
-                   [](QWidget* window) { window->hide(); }}),
-    TRegisterShot({"12-ActivityLogDetails",
-                   []() -> QWidget* {
-                       TLongLivedWindow* window = ShowAtCorner(C_frmVMBackupLog);
-                       Control<QComboBox>(window, "LogDetailCombo")->setCurrentIndex(1);
-                       return window;
-                   },
-                   [](QWidget* window) { window->hide(); }}),
+    TRegisterShot(WindowStateShot(
+        "11-MainWindowNextBackup", C_frmVMBackupHome,
+        [](QWidget* window) { Control<QListWidget>(window, "JobListBox")->setCurrentRow(1); })),
+    TRegisterShot(WindowStateShot(
+        "12-ActivityLogDetails", C_frmVMBackupLog,
+        [](QWidget* window) { Control<QComboBox>(window, "LogDetailCombo")->setCurrentIndex(1); })),
     TRegisterShot(EmailTabShot("13-EmailServer", 1)),
     TRegisterShot(EmailTabShot("14-EmailMessageDetails", 2)),
 };

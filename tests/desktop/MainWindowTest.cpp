@@ -19,6 +19,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -169,7 +171,26 @@ TEST_F(MainWindowTest, ActiveBackupsListsSelectedMachinesOnlyAndNothingForAnEmpt
     EXPECT_EQ(ListTexts(), std::vector<std::string>{});
 }
 
-TEST_F(MainWindowTest, HelpMenuOpensTheSecurePagesOfTheProduct) {
+std::vector<std::string> ItemTexts(const QMenu* menu) {
+    std::vector<std::string> texts;
+    for (const QAction* action : menu->actions())
+        texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return texts;
+}
+
+TEST_F(MainWindowTest, TheMenuBarHoldsTheItemsInOrderAndHelpOpensTheSecurePagesOfTheProduct) {
+    const auto* bar = Find<QMenuBar>(frmVMBackupStart, "MainMenu");
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->width(), 640);
+    EXPECT_GT(bar->height(), 10);
+    EXPECT_EQ(ItemTexts(Find<QMenu>(frmVMBackupStart, "FileMainMenuItem")),
+              (std::vector<std::string>{"About Tolvane", "-", "Check for Updates", "-", "Quit Tolvane"}));
+    EXPECT_EQ(ItemTexts(Find<QMenu>(frmVMBackupStart, "HelpMainMenuItem")),
+              (std::vector<std::string>{"Tolvane Help", "Open Tolvane Website", "Support Forum", "-",
+                                        "Create Support Bundle"}));
+    EXPECT_EQ(Find<QMenu>(frmVMBackupStart, "FileMainMenuItem")->title(), "File");
+    EXPECT_EQ(Find<QMenu>(frmVMBackupStart, "HelpMainMenuItem")->title(), "Help");
+
     Trigger("macTolvaneHelpMenuItem");
     Trigger("macHomeMenuItem");
     Trigger("macSupportForumMenuItem");
