@@ -20,20 +20,20 @@ struct TDemoLogRow {
 };
 
 const TDemoLogRow cLogRows[] = {
-    {"2026-03-02T22:00:00.120", 0, 1, 1, 0, "backup"},
-    {"2026-03-02T22:00:03.410", 0, 3, 4, 1, "Snapshot taken"},
-    {"2026-03-02T22:06:41.902", 0, 4, 4, 1, "Snapshot removed"},
-    {"2026-03-02T22:06:42.015", 0, 8, 1, 0, "Finished."},
-    {"2026-03-02T22:10:00.087", 1, 1, 1, 0, "backup"},
-    {"2026-03-02T22:10:02.650", 1, 8, 2, 0, "Failed the backup disk is not mounted"},
-    {"2026-03-03T09:12:10.331", 2, 1, 1, 0, "backup"},
-    {"2026-03-03T09:15:58.774", 2, 8, 1, 0, "Finished"},
-    {"2026-03-03T22:00:00.205", 0, 1, 1, 0, "backup"},
-    {"2026-03-03T22:00:02.993", 0, 3, 4, 1, "Snapshot taken"},
-    {"2026-03-03T22:05:57.480", 0, 4, 4, 1, "Snapshot removed"},
-    {"2026-03-03T22:05:57.611", 0, 8, 1, 0, "Finished."},
-    {"2026-03-04T08:30:12.008", 1, 1, 1, 0, "restore"},
-    {"2026-03-04T08:41:09.917", 1, 8, 1, 0, "Restored to Web Server - backup 2026-03-01"},
+    {"2024-04-28T23:31:00.120", 0, 1, 1, 0, "backup"},
+    {"2024-04-28T23:31:03.410", 0, 3, 4, 1, "Snapshot taken"},
+    {"2024-04-28T23:37:41.902", 0, 4, 4, 1, "Snapshot removed"},
+    {"2024-04-28T23:37:42.015", 0, 8, 1, 0, "Finished."},
+    {"2024-04-28T23:40:00.087", 1, 1, 1, 0, "backup"},
+    {"2024-04-28T23:40:02.650", 1, 8, 2, 0, "Failed the backup disk is not mounted"},
+    {"2024-05-01T09:12:10.331", 2, 1, 1, 0, "backup"},
+    {"2024-05-01T09:15:58.774", 2, 8, 1, 0, "Finished"},
+    {"2024-05-02T08:30:12.008", 1, 1, 1, 0, "restore"},
+    {"2024-05-02T08:41:09.917", 1, 8, 1, 0, "Restored to Web Server - backup 2024-04-21"},
+    {"2024-05-02T10:12:44.205", 0, 1, 1, 0, "backup"},
+    {"2024-05-02T10:12:46.993", 0, 3, 4, 1, "Snapshot taken"},
+    {"2024-05-02T10:13:31.480", 0, 4, 4, 1, "Snapshot removed"},
+    {"2024-05-02T10:13:32.611", 0, 8, 1, 0, "Finished."},
 };
 
 void AddLogRow(int iVMID, const TDemoLogRow& row) {
@@ -55,7 +55,7 @@ void AddMachinesAndLog(const std::vector<std::string>& vmxPaths) {
     for (const TDemoLogRow& row : cLogRows)
         if (static_cast<size_t>(row.iMachine) < ids.size())
             AddLogRow(ids[static_cast<size_t>(row.iMachine)], row);
-    TAppDB::updateLastBackupStatus(true, *ISOToDateTime("2026-03-03T22:00:00.205"),
+    TAppDB::updateLastBackupStatus(true, *ISOToDateTime("2024-05-02T10:12:44.205"),
                                    TvmxHardware::Read(vmxPaths.front()).DisplayName);
 }
 
