@@ -2,6 +2,7 @@
 
 #include "app/ExternalOpener.h"
 #include "app/ProductSite.h"
+#include "forms/DateColumnWidth.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "logic/ActivityLogModel.h"
@@ -36,11 +37,8 @@ TfrmVMBackupLog::TfrmVMBackupLog()
     header->setSectionsMovable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
-    // The date column is as wide as the locale's dates need, 129 at least; the activity takes the rest.
-    const int dateWidth =
-        std::max(129, m_grid->fontMetrics().horizontalAdvance(QString::fromStdString(
-                          ShortDateLongTime(EncodeDateTime({2024, 12, 28, 23, 59, 59, 0})))) +
-                          16);
+    // The date column is as wide as the locale's dates need; the activity takes the rest.
+    const int dateWidth = DateColumnWidth(m_grid, ShortDateLongTime, 129);
     header->resizeSection(0, dateWidth);
     header->resizeSection(1, 152);
     header->resizeSection(2, std::max(200, 588 - dateWidth - 152));
