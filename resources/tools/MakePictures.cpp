@@ -44,6 +44,7 @@ const TGlyphPicture cGlyphPictures[] = {
     {"OptionsLog.png", u'\uf022', cWhite, cMaintenance, 112},
     {"OptionsEmailSettings.png", u'\uf0e0', cWhite, cMaintenance, 112},
     {"OptionsHelp.png", u'\uf128', cWhite, cMaintenance, 112},
+    {"Logo.png", u'\uf1da', cWhite, cMachines, 128},
 };
 
 bool PaintGlyph(const QString& sFolder, const QString& sFamily, const TGlyphPicture& picture) {
