@@ -10,7 +10,11 @@
 namespace {
 
 void Report(const std::string& sHandler, const std::string& sMessage) {
-    WriteTextLogLine("Error in " + sHandler + ": " + sMessage);
+    // The error may be the log itself; the dialog must come all the same.
+    try {
+        WriteTextLogLine("Error in " + sHandler + ": " + sMessage);
+    } catch (const std::exception&) {
+    }
     TMessageDialogs::Information(sMessage);
 }
 

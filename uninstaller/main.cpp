@@ -1,0 +1,5 @@
+#include "UninstallProgram.h"
+
+int main(int argc, char** argv) {
+    return RunTolvaneUninstall(argc, argv);
+}
