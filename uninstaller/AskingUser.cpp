@@ -3,8 +3,8 @@
 #include "util/StringUtil.h"
 
 #include <cstdlib>
-#include <string>
 #include <pwd.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 

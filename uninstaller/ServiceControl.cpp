@@ -27,7 +27,8 @@ TScriptArguments ServiceCommandArguments(const std::string& sVerb, const std::st
         args.push_back(sArgument);
     return args;
 #else
-    TScriptArguments args = sVerb == "unload" ? TScriptArguments{"disable", "--now"} : TScriptArguments{sVerb};
+    TScriptArguments args =
+        sVerb == "unload" ? TScriptArguments{"disable", "--now"} : TScriptArguments{sVerb};
     if (!sArgument.empty())
         args.push_back(ExtractFileName(sArgument));
     return args;

@@ -151,7 +151,8 @@ TRemovalError DeleteTreeNoFollow(const std::string& sAnchor, const std::string& 
             if (err == ENOENT)
                 return {};
             struct stat st {};
-            if (::fstatat(current.Fd(), names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            if (::fstatat(current.Fd(), names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode))
                 return path + " is a link; it was not followed";
             return Failure(path, err);
         }

@@ -62,20 +62,23 @@ std::vector<TFailedStep> runUninstall(bool bRemoveAll, bool bServiceExisted) {
     const TUninstallPaths paths = UninstallPaths(user.sHome);
     TSteps steps;
     // The worker is stopped before its files go.
-    RunServiceStep(steps, "unloadService " + paths.sServiceFile, "unload", paths.sServiceFile, bServiceExisted);
+    RunServiceStep(steps, "unloadService " + paths.sServiceFile, "unload", paths.sServiceFile,
+                   bServiceExisted);
     RunServiceStep(steps, "stopService " + paths.sServiceName, "stop", paths.sServiceName, bServiceExisted);
     for (const std::string* file : {&paths.sServiceFile, &paths.sWorkerProgram, &paths.sRuntimeLibrary})
         if (!file->empty())
             steps.Run("Deleting File " + *file, [file] { return DeleteFileNoFollow(*file); });
     if (DirectoryExists(paths.sAppBundle))
-        steps.Run("Deleting bundle " + paths.sAppBundle, [&] { return DeleteTreeNoFollow(paths.sAppBundle); });
+        steps.Run("Deleting bundle " + paths.sAppBundle,
+                  [&] { return DeleteTreeNoFollow(paths.sAppBundle); });
     if (!bRemoveAll)
         return std::move(steps).Failed();
 
     if (DirectoryExists(paths.sWorkerLogFolder))
         steps.Run("Deleting folder " + paths.sWorkerLogFolder,
                   [&] { return DeleteTreeNoFollow(paths.sWorkerLogFolder); });
-    steps.Run("Deleting File " + paths.sWorkerOutputLog, [&] { return DeleteFileNoFollow(paths.sWorkerOutputLog); });
+    steps.Run("Deleting File " + paths.sWorkerOutputLog,
+              [&] { return DeleteFileNoFollow(paths.sWorkerOutputLog); });
     // The user's folder goes only when it is the asking user's own.
     if (!paths.sUserFolder.empty() && DirectoryExists(paths.sUserFolder))
         steps.Run("Deleting folder " + paths.sUserFolder,
@@ -85,7 +88,8 @@ std::vector<TFailedStep> runUninstall(bool bRemoveAll, bool bServiceExisted) {
                   [&] { return DeleteTreeNoFollow(paths.sUninstallerBundle); });
     // Empty by now; anything left in it is not ours to delete.
     if (DirectoryExists(paths.sSystemFolder))
-        steps.Run("Deleting Folder " + paths.sSystemFolder, [&] { return DeleteEmptyFolder(paths.sSystemFolder); });
+        steps.Run("Deleting Folder " + paths.sSystemFolder,
+                  [&] { return DeleteEmptyFolder(paths.sSystemFolder); });
     return std::move(steps).Failed();
 }
 

@@ -22,7 +22,8 @@ std::string QuestionText(bool bRemoveAll) {
     return std::string("Are you sure you want to completely uninstall Tolvane?\n") +
            (bRemoveAll ? "You selected to remove the application AND ALL CONFIGURATION DATA."
                        : "This only removes the application, your configuration is preserved.") +
-           "\n\n\nExisting backups will not be removed, they still are in the Tolvane folder on your external "
+           "\n\n\nExisting backups will not be removed, they still are in the Tolvane folder on your "
+           "external "
            "disk.";
 }
 

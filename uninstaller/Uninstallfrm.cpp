@@ -38,8 +38,9 @@ template <class T> T* Control(QWidget* parent, const char* sName, const QRect& p
 } // namespace
 
 TfrmUninstall::TfrmUninstall()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmUninstall"));
     setWindowTitle(QStringLiteral("Uninstall Tolvane"));
     setFixedSize(cClientWidth, cClientHeight);
@@ -55,18 +56,18 @@ TfrmUninstall::TfrmUninstall()
     headerFont.setBold(true);
     m_header->setFont(headerFont);
 
-    m_description = Control<QLabel>(this, "DescriptionLabel", QRect(cTextLeft, 76, cTextWidth, 96));
+    m_description = Control<QLabel>(this, "DescriptionLabel", QRect(cTextLeft, 76, cTextWidth, 72));
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_description->setText(QStringLiteral(
-        "Run this application to uninstall the Tolvane Software from your computer. You will have to supply a "
-        "password to be able to remove the worker process."));
+    m_description->setText(QStringLiteral("Run this application to uninstall the Tolvane Software from your "
+                                          "computer. You will have to supply a "
+                                          "password to be able to remove the worker process."));
 
-    m_removeAll = Control<QCheckBox>(this, "RemoveAllCheckBox", QRect(cTextLeft, 196, cTextWidth, 28));
+    m_removeAll = Control<QCheckBox>(this, "RemoveAllCheckBox", QRect(cTextLeft, 160, cTextWidth, 28));
     m_removeAll->setText(QStringLiteral("Uninstall all settings and database as well"));
     m_removeAll->setChecked(false);
 
-    m_workerRemoved = Control<QLabel>(this, "WorkerRemovedLabel", QRect(cTextLeft, 236, cTextWidth, 28));
+    m_workerRemoved = Control<QLabel>(this, "WorkerRemovedLabel", QRect(cTextLeft, 200, cTextWidth, 28));
     m_workerRemoved->setText(QStringLiteral("Worker process is already removed."));
     m_workerRemoved->hide();
 

@@ -41,8 +41,8 @@ void UninstallTest::SetUp() {
     fs::create_directories(sandbox.Base() + "/bin");
     serviceTool = sandbox.Base() + "/bin/systemctl";
     serviceCalls = sandbox.Base() + "/systemctl.calls";
-    WriteScript(serviceTool, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + serviceCalls + "'\n[ -e '" + serviceTool +
-                                 ".fail' ] && exit 1\nexit 0\n");
+    WriteScript(serviceTool, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + serviceCalls + "'\n[ -e '" +
+                                 serviceTool + ".fail' ] && exit 1\nexit 0\n");
 }
 
 void UninstallTest::TearDown() {
@@ -124,7 +124,8 @@ std::set<std::string> UninstallTest::Changed(const TTreeSnapshot& before, const 
     return changed;
 }
 
-std::set<std::string> UninstallTest::AtOrBelow(const TTreeSnapshot& snapshot, const std::vector<std::string>& paths) {
+std::set<std::string> UninstallTest::AtOrBelow(const TTreeSnapshot& snapshot,
+                                               const std::vector<std::string>& paths) {
     std::set<std::string> found;
     for (const auto& [path, what] : snapshot)
         for (const std::string& top : paths)

@@ -24,7 +24,9 @@ TTreeSnapshot Snapshot(const std::string& sFolder);
 class UninstallTest : public ::testing::Test {
 public:
     std::string SystemFolder() const { return sandbox.SystemRoot() + "/Library/Application Support/Tolvane"; }
-    std::string UnitFile() const { return sandbox.SystemRoot() + "/etc/systemd/system/tolvane-worker.service"; }
+    std::string UnitFile() const {
+        return sandbox.SystemRoot() + "/etc/systemd/system/tolvane-worker.service";
+    }
     std::string WorkerProgram() const { return SystemFolder() + "/tolvaneWorker"; }
     std::string UserFolder() const { return sandbox.Home() + "/Library/Application Support/Tolvane"; }
     std::string BackupDisk() const { return sandbox.Base() + "/Volumes/Backup"; }
@@ -67,7 +69,8 @@ protected:
     static std::set<std::string> Gone(const TTreeSnapshot& before, const TTreeSnapshot& after);
     static std::set<std::string> Changed(const TTreeSnapshot& before, const TTreeSnapshot& after);
     // The entries of a snapshot at or below the given paths (below the sandbox).
-    static std::set<std::string> AtOrBelow(const TTreeSnapshot& snapshot, const std::vector<std::string>& paths);
+    static std::set<std::string> AtOrBelow(const TTreeSnapshot& snapshot,
+                                           const std::vector<std::string>& paths);
 
     TScriptedAnswers dialogs;
     std::vector<int> endings;

@@ -41,9 +41,9 @@ TEST_F(UninstallTest, NotRootShowsTheTwoLineMessageEndsAndDeletesNothing) {
     SetEffectiveUserIdForTests(1000);
     const TTreeSnapshot before = Snapshot(sandbox.Base());
     Show();
-    EXPECT_EQ(dialogs.Texts(),
-              std::vector<std::string>{"The uninstall program must run with root credentials in order to be able "
-                                       "to remove the worker process.\nUnable to continue, aborting..."});
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{
+                                   "The uninstall program must run with root credentials in order to be able "
+                                   "to remove the worker process.\nUnable to continue, aborting..."});
     EXPECT_EQ(dialogs.Shown().at(0).request.kind, TDialogKind::dkInformation);
     EXPECT_EQ(endings, std::vector<int>{1});
     EXPECT_EQ(Snapshot(sandbox.Base()), before);
@@ -64,10 +64,11 @@ TEST_F(UninstallTest, NothingInstalledShowsTheLabelAsksAndOnlyLogsTheSteps) {
     ASSERT_EQ(dialogs.Shown().size(), 2u);
     EXPECT_EQ(dialogs.Shown()[0].request.kind, TDialogKind::dkYesNo);
     EXPECT_EQ(dialogs.Shown()[0].request.defaultAnswer, TDialogAnswer::daNo);
-    EXPECT_EQ(dialogs.Texts()[0],
-              "Are you sure you want to completely uninstall Tolvane?\nThis only removes the application, your "
-              "configuration is preserved.\n\n\nExisting backups will not be removed, they still are in the "
-              "Tolvane folder on your external disk.");
+    EXPECT_EQ(
+        dialogs.Texts()[0],
+        "Are you sure you want to completely uninstall Tolvane?\nThis only removes the application, your "
+        "configuration is preserved.\n\n\nExisting backups will not be removed, they still are in the "
+        "Tolvane folder on your external disk.");
     EXPECT_EQ(dialogs.Texts()[1], cDone);
     EXPECT_EQ(endings, std::vector<int>{0});
 
@@ -115,8 +116,9 @@ TEST_P(FullInstallationTest, GoesExactlyAsChosenAndTheBackupDiskStaysByteForByte
         "root/Applications/Tolvane.app",
     };
     if (removeAll)
-        gone.insert(gone.end(), {"root/Library/Logs/Tolvane", "root/tmp/tolvaneWorker Services.log",
-                                 "home/Library/Application Support/Tolvane", "root/Library/Application Support/Tolvane"});
+        gone.insert(gone.end(),
+                    {"root/Library/Logs/Tolvane", "root/tmp/tolvaneWorker Services.log",
+                     "home/Library/Application Support/Tolvane", "root/Library/Application Support/Tolvane"});
     InstallEverything();
     const TTreeSnapshot before = Snapshot(sandbox.Base());
     Show();
@@ -126,14 +128,16 @@ TEST_P(FullInstallationTest, GoesExactlyAsChosenAndTheBackupDiskStaysByteForByte
     EXPECT_EQ(endings, std::vector<int>{0});
     const TTreeSnapshot after = Snapshot(sandbox.Base());
     EXPECT_EQ(Gone(before, after), AtOrBelow(before, gone));
-    EXPECT_EQ(Changed(before, after), (std::set<std::string>{"root/tmp/TolvaneUninstall.log", "systemctl.calls"}));
+    EXPECT_EQ(Changed(before, after),
+              (std::set<std::string>{"root/tmp/TolvaneUninstall.log", "systemctl.calls"}));
     EXPECT_FALSE(AtOrBelow(before, {"Volumes/Backup"}).empty());
-    EXPECT_EQ(ServiceCalls(),
-              (std::vector<std::string>{"disable --now tolvane-worker.service", "stop tolvane-worker.service"}));
+    EXPECT_EQ(ServiceCalls(), (std::vector<std::string>{"disable --now tolvane-worker.service",
+                                                        "stop tolvane-worker.service"}));
 
     const std::vector<std::string> log = Log();
-    const auto start = std::find(log.begin(), log.end(),
-                                 std::string("Starting to uninstall removeAll = ") + (removeAll ? "True" : "False"));
+    const auto start =
+        std::find(log.begin(), log.end(),
+                  std::string("Starting to uninstall removeAll = ") + (removeAll ? "True" : "False"));
     ASSERT_NE(start, log.end());
     std::vector<std::string> steps = {
         "unloadService " + UnitFile(),
@@ -143,11 +147,12 @@ TEST_P(FullInstallationTest, GoesExactlyAsChosenAndTheBackupDiskStaysByteForByte
         "Deleting bundle " + sandbox.SystemRoot() + "/Applications/Tolvane.app",
     };
     if (removeAll)
-        steps.insert(steps.end(), {"Deleting folder " + sandbox.SystemRoot() + "/Library/Logs/Tolvane",
-                                   "Deleting File " + sandbox.SystemRoot() + "/tmp/tolvaneWorker Services.log",
-                                   "Deleting folder " + sandbox.UserAppSupportPath(),
-                                   "Deleting Folder " + SystemFolder() + "/TolvaneUninstall.app",
-                                   "Deleting Folder " + SystemFolder()});
+        steps.insert(steps.end(),
+                     {"Deleting folder " + sandbox.SystemRoot() + "/Library/Logs/Tolvane",
+                      "Deleting File " + sandbox.SystemRoot() + "/tmp/tolvaneWorker Services.log",
+                      "Deleting folder " + sandbox.UserAppSupportPath(),
+                      "Deleting Folder " + SystemFolder() + "/TolvaneUninstall.app",
+                      "Deleting Folder " + SystemFolder()});
     EXPECT_EQ(std::vector<std::string>(start + 1, log.end()), steps);
 }
 
@@ -172,9 +177,7 @@ class PlantedLinkTest : public UninstallTest, public testing::WithParamInterface
 
 const TPlantedLink cPlantedLinks[] = {
     {"FolderLinkInsideThePerUserFolder",
-     [](const UninstallTest& p) {
-         fs::create_directory_symlink(p.Outside(), p.UserFolder() + "/escape");
-     },
+     [](const UninstallTest& p) { fs::create_directory_symlink(p.Outside(), p.UserFolder() + "/escape"); },
      {}},
     {"FileLinkInPlaceOfTheDatabase",
      [](const UninstallTest& p) {
@@ -288,11 +291,13 @@ TEST_F(UninstallTest, AServiceFileThatStaysAsksForAManualUninstall) {
         GTEST_SKIP() << "this file system cannot make a file undeletable";
     Show();
     ClickUninstall(false, TDialogAnswer::daYes);
-    EXPECT_EQ(dialogs.Texts().back(), "Unable to remove the Worker program.\nManual uninstall seems to be required."
-                                      "\n\nThese steps failed:\n- " +
-                                          UnitFile() + ": Operation not permitted");
+    EXPECT_EQ(dialogs.Texts().back(),
+              "Unable to remove the Worker program.\nManual uninstall seems to be required."
+              "\n\nThese steps failed:\n- " +
+                  UnitFile() + ": Operation not permitted");
     EXPECT_EQ(endings, std::vector<int>{1});
-    EXPECT_TRUE(HasLogMessage(LogFile(), "Unable to remove the Worker program. Manual uninstall seems to be required."));
+    EXPECT_TRUE(HasLogMessage(LogFile(),
+                              "Unable to remove the Worker program. Manual uninstall seems to be required."));
 }
 
 TEST_F(UninstallTest, APerUserFolderOfAnotherUserStays) {
@@ -305,7 +310,8 @@ TEST_F(UninstallTest, APerUserFolderOfAnotherUserStays) {
     const TTreeSnapshot before = Snapshot(UserFolder());
     Show();
     ClickUninstall(true, TDialogAnswer::daYes);
-    EXPECT_EQ(dialogs.Texts().back(), Incomplete({UserFolder() + " belongs to another user; it was left alone"}));
+    EXPECT_EQ(dialogs.Texts().back(),
+              Incomplete({UserFolder() + " belongs to another user; it was left alone"}));
     EXPECT_EQ(Snapshot(UserFolder()), before);
 }
 
