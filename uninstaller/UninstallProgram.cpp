@@ -3,6 +3,7 @@
 #include "Uninstallfrm.h"
 
 #include "gui/ProgramEnd.h"
+#include "gui/WindowPlacement.h"
 #include "platform/RunningExecutable.h"
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
@@ -22,7 +23,7 @@ int RunTolvaneUninstall(int argc, char** argv) {
     if (!executable.empty())
         sAppResourcesPath = ExtractFilePath(executable) + "../Resources/";
     TfrmUninstall form;
-    form.ShowCentred();
+    ShowCentred(&form);
     if (ended)
         return *ended;
     return QApplication::exec();

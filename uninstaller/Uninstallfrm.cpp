@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 
 namespace {
@@ -76,14 +75,6 @@ TfrmUninstall::TfrmUninstall()
     m_uninstall->setText(QStringLiteral("Start uninstall"));
     connect(m_uninstall, &QAbstractButton::clicked, this,
             GuardedSlot("TfrmUninstall.UninstallBtnClick", [this] { UninstallBtnClick(); }));
-}
-
-void TfrmUninstall::ShowCentred() {
-    show();
-    raise();
-    activateWindow();
-    if (const QScreen* where = screen())
-        move(pos() + where->availableGeometry().center() - frameGeometry().center());
 }
 
 void TfrmUninstall::FormShow() {

@@ -20,9 +20,6 @@ public:
 
     TfrmUninstall();
 
-    // Shows the window in the middle of its screen.
-    void ShowCentred();
-
 protected:
     void FormShow();
     void UninstallBtnClick();

@@ -59,6 +59,7 @@ TEST_F(UninstallTest, NothingInstalledShowsTheLabelAsksAndOnlyLogsTheSteps) {
     EXPECT_FALSE(Find<QCheckBox>("RemoveAllCheckBox")->isChecked());
     EXPECT_EQ(form->windowTitle(), "Uninstall Tolvane");
     EXPECT_EQ(form->size(), QSize(640, 480));
+    EXPECT_FALSE(Find<QLabel>("Image1")->pixmap().isNull());
 
     ClickUninstall(false, TDialogAnswer::daYes);
     ASSERT_EQ(dialogs.Shown().size(), 2u);
