@@ -10,7 +10,11 @@
 namespace {
 
 void Report(const std::string& sHandler, const std::string& sMessage) {
-    WriteTextLogLine("Error in " + sHandler + ": " + sMessage);
+    // The error may be the log itself; the dialog must come all the same.
+    try {
+        WriteTextLogLine("Error in " + sHandler + ": " + sMessage);
+    } catch (const std::exception&) {
+    }
     TMessageDialogs::Information(sMessage);
 }
 
@@ -20,7 +24,7 @@ void Guarded(const std::string& sHandler, const std::function<void()>& body) {
     try {
         body();
     } catch (const TProgramEndRequest&) {
-        // The hook has closed the database and ended the event loops; nothing more to do here.
+        // The close steps have run and the event loops are told to end; nothing more to do here.
     } catch (const std::exception& e) {
         Report(sHandler, e.what());
     } catch (...) {

@@ -3,11 +3,11 @@
 #include "desktop/forms/LongLivedWindows.h"
 #include "desktop/forms/NamedStyles.h"
 #include "gui/HandlerGuard.h"
+#include "gui/WindowPlacement.h"
 #include "platform/EndOfProgram.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
-#include <QScreen>
 #include <QShowEvent>
 #include <stdexcept>
 
@@ -42,10 +42,7 @@ void TLongLivedWindow::ShowWindow() {
 }
 
 void TLongLivedWindow::ShowCentred() {
-    ShowWindow();
-    // The frame is known once the window is shown; centre the whole window, frame included.
-    if (const QScreen* where = screen())
-        move(pos() + where->availableGeometry().center() - frameGeometry().center());
+    ::ShowCentred(this);
 }
 
 std::string TLongLivedWindow::HandlerName(const char* sHandler) const {

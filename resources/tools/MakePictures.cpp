@@ -30,6 +30,7 @@ const QColor cNavigationDark(0xd8, 0xd8, 0xdc);
 const QColor cMachines(0x2f, 0x74, 0xd0);
 const QColor cBackups(0x23, 0x9a, 0x6a);
 const QColor cMaintenance(0xd9, 0x7b, 0x1f);
+const QColor cRemoval(0xc8, 0x3a, 0x32);
 
 const TGlyphPicture cGlyphPictures[] = {
     {"NavBack.png", u'\uf053', cNavigation, cNone, 28},
@@ -45,6 +46,7 @@ const TGlyphPicture cGlyphPictures[] = {
     {"OptionsEmailSettings.png", u'\uf0e0', cWhite, cMaintenance, 112},
     {"OptionsHelp.png", u'\uf128', cWhite, cMaintenance, 112},
     {"Logo.png", u'\uf1da', cWhite, cMachines, 128},
+    {"Uninstall.png", u'\uf1f8', cWhite, cRemoval, 256},
 };
 
 bool PaintGlyph(const QString& sFolder, const QString& sFamily, const TGlyphPicture& picture) {
