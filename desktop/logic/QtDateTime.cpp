@@ -1,8 +1,9 @@
 #include "desktop/logic/QtDateTime.h"
 
+#include "desktop/logic/ShownDateTime.h"
+
 QDate ToQDate(TDateTime dt) {
-    const TDateTimeParts p = DecodeDateTime(dt);
-    return QDate(p.year, p.month, p.day);
+    return ToQDateTime(dt).date();
 }
 
 TDateTime FromQDate(const QDate& date) {
