@@ -1,0 +1,9 @@
+#pragma once
+
+#include "logic/ArchiveGridModel.h"
+
+#include <vector>
+
+// The archive window's own read-only query: every archive not marked deleted whose machine and status are
+// recorded, newest identifier first. It takes no input.
+std::vector<TArchiveGridRow> ReadArchiveGridRows();

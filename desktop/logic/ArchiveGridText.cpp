@@ -1,0 +1,23 @@
+#include "logic/ArchiveGridText.h"
+
+#include "types/SharedTypes.h"
+#include "util/StringUtil.h"
+
+const char* ScheduleTypeToString(int iType) {
+    switch (iType) {
+    case stDayOfWeek:
+        return "Week";
+    case stDayOfMonth:
+        return "Month";
+    case stDayOfYear:
+        return "Year";
+    case stOnDemand:
+        return "On Demand";
+    default:
+        return "Date";
+    }
+}
+
+std::string ShownTargetVolume(const std::string& sVolume) {
+    return Trim(RemoveFirstIgnoringCase(sVolume, "/Volumes/"));
+}
