@@ -1,5 +1,6 @@
 #include "DesktopDemo.h"
 
+#include "DemoBackups.h"
 #include "SampleMachine.h"
 
 namespace {
@@ -31,5 +32,6 @@ TDesktopDemo BuildDesktopDemo(const TSandbox& sandbox) {
             InventoryEntryFor(machine, demo.vmxPaths.back(), static_cast<int>(inventory.size()) + 1));
     }
     WriteUserInventory(sandbox.Home(), inventory);
+    AddDemoBackups(sandbox, demo);
     return demo;
 }

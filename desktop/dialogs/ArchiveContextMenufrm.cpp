@@ -17,6 +17,13 @@ constexpr int cItemHeight = 19;
 constexpr int cListOffset = 9;
 constexpr int cHeaderHeight = 8;
 
+// The menu's list keeps a strip above its items for the header.
+class TMenuList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    void SetHeaderStrip(int iHeight) { setViewportMargins(0, iHeight, 0, 0); }
+};
+
 } // namespace
 
 TfrmVMBackupArchiveContextMenu::TfrmVMBackupArchiveContextMenu(QWidget* parent)
@@ -26,7 +33,8 @@ TfrmVMBackupArchiveContextMenu::TfrmVMBackupArchiveContextMenu(QWidget* parent)
     setFixedSize(cWidth, cHeight);
     setStyleSheet(ReadStyleBook(objectName()));
 
-    ListBox1 = new QListWidget(this);
+    auto* list = new TMenuList(this);
+    ListBox1 = list;
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(0, -cListOffset, cWidth, 147);
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -34,8 +42,8 @@ TfrmVMBackupArchiveContextMenu::TfrmVMBackupArchiveContextMenu(QWidget* parent)
     ListBox1->setFrameShape(QFrame::NoFrame);
     ListBox1->setMouseTracking(true);
     ListBox1->setAttribute(Qt::WA_MacShowFocusRect, false);
-    // The header sits above the items, in the part of the list that the window hides (the style book pads
-    // the list's top by as much).
+    // The header sits above the items, in the part of the list that the window hides.
+    list->SetHeaderStrip(cListOffset);
     ListBoxHeader1 = new QFrame(ListBox1);
     ListBoxHeader1->setObjectName(QStringLiteral("ListBoxHeader1"));
     ListBoxHeader1->setGeometry(0, cListOffset - cHeaderHeight, cWidth, cHeaderHeight);

@@ -12,6 +12,7 @@
 #include "dialogs/ArchiveDetailsfrm.h"
 #include "dialogs/RestoreRunningfrm.h"
 #include "dialogs/SelectDirectory.h"
+#include "forms/DateColumnWidth.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
@@ -19,6 +20,7 @@
 #include "logic/ArchiveGridQuery.h"
 #include "logic/ArchiveProgress.h"
 #include "logic/ArchiveSummary.h"
+#include "logic/ShownDateTime.h"
 #include "metadata/JobMetaDataReader.h"
 #include "util/FileSystem.h"
 #include "util/Formatting.h"
@@ -31,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +68,8 @@ void TfrmVMBackupArchive::BuildGrid() {
     ArchiveGrid->setAlternatingRowColors(true);
     ArchiveGrid->setShowGrid(true);
     ArchiveGrid->setWordWrap(false);
+    // Long target paths keep their ends: the volume's name is at the end.
+    ArchiveGrid->setTextElideMode(Qt::ElideMiddle);
     ArchiveGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ArchiveGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ArchiveGrid->verticalHeader()->hide();
@@ -74,7 +79,9 @@ void TfrmVMBackupArchive::BuildGrid() {
     header->setSectionsMovable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setHighlightSections(false);
-    const int widths[] = {129, 152, 104, 80, 64, 64, 100};
+    // The date column fits the user's date form; the machine's name gives up what it takes.
+    const int dateWidth = DateColumnWidth(ArchiveGrid, ShortDateLongTime, 129);
+    const int widths[] = {dateWidth, std::max(90, 152 - (dateWidth - 129)), 104, 80, 64, 64, 100};
     for (int column = 0; column < TArchiveGridModel::cColumnCount; ++column)
         ArchiveGrid->setColumnWidth(column, widths[column]);
     ArchiveGrid->setColumnHidden(TArchiveGridModel::colID, true);

@@ -4,6 +4,7 @@
 #include "app/ProductSite.h"
 #include "db/AppDBBackupTargets.h"
 #include "db/AppDBWorkQueue.h"
+#include "forms/DateColumnWidth.h"
 #include "forms/NamedStyles.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
@@ -11,9 +12,11 @@
 #include "jobs/VMBackupJobsReader.h"
 #include "logic/JobListText.h"
 #include "logic/ScheduleGridRows.h"
+#include "logic/ShownDateTime.h"
 #include "schedules/VMBackupSchedulesReader.h"
 #include "settings/ProcessSettings.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace {
 
@@ -104,7 +108,9 @@ void TfrmVMBackupJobs::BuildScheduleGrid() {
     m_scheduleGrid->setGeometry(cLeft, cGridTop, cWidth, cGridHeight);
     m_scheduleGrid->setHorizontalHeaderLabels(
         {tr("Schedule"), tr("Next Run"), tr("Last Run"), tr("Status"), QStringLiteral("ID")});
-    const int widths[] = {280, 116, 116, 76};
+    // The run columns fit the user's date form; the schedule's name gives up what they take.
+    const int runWidth = DateColumnWidth(m_scheduleGrid, ShortDateShortTime, 116);
+    const int widths[] = {std::max(150, 280 - 2 * (runWidth - 116)), runWidth, runWidth, 76};
     for (int column = 0; column < 4; ++column)
         m_scheduleGrid->setColumnWidth(column, widths[column]);
     m_scheduleGrid->setColumnHidden(cHiddenIDColumn, true);
@@ -136,6 +142,12 @@ void TfrmVMBackupJobs::BuildScheduleGrid() {
 }
 
 void TfrmVMBackupJobs::FormShow() {
+    // The check boxes' outline follows the window colour, which the dark palette makes as dark as the
+    // list itself: the list takes a lighter one.
+    QPalette palette = m_jobList->palette();
+    palette.setColor(QPalette::Window,
+                     bDarkMode ? QColor(0x9a, 0x9d, 0xa2) : QApplication::palette().color(QPalette::Window));
+    m_jobList->setPalette(palette);
     FScheduleList.clear();
     const TVMBackupSchedulesList schedules = TVMBackupSchedulesReader::ReadSchedules();
     if (schedules.FileExists)

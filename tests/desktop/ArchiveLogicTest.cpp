@@ -20,7 +20,11 @@ TEST(ArchiveGridTextTest, TypesAndTargets) {
         {"/Volumes/Backup", "Backup"},
         {"/VOLUMES/Backup Disk ", "Backup Disk"},
         {"/Volumes/Outer/Volumes/Inner", "Outer/Volumes/Inner"},
-        {"/mnt/backup", "/mnt/backup"},
+        {"/media/ann/Backup Disk", "Backup Disk"},
+        {"/run/media/ann/USB/", "USB/"},
+        {"/mnt/backup", "backup"},
+        {"/media/ann", "/media/ann"},
+        {"/srv/backup", "/srv/backup"},
         {"", ""},
     };
     for (const auto& [volume, shown] : volumes)

@@ -194,12 +194,12 @@ TEST_F(ArchiveWindowTest, GridListsArchivesByNewestIdentifierWithTheirTextsAndLe
                                      .volume = "/volumes/Old/Volumes/x",
                                      .duration = 600},
                                     false);
-    const int other = AddArchive({.type = 6, .status = 2, .volume = "/mnt/backup  "}, false);
+    const int other = AddArchive({.type = 6, .status = 2, .volume = "/srv/backup  "}, false);
     OpenArchiveWindow();
 
     const std::string may17 = ShownArchiveTime("2024-05-17T09:08:07.000Z");
     const std::vector<std::vector<std::string>> expected = {
-        {may17, "Office Desktop", "/mnt/backup", "Date", "Failed", "42 s", std::to_string(other)},
+        {may17, "Office Desktop", "/srv/backup", "Date", "Failed", "42 s", std::to_string(other)},
         {ShownArchiveTime("2019-01-02T03:04:05"), "Office Desktop", "Old/Volumes/x", "Date", "Imported",
          "10 min", std::to_string(imported)},
         {may17, "Office Desktop", "Backup", "Week", "Success", "42 s", std::to_string(week)},
