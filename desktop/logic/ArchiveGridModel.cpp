@@ -3,10 +3,18 @@
 #include "gui/QtText.h"
 #include "logic/ArchiveGridText.h"
 #include "logic/ArchiveSummary.h"
+#include "logic/ShownDateTime.h"
+#include "util/Formatting.h"
+
+TArchiveGridModel::TArchiveGridModel(QObject* parent)
+    : QAbstractTableModel(parent), m_forms(std::make_unique<TDateTimeForms>()) {}
+
+TArchiveGridModel::~TArchiveGridModel() = default;
 
 void TArchiveGridModel::SetRows(std::vector<TArchiveGridRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
+    m_forms = std::make_unique<TDateTimeForms>();
     m_shownDates.assign(m_rows.size(), QString());
     endResetModel();
 }
@@ -17,7 +25,7 @@ void TArchiveGridModel::SetStatusText(int iRow, const std::string& sStatus) {
 }
 
 void TArchiveGridModel::SetDurationText(int iRow, const std::string& sDuration) {
-    std::string& cell = m_rows[static_cast<size_t>(iRow)].sDuration;
+    std::string& cell = m_rows[static_cast<size_t>(iRow)].sDurationShown;
     if (cell == sDuration)
         return;
     cell = sDuration;
@@ -48,19 +56,20 @@ QString TArchiveGridModel::CellText(int iRow, int iColumn) const {
     case colDate: {
         QString& shown = m_shownDates[static_cast<size_t>(iRow)];
         if (shown.isNull())
-            shown = ToQString(ShownArchiveTime(row.sLogDate));
+            shown = ToQString(ShownArchiveTime(row.sLogDate, *m_forms));
         return shown;
     }
     case colName:
         return ToQString(row.sName);
     case colTarget:
-        return ToQString(row.sTarget);
+        return ToQString(ShownTargetVolume(row.sVolume));
     case colType:
         return QString::fromLatin1(ScheduleTypeToString(row.iType));
     case colStatus:
         return ToQString(row.sStatus);
     case colDuration:
-        return ToQString(row.sDuration);
+        return ToQString(row.sDurationShown.empty() ? DurationSecondsToString(row.iDuration)
+                                                    : row.sDurationShown);
     case colID:
         return QString::number(row.ID);
     default:

@@ -2,28 +2,35 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TDateTimeForms;
 
 // One archive as the archive window's grid lists it.
 struct TArchiveGridRow {
     std::string sLogDate; // the start time as stored
     std::string sName;
-    std::string sTarget; // shown
+    std::string sVolume; // as stored
     int iType = 0;
     std::string sStatus;
-    std::string sDuration; // shown
+    int iDuration = 0; // seconds
     int ID = 0;
+    // While a job runs on the archive, the time it has taken so far; empty otherwise.
+    std::string sDurationShown;
 };
 
 // The archive window's grid: Date, Virtual Machine, Target, Type, Status, Duration and the hidden archive
-// identifier. Dates are put in the user's form only for the rows that are painted.
+// identifier. Cells are put in the user's form only for the rows that are painted, so that loading many
+// archives costs little more than reading them.
 class TArchiveGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum TColumn { colDate, colName, colTarget, colType, colStatus, colDuration, colID, cColumnCount };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit TArchiveGridModel(QObject* parent = nullptr);
+    ~TArchiveGridModel() override;
 
     void SetRows(std::vector<TArchiveGridRow> rows);
     const TArchiveGridRow& Row(int iRow) const { return m_rows[static_cast<size_t>(iRow)]; }
@@ -39,6 +46,8 @@ public:
 private:
     QString CellText(int iRow, int iColumn) const;
     std::vector<TArchiveGridRow> m_rows;
+    // The user's date forms as they were at the last load.
+    std::unique_ptr<TDateTimeForms> m_forms;
     // Dates in the user's form, made when first painted.
     mutable std::vector<QString> m_shownDates;
 };

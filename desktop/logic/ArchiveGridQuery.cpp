@@ -2,8 +2,6 @@
 
 #include "db/AppDB.h"
 #include "db/SqlStatement.h"
-#include "logic/ArchiveGridText.h"
-#include "util/Formatting.h"
 
 namespace {
 
@@ -21,6 +19,10 @@ const char* const cArchiveGridQuery =
 
 } // namespace
 
+const char* ArchiveGridQueryText() {
+    return cArchiveGridQuery;
+}
+
 std::vector<TArchiveGridRow> ReadArchiveGridRows() {
     TSqlStatement query(TAppDB::Connection(), cArchiveGridQuery);
     std::vector<TArchiveGridRow> rows;
@@ -28,10 +30,10 @@ std::vector<TArchiveGridRow> ReadArchiveGridRows() {
         TArchiveGridRow row;
         row.sLogDate = query.Text(0);
         row.sName = query.Text(1);
-        row.sTarget = ShownTargetVolume(query.Text(2));
+        row.sVolume = query.Text(2);
         row.iType = static_cast<int>(query.Int(3));
         row.sStatus = query.Text(4);
-        row.sDuration = DurationSecondsToString(static_cast<int>(query.Int(5)));
+        row.iDuration = static_cast<int>(query.Int(5));
         row.ID = static_cast<int>(query.Int(6));
         rows.push_back(std::move(row));
     }

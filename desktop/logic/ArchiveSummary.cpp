@@ -5,8 +5,12 @@
 #include "util/Formatting.h"
 
 std::string ShownArchiveTime(const std::string& sBackupDateTime) {
+    return ShownArchiveTime(sBackupDateTime, TDateTimeForms());
+}
+
+std::string ShownArchiveTime(const std::string& sBackupDateTime, const TDateTimeForms& forms) {
     const std::optional<TDateTime> dt = ISOToDateTime(sBackupDateTime);
-    return dt ? ShortDateLongTime(*dt) : sBackupDateTime;
+    return dt ? forms.ShortDateLongTime(*dt) : sBackupDateTime;
 }
 
 std::string ArchiveQuestion(const std::string& sFirstLine, const TVMRecord& machine,

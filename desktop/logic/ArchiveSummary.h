@@ -2,6 +2,7 @@
 
 #include "db/BackupArchiveRecord.h"
 #include "db/VMRecord.h"
+#include "logic/ShownDateTime.h"
 
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 // A stored start time, read as written, in the short date and long time forms; an unreadable text is
 // shown as it is stored.
 std::string ShownArchiveTime(const std::string& sBackupDateTime);
+std::string ShownArchiveTime(const std::string& sBackupDateTime, const TDateTimeForms& forms);
 
 // A confirmation about an archive: the first line, then "<machine> from <start time> ?".
 std::string ArchiveQuestion(const std::string& sFirstLine, const TVMRecord& machine,
