@@ -48,8 +48,7 @@ TfrmVMBackupArchive::TfrmVMBackupArchive()
     BuildFooter();
 
     ProgressTimer.setInterval(cProgressIntervalMs);
-    connect(&ProgressTimer, &QTimer::timeout, this,
-            GuardedSlot(HandlerName("ProgressUpdate"), [this] { ProgressUpdate(); }));
+    connect(&ProgressTimer, &QTimer::timeout, this, [this] { ProgressTimerTick(); });
     // The timer starts a moment after the window is shown, without holding up the event loop.
     m_timerStart.setSingleShot(true);
     m_timerStart.setInterval(cTimerStartDelayMs);
@@ -275,6 +274,16 @@ void TfrmVMBackupArchive::UpdateActiveArchiveGridRowStatus(int ArchiveID) {
         m_model->SetStatusText(FActiveRow, status.Description);
     // The finished job's own duration replaces the time counted by the ticks.
     m_model->SetDurationText(FActiveRow, DurationSecondsToString(archive.Duration));
+}
+
+void TfrmVMBackupArchive::ProgressTimerTick() {
+    if (m_bInTick)
+        return;
+    struct TInTick {
+        bool& bFlag;
+        ~TInTick() { bFlag = false; }
+    } inTick{m_bInTick = true};
+    Guarded(HandlerName("ProgressUpdate"), [this] { ProgressUpdate(); });
 }
 
 void TfrmVMBackupArchive::ProgressUpdate() {

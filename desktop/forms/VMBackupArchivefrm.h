@@ -49,6 +49,9 @@ public:
 
     // One tick of ProgressTimer.
     void ProgressUpdate();
+    // What ProgressTimer runs: the tick under the handler guard, skipped while an earlier tick's error is
+    // being shown (a database that stays locked would otherwise stack up dialogs).
+    void ProgressTimerTick();
     bool ProgressTimerActive() const { return ProgressTimer.isActive() || m_timerStart.isActive(); }
     bool TimerEventEnabled() const { return FbTimerEventEnabled; }
     int ActiveRow() const { return FActiveRow; }
@@ -92,6 +95,7 @@ private:
     int FLastRow = -1;
     int FRunID = -1;
     bool FbTimerEventEnabled = true;
+    bool m_bInTick = false;
 
     TArchiveGridModel* m_model = nullptr;
     QTableView* ArchiveGrid = nullptr;

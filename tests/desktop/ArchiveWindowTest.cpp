@@ -546,6 +546,25 @@ TEST_F(ArchiveWindowTest, NotesOfACompressedArchiveGoToTheDatabaseOnly) {
     EXPECT_EQ(TJobMetaDataReader::Read(TargetOf(id) + "/job.metadata").notes, "first notes");
 }
 
+TEST_F(ArchiveWindowTest, ADatabaseErrorInATickIsShownOnceWhileItsDialogIsOpen) {
+    OpenArchiveWindow();
+    TSqlStatement(TAppDB::Connection(), "DROP TABLE \"System\"").Execute();
+    // The error's dialog stays open while the timer ticks on.
+    std::vector<std::string> shown;
+    TMessageDialogs::SetHandler([&](const TDialogRequest& request) {
+        shown.push_back(request.sText);
+        frmVMBackupArchive->ProgressTimerTick();
+        return TDialogAnswer::daOK;
+    });
+    frmVMBackupArchive->ProgressTimerTick();
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(Visible(), frmVMBackupArchive);
+    // The next tick reports again.
+    frmVMBackupArchive->ProgressTimerTick();
+    EXPECT_EQ(shown.size(), 2u);
+    TMessageDialogs::SetHandler(nullptr);
+}
+
 TEST_F(ArchiveWindowTest, HelpOpensTheArchivePage) {
     OpenArchiveWindow();
     Click(frmVMBackupArchive, "HelpBtn");
