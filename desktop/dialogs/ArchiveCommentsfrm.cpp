@@ -1,11 +1,10 @@
 #include "dialogs/ArchiveCommentsfrm.h"
 
 #include "db/AppDBArchive.h"
-#include "db/AppDBVirtualMachines.h"
+#include "dialogs/ArchiveHeadingLabels.h"
 #include "forms/NamedStyles.h"
 #include "gui/HandlerGuard.h"
 #include "gui/QtText.h"
-#include "logic/ArchiveSummary.h"
 #include "metadata/JobMetaDataReader.h"
 #include "util/FileSystem.h"
 
@@ -68,18 +67,11 @@ void TfrmVMBackupArchiveComments::showEvent(QShowEvent* event) {
 }
 
 void TfrmVMBackupArchiveComments::LoadDataFromDatabase(int ArchiveID) {
-    const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(ArchiveID);
-    if (archive.VMID == 0)
-        return;
-    const TVMRecord machine = TAppDB::VMRecordforID(archive.VMID);
-    if (machine.VMID != 0) {
-        const TArchiveHeading heading = ArchiveHeading(archive, machine);
-        MachineLbl->setText(ToQString(heading.sMachine));
-        BackupDateLbl->setText(ToQString(heading.sBackupDate));
-        SizeLbl->setText(ToQString(heading.sTotalSize));
-        CommentsMemo->setPlainText(ToQString(TAppDB::BACommentforArchiveID(ArchiveID)));
-    }
-    if (archive.bCompressed)
+    const TBackupArchiveRecord archive = ShowArchiveHeading(
+        ArchiveID, MachineLbl, BackupDateLbl, SizeLbl, [this, ArchiveID](const TArchiveHeading&) {
+            CommentsMemo->setPlainText(ToQString(TAppDB::BACommentforArchiveID(ArchiveID)));
+        });
+    if (archive.VMID != 0 && archive.bCompressed)
         ShowWarning("Backup is compressed, edits to notes are only saved in the database");
 }
 

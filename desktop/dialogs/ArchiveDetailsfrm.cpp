@@ -1,11 +1,10 @@
 #include "dialogs/ArchiveDetailsfrm.h"
 
 #include "db/AppDBArchive.h"
-#include "db/AppDBVirtualMachines.h"
+#include "dialogs/ArchiveHeadingLabels.h"
 #include "forms/NamedStyles.h"
 #include "gui/HandlerGuard.h"
 #include "gui/QtText.h"
-#include "logic/ArchiveSummary.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -87,20 +86,15 @@ void TfrmVMBackupArchiveDetails::Reload() {
 }
 
 void TfrmVMBackupArchiveDetails::LoadGridFromDatabase(int ArchiveID) {
-    const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(ArchiveID);
-    if (archive.VMID == 0)
-        return;
-    const TVMRecord machine = TAppDB::VMRecordforID(archive.VMID);
-    if (machine.VMID != 0) {
-        const TArchiveHeading heading = ArchiveHeading(archive, machine);
-        MachineLbl->setText(ToQString(heading.sMachine));
-        BackupDateLbl->setText(ToQString(heading.sBackupDate));
-        SizeLbl->setText(ToQString(heading.sTotalSize));
-        if (!heading.sCompressedSize.empty()) {
+    const TBackupArchiveRecord archive = ShowArchiveHeading(
+        ArchiveID, MachineLbl, BackupDateLbl, SizeLbl, [this](const TArchiveHeading& heading) {
+            if (heading.sCompressedSize.empty())
+                return;
             CompressedSizeLbl->setText(ToQString(heading.sCompressedSize));
             CompressedSizeLbl->show();
-        }
-    }
+        });
+    if (archive.VMID == 0)
+        return;
     const TBackupArchiveDetailList files = TAppDB::BackupArchiveDetailsList(ArchiveID);
     if (files.empty())
         return;

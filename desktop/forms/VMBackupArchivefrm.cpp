@@ -458,22 +458,20 @@ void TfrmVMBackupArchive::ShowInFinderSelectedRow() {
         OpenExternal(archive.TargetPath);
 }
 
-void TfrmVMBackupArchive::ShowDetailsSelectedRow() {
+template <class TDialog> void TfrmVMBackupArchive::ShowArchiveDialog(void (TDialog::*forArchive)(int)) {
     const int id = SelectedArchiveID();
     if (id <= 0)
         return;
     const TPollingPause pause(*this);
-    TfrmVMBackupArchiveDetails details(this);
-    details.displayForArchive(id);
-    details.exec();
+    TDialog dialog(this);
+    (dialog.*forArchive)(id);
+    dialog.exec();
+}
+
+void TfrmVMBackupArchive::ShowDetailsSelectedRow() {
+    ShowArchiveDialog(&TfrmVMBackupArchiveDetails::displayForArchive);
 }
 
 void TfrmVMBackupArchive::BackupCommentsSelectedRow() {
-    const int id = SelectedArchiveID();
-    if (id <= 0)
-        return;
-    const TPollingPause pause(*this);
-    TfrmVMBackupArchiveComments comments(this);
-    comments.loadForArchive(id);
-    comments.exec();
+    ShowArchiveDialog(&TfrmVMBackupArchiveComments::loadForArchive);
 }

@@ -88,6 +88,8 @@ private:
     void ArchiveGridMouseDown(QMouseEvent* event);
     // Delete, compress and decompress: a confirmation, then the request.
     void QueueArchiveJob(const char* sQuestion, TJobType eJobType);
+    // The details or notes dialog of the selected archive, shown modally.
+    template <class TDialog> void ShowArchiveDialog(void (TDialog::*forArchive)(int));
     void HelpBtnClick();
 
     TJobStatus FCurrentJob;
