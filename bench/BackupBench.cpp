@@ -8,10 +8,11 @@
 // machine disturbs the ratios as little as possible.
 // The machine has one large flat disk extent (half the size), four split extents (an eighth each) and the
 // small files of a bundle (configuration, descriptors, NVRAM, logs).
-#include "BenchSupport.h"
-#include "ChildProcess.h"
-#include "SampleMachine.h"
-#include "Sandbox.h"
+#include "bench/BenchSupport.h"
+#include "testbed/ChildProcess.h"
+#include "testbed/SampleMachine.h"
+#include "testbed/Sandbox.h"
+#include "testbed/WorkerLaunch.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -114,17 +115,13 @@ int main(int argc, char** argv) {
         ::sync();
 
         TAppDB::AddVMJobToQueue(vmx, 0, 0, 0, "", jtOnDemand, Now());
+        // From the worker's start until it has closed the backup's log section.
         backup = std::min(backup, Seconds([&] {
-                              const TChildResult run = RunChild(BuiltProgramPath("tolvaneWorker"),
-                                                                {"usrapppath=" + sandbox.UserAppSupportPath(),
-                                                                 "libpath=" + BuiltBundleLibraryPath()},
-                                                                {{"TOLVANE_ROOT", sandbox.SystemRoot()},
-                                                                 {"TOLVANE_TEST_CYCLES", "1"},
-                                                                 {"TOLVANE_TEST_CYCLE_PAUSE_MS", "0"}});
-                              Check(run.iExitCode == 0, "the worker did not end cleanly");
+                              const TWorkerLaunch run = RunWorkerForJobs(sandbox, 1);
+                              Check(run.bJobsDone, "the worker did not end the backup job");
                           }));
         const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(round + 1);
-        Check(archive.Status == 1, "the backup did not finish");
+        Check(archive.Status == bsSuccess, "the backup did not finish");
         Check(archive.ProcessedSize == total, "the backup did not copy every byte");
         fs::remove_all(archive.TargetPath);
         ::sync();

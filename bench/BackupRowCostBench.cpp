@@ -8,15 +8,15 @@
 //
 // The tiny files lie on a memory file system when there is one, so that the copies cost next to nothing
 // and the database, on the disk like the user's, is what the figures show. The best round counts.
-#include "Sandbox.h"
+#include "testbed/Sandbox.h"
 
-#include "BackupCopy.h"
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/SqlStatement.h"
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
+#include "worker/backup/BackupCopy.h"
 
 #include <algorithm>
 #include <chrono>
@@ -88,7 +88,7 @@ double PerFile(const std::string& sVmx, const TVMFileList& files, const std::str
     job.JobType = jtOnDemand;
     job.ScheduleType = stOnDemand;
     job.sTarget = sTarget;
-    job.ArchiveID = TAppDB::AddBackupArchive(sVmx, 0, 3, "/Volumes/B", sTarget, stOnDemand, 0, Now());
+    job.ArchiveID = TAppDB::AddBackupArchive(sVmx, 0, bsRunning, "/Volumes/B", sTarget, stOnDemand, 0, Now());
     const auto t0 = std::chrono::steady_clock::now();
     if (BackupShutdownVM(job, files)) {
         std::fprintf(stderr, "bench failed: a file was not copied\n");

@@ -2,8 +2,8 @@
 // a serial read-hash-write loop, all on the same file in the same run. Figures are ratios to md5sum.
 //
 //   bench_HashingCopyBench [size in MiB, default 1024] [folder, default TMPDIR]
-#include "BenchSupport.h"
-#include "ChildProcess.h"
+#include "bench/BenchSupport.h"
+#include "testbed/ChildProcess.h"
 
 #include "copy/HashingCopy.h"
 #include "copy/Md5Digest.h"

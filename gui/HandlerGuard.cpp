@@ -3,6 +3,7 @@
 #include "db/AppDB.h"
 #include "gui/MessageDialogs.h"
 #include "gui/ProgramEnd.h"
+#include "log/LogWriter.h"
 
 #include <exception>
 #include <string>

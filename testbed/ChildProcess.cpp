@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "testbed/ChildProcess.h"
 
 #include "shell/ChildProcess.h"
 

@@ -1,4 +1,4 @@
-#include "DemoBackups.h"
+#include "testbed/DemoBackups.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -22,7 +22,7 @@ struct TDemoArchive {
     size_t machine;
     const char* date;
     int type;
-    int status;
+    TBackupStatus status;
     int duration;
     uint64_t totalSize;
     bool compressed;
@@ -31,11 +31,11 @@ struct TDemoArchive {
 
 // Oldest first; the last one is the newest and is shown selected.
 const TDemoArchive cArchives[] = {
-    {1, "2024-03-31T14:29:00", stDayOfMonth, 1, 412, 21ull << 30, true, "Finished"},
-    {2, "2024-04-14T23:31:00", stDayOfWeek, 2, 35, 48ull << 30, false, "Disk full"},
-    {1, "2024-04-21T23:31:00", stDayOfWeek, 1, 380, 21ull << 30, false, "Finished"},
-    {0, "2024-04-28T23:31:00", stDayOfWeek, 6, 95, 64ull << 30, false, "Restored"},
-    {0, "2024-05-02T10:12:44", stOnDemand, 1, 48, 64ull << 30, false, "Finished"},
+    {1, "2024-03-31T14:29:00", stDayOfMonth, bsSuccess, 412, 21ull << 30, true, "Finished"},
+    {2, "2024-04-14T23:31:00", stDayOfWeek, bsFailed, 35, 48ull << 30, false, "Disk full"},
+    {1, "2024-04-21T23:31:00", stDayOfWeek, bsSuccess, 380, 21ull << 30, false, "Finished"},
+    {0, "2024-04-28T23:31:00", stDayOfWeek, bsRestored, 95, 64ull << 30, false, "Restored"},
+    {0, "2024-05-02T10:12:44", stOnDemand, bsSuccess, 48, 64ull << 30, false, "Finished"},
 };
 
 const char* const cDemoFiles[][2] = {
@@ -92,9 +92,9 @@ void AddJobs(const TDesktopDemo& demo) {
     TVMBackupJobsReader::addScheduletoVM(demo.vmxPaths[1], "schedule1");
     TAppDB::UpdateVMJobScheduledDate(1, 1, lastWeek);
     TAppDB::UpdateVMJobBackupStart(1, 1, lastWeek);
-    TAppDB::UpdateVMJobBackupEnds(1, 1, IncMilliSeconds(lastWeek, 95'000), 1);
+    TAppDB::UpdateVMJobBackupEnds(1, 1, IncMilliSeconds(lastWeek, 95'000), bsSuccess);
     TAppDB::UpdateVMJobBackupStart(1, 2, *ISOToDateTime("2024-03-31T14:29:00"));
-    TAppDB::UpdateVMJobBackupEnds(1, 2, *ISOToDateTime("2024-03-31T14:36:00"), 2);
+    TAppDB::UpdateVMJobBackupEnds(1, 2, *ISOToDateTime("2024-03-31T14:36:00"), bsFailed);
 }
 
 } // namespace

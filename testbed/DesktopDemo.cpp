@@ -1,7 +1,7 @@
-#include "DesktopDemo.h"
+#include "testbed/DesktopDemo.h"
 
-#include "DemoBackups.h"
-#include "SampleMachine.h"
+#include "testbed/DemoBackups.h"
+#include "testbed/SampleMachine.h"
 
 namespace {
 

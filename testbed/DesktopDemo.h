@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sandbox.h"
+#include "testbed/Sandbox.h"
 
 #include <string>
 #include <vector>

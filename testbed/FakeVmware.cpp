@@ -1,4 +1,4 @@
-#include "FakeVmware.h"
+#include "testbed/FakeVmware.h"
 
 #include <stdexcept>
 

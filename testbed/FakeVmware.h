@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChildProcess.h"
+#include "testbed/ChildProcess.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "SampleFormats.h"
+#include "testbed/SampleFormats.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "SampleMachine.h"
+#include "testbed/SampleMachine.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SampleFormats.h"
+#include "testbed/SampleFormats.h"
 
 #include <cstddef>
 #include <string>

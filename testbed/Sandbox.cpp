@@ -1,11 +1,11 @@
-#include "Sandbox.h"
+#include "testbed/Sandbox.h"
 
 #include "db/Schema.h"
 #include "db/SqlStatement.h"
 #include "ini/IniFile.h"
 #include "platform/SystemRoot.h"
 #include "platform/ToolTable.h"
-#include "settings/EnvironmentSettings.h"
+#include "settingsfiles/EnvironmentSettings.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "WorkerProcess.h"
+#include "worker/run/WorkerProcess.h"
 
 int main(int argc, char** argv) {
     return RunWorkerProcess(argc, argv);

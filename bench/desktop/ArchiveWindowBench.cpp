@@ -4,7 +4,7 @@
 // printed too (at most 1 ms is the aim).
 //
 //   bench_ArchiveWindowBench [archives, default 10000] [file rows, default 1000000] [rounds, default 5]
-#include "DesktopBenchSupport.h"
+#include "bench/desktop/DesktopBenchSupport.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"

@@ -1,6 +1,6 @@
-#include "DesktopBenchSupport.h"
+#include "bench/desktop/DesktopBenchSupport.h"
 
-#include "SampleMachine.h"
+#include "testbed/SampleMachine.h"
 
 #include "app/DesktopServices.h"
 #include "app/ExternalOpener.h"

@@ -4,7 +4,7 @@
 // printed too.
 //
 //   bench_JobsWindowBench [machines, default 100] [schedules, default 20] [rounds, default 20]
-#include "DesktopBenchSupport.h"
+#include "bench/desktop/DesktopBenchSupport.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBJobs.h"
@@ -49,7 +49,7 @@ void FillJobs(const TSandbox& sandbox, int iMachines, int iSchedules) {
             TVMBackupJobsReader::addScheduletoVM(vmx, schedule);
             const int number = TVMBackupSchedulesReader::ParseIDFromScheduleID(schedule);
             TAppDB::UpdateVMJobBackupStart(m, number, lastRun);
-            TAppDB::UpdateVMJobBackupEnds(m, number, lastRun, 1);
+            TAppDB::UpdateVMJobBackupEnds(m, number, lastRun, bsSuccess);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "copy/HashingCopy.h"
 
 #include "copy/Md5Digest.h"
+#include "util/FileDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,14 +21,6 @@ constexpr size_t cChunkSize = 4u << 20;
 constexpr uint64_t cSlots = 6;
 // Chunks that may stay dirty in the page cache behind the writer before it waits for them.
 constexpr uint64_t cFlushLag = 2;
-
-struct TFd {
-    int fd = -1;
-    ~TFd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 std::string ErrnoText(const std::string& what, int err) {
     return what + ": " + std::strerror(err);
@@ -200,10 +193,9 @@ TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& s
     seam.write = pSeam && pSeam->write ? pSeam->write
                                        : [](int fd, const void* b, size_t n) { return ::write(fd, b, n); };
     TCopyOutcome failed;
-    TFd src;
-    src.fd = ::open(sSource.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const TFileDescriptor src = OpenFile(sSource, O_RDONLY | O_NOFOLLOW);
     struct stat st {};
-    if (src.fd < 0 || ::fstat(src.fd, &st) != 0) {
+    if (!src.IsOpen() || ::fstat(src.Get(), &st) != 0) {
         failed.sError = ErrnoText("cannot open " + sSource, errno);
         return failed;
     }
@@ -211,29 +203,26 @@ TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& s
         failed.sError = sSource + " is not a regular file";
         return failed;
     }
-    ::posix_fadvise(src.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    TFd dst;
-    dst.fd = ::open(sDestination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (dst.fd < 0) {
+    ::posix_fadvise(src.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    TFileDescriptor dst = OpenFile(sDestination, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    if (!dst.IsOpen()) {
         failed.sError = ErrnoText("cannot create " + sDestination, errno);
         return failed;
     }
-    TCopyOutcome out = TPipeline(src.fd, dst.fd, seam).Run();
+    TCopyOutcome out = TPipeline(src.Get(), dst.Get(), seam).Run();
     if (!out.bOK)
         return out;
-    if (std::string err = KeepAttributes(dst.fd, st); !err.empty()) {
+    if (std::string err = KeepAttributes(dst.Get(), st); !err.empty()) {
         out.bOK = false;
         out.sError = err;
         return out;
     }
-    if (::fdatasync(dst.fd) != 0) {
+    if (::fdatasync(dst.Get()) != 0) {
         out.bOK = false;
         out.sError = ErrnoText("cannot flush " + sDestination, errno);
         return out;
     }
-    const int closed = ::close(dst.fd);
-    dst.fd = -1;
-    if (closed != 0) {
+    if (!dst.Close()) {
         out.bOK = false;
         out.sError = ErrnoText("cannot close " + sDestination, errno);
     }

@@ -16,7 +16,7 @@ struct TFileIoSeam {
     std::function<ssize_t(int, const void*, size_t)> write;
 };
 
-struct TCopyOutcome {
+struct [[nodiscard]] TCopyOutcome {
     bool bOK = false;
     std::string sDigest; // of the bytes copied
     uint64_t iBytes = 0; // bytes copied

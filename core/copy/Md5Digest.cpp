@@ -1,5 +1,7 @@
 #include "copy/Md5Digest.h"
 
+#include "util/FileDescriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -39,23 +41,20 @@ std::string TMd5Digest::HexDigest() {
 }
 
 std::string Md5OfFile(const std::string& sPath) {
-    const int fd = ::open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const TFileDescriptor fd = OpenFile(sPath, O_RDONLY);
+    if (!fd.IsOpen())
         return {};
     TMd5Digest digest;
     std::vector<char> buf(1 << 20);
     while (true) {
-        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        const ssize_t n = ::read(fd.Get(), buf.data(), buf.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            ::close(fd);
+        if (n < 0)
             return {};
-        }
         if (n == 0)
             break;
         digest.Update(buf.data(), static_cast<size_t>(n));
     }
-    ::close(fd);
     return digest.HexDigest();
 }

@@ -28,13 +28,6 @@ int64_t SystemRowCount() {
 
 } // namespace
 
-void WriteTextLogLine(const std::string& sLine) {
-    if (!sProgName.empty())
-        WriteSysLogLine(sLine);
-    else
-        WriteAppLogLine(sLine);
-}
-
 namespace TAppDB {
 
 std::string DatabasePath() {

@@ -30,6 +30,7 @@ void UpdateSQLDatabase(int iDBVersion);
 void SystemSetDatabaseVersion(int iVersion);
 // Safe to call more than once: a released connection is never touched again.
 void disconnectSQLDatabase();
+// Do nothing: the programs share the database without a lock file.
 void CreateLockFile();
 void RemoveLockFile();
 
@@ -39,6 +40,3 @@ bool StringToBoolean(const std::string& s);
 bool FlagIsSet(const std::string& s);
 
 } // namespace TAppDB
-
-// The one way the database layer logs: the system log in a background program, else the application log.
-void WriteTextLogLine(const std::string& sLine);

@@ -2,6 +2,7 @@
 
 #include "db/AppDB.h"
 #include "db/AppDBVirtualMachines.h"
+#include "log/LogWriter.h"
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/Formatting.h"
@@ -68,8 +69,9 @@ int WholeSecondsBetween(TDateTime dtStart, TDateTime dtEnd) {
     return static_cast<int>((dtEnd.ms - dtStart.ms) / 1000);
 }
 
-int AddBackupArchive(const std::string& sVmx, int ScheduleID, int eStatus, const std::string& sTargetVolume,
-                     const std::string& sTargetPath, int eJobType, uint64_t iTotalSize, TDateTime startDate) {
+int AddBackupArchive(const std::string& sVmx, int ScheduleID, TBackupStatus eStatus,
+                     const std::string& sTargetVolume, const std::string& sTargetPath, int eJobType,
+                     uint64_t iTotalSize, TDateTime startDate) {
     const int vmid = VMIDforVirtualMachineVmx(sVmx);
     if (vmid <= 0) {
         WriteTextLogLine("Unable to find ID for " + sVmx + " in AddBackupArchive");
@@ -97,7 +99,8 @@ int AddBackupArchive(const std::string& sVmx, int ScheduleID, int eStatus, const
     return id;
 }
 
-void UpdateBackupArchive(const TjobWorker& job, int eStatus, TDateTime dtStart, const std::string& sInfo) {
+void UpdateBackupArchive(const TjobWorker& job, TBackupStatus eStatus, TDateTime dtStart,
+                         const std::string& sInfo) {
     TSqlStatement q(
         Connection(),
         "UPDATE \"BackupArchive\" SET \"Status\" = ?2, \"Duration\" = ?3, \"Info\" = ?4 WHERE \"ID\" = ?1");
@@ -277,11 +280,11 @@ TArchiveValid ValidateBackupArchive(int ArchiveID) {
     TArchiveValid v;
     const TBackupArchiveRecord r = BARecordforArchiveID(ArchiveID);
     switch (r.Status) {
-    case 1:
-    case 6:
-    case 7:
-    case 8:
-    case 9: {
+    case bsSuccess:
+    case bsRestored:
+    case bsImported:
+    case bsCompressed:
+    case bsDecompressed: {
         if (r.TargetPath.empty()) {
             v.Warning = "No target path was stored for the backup.";
             return v;
@@ -312,15 +315,15 @@ TArchiveValid ValidateBackupArchive(int ArchiveID) {
         }
         return v;
     }
-    case 2:
+    case bsFailed:
         if (!r.Info.empty()) {
             v.Warning = r.Info;
             return v;
         }
         break;
-    case 3:
-    case 4:
-    case 5:
+    case bsRunning:
+    case bsProcessing:
+    case bsDeleted:
         v.err = false;
         return v;
     default:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/BackupArchiveRecord.h"
+#include "db/StatusCodes.h"
 #include "types/JobWorker.h"
 #include "util/DateTime.h"
 
@@ -12,9 +13,11 @@
 namespace TAppDB {
 
 // The identifier of the row just added, -1 when the machine is unknown.
-int AddBackupArchive(const std::string& sVmx, int ScheduleID, int eStatus, const std::string& sTargetVolume,
-                     const std::string& sTargetPath, int eJobType, uint64_t iTotalSize, TDateTime startDate);
-void UpdateBackupArchive(const TjobWorker& job, int eStatus, TDateTime dtStart, const std::string& sInfo);
+int AddBackupArchive(const std::string& sVmx, int ScheduleID, TBackupStatus eStatus,
+                     const std::string& sTargetVolume, const std::string& sTargetPath, int eJobType,
+                     uint64_t iTotalSize, TDateTime startDate);
+void UpdateBackupArchive(const TjobWorker& job, TBackupStatus eStatus, TDateTime dtStart,
+                         const std::string& sInfo);
 void UpdateBackupArchiveTotalSize(int ArchiveID, uint64_t iTotalSize);
 void BackupArchiveZeroRunningTotals(const TjobWorker& job);
 void AddFileToArchiveDetails(int ArchiveID, int ID, const std::string& sFileName, uint64_t iFileSize,

@@ -1,6 +1,7 @@
 #include "db/AppDBBackupStatus.h"
 
 #include "db/AppDB.h"
+#include "log/LogWriter.h"
 
 namespace TAppDB {
 

@@ -3,6 +3,7 @@
 #include "db/AppDB.h"
 #include "db/AppDBSystem.h"
 #include "db/SqlStatement.h"
+#include "log/LogWriter.h"
 
 #include <cstdint>
 

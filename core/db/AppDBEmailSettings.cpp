@@ -2,6 +2,7 @@
 
 #include "db/AppDB.h"
 #include "db/SystemRow.h"
+#include "log/LogWriter.h"
 #include "secrets/SecretBox.h"
 #include "settings/ProcessSettings.h"
 

@@ -1,6 +1,7 @@
 #include "db/AppDBJobs.h"
 
 #include "db/AppDB.h"
+#include "log/LogWriter.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void UpdateVMJobRotation(int JobID, int ScheduleID, int rotation) {
                  [&](TSqlStatement& q) { q.Bind(3, rotation); });
 }
 
-void UpdateVMJobBackupEnds(int JobID, int ScheduleID, TDateTime dtLastRunFinished, int eStatus) {
+void UpdateVMJobBackupEnds(int JobID, int ScheduleID, TDateTime dtLastRunFinished, TBackupStatus eStatus) {
     UpdateJobRow(JobID, ScheduleID, "\"lastRunFinished\" = ?3, \"lastRunStatus\" = ?4",
                  " is not found in our database, UpdateVMJob.",
                  [&](TSqlStatement& q) { q.Bind(3, DateTimeToISO(dtLastRunFinished)).Bind(4, eStatus); });

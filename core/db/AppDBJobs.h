@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/StatusCodes.h"
 #include "db/VMJobRecord.h"
 #include "util/DateTime.h"
 
@@ -16,7 +17,7 @@ void AddVMJob(int JobID, int ScheduleID, int VMID);
 void UpdateVMJobScheduledDate(int JobID, int ScheduleID, TDateTime dtScheduled);
 void UpdateVMJobBackupStart(int JobID, int ScheduleID, TDateTime dtLastRun);
 void UpdateVMJobRotation(int JobID, int ScheduleID, int rotation);
-void UpdateVMJobBackupEnds(int JobID, int ScheduleID, TDateTime dtLastRunFinished, int eStatus);
+void UpdateVMJobBackupEnds(int JobID, int ScheduleID, TDateTime dtLastRunFinished, TBackupStatus eStatus);
 // The row, deleted or not; ids -1 and a log line when there is none.
 TVMJobRecord VMJobRecordForJobSchedule(int JobID, int ScheduleID);
 // Every row of the job, deleted or not, by schedule number: one read for a window that shows them all.

@@ -2,11 +2,12 @@
 
 #include "db/AppDB.h"
 #include "db/AppDBVirtualMachines.h"
+#include "log/LogWriter.h"
 #include "util/DateTime.h"
 
 namespace TAppDB {
 
-void WriteLog(const std::string& sVmx, int eProcess, int eStatus, int eLevel,
+void WriteLog(const std::string& sVmx, TBackupProcess eProcess, TBackupStatus eStatus, TLogLevel eLevel,
               const std::string& sDescription) {
     const int vmid = VMIDforVirtualMachineVmx(sVmx);
     if (vmid <= 0) {

@@ -1,7 +1,8 @@
 #include "db/AppDBSchedules.h"
 
 #include "db/AppDB.h"
-#include "schedules/ScheduleDays.h"
+#include "log/LogWriter.h"
+#include "types/ScheduleDays.h"
 
 namespace {
 

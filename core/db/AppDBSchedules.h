@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schedules/ScheduleTypes.h"
+#include "types/ScheduleTypes.h"
 
 // The Schedules table: one row per schedule, numbered like its identifier, marked deleted rather than
 // removed. The worker takes a queued backup's type, target and quota from it.

@@ -1,6 +1,7 @@
 #include "db/AppDBVirtualMachines.h"
 
 #include "db/AppDB.h"
+#include "log/LogWriter.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "db/AppDB.h"
 #include "db/AppDBVirtualMachines.h"
+#include "log/LogWriter.h"
 #include "util/StringUtil.h"
 
 namespace {

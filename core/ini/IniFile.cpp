@@ -1,14 +1,11 @@
 #include "ini/IniFile.h"
 
-#include "util/FileSystem.h"
+#include "util/AtomicFile.h"
 #include "util/StringUtil.h"
+#include "util/Utf8.h"
 
-#include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -55,28 +52,6 @@ bool ReadWholeFile(const std::string& sPath, std::string& sBytes) {
     ss << in.rdbuf();
     sBytes = ss.str();
     return !in.bad();
-}
-
-bool WriteFileAtomically(const std::string& sPath, const std::string& sBytes) {
-    const std::string tmp = sPath + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAllToFd(fd, sBytes.data(), sBytes.size());
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) {
-        // Keep the owner and mode of the file being replaced, so a rewrite by root stays the user's file.
-        struct stat st {};
-        if (::lstat(sPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            (void)::chmod(tmp.c_str(), st.st_mode & 07777);
-            (void)::chown(tmp.c_str(), st.st_uid, st.st_gid);
-        }
-        ok = std::rename(tmp.c_str(), sPath.c_str()) == 0;
-    }
-    if (!ok)
-        std::remove(tmp.c_str());
-    return ok;
 }
 
 TIniFile::TIniFile(std::string sPath) : m_path(std::move(sPath)) {

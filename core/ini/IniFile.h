@@ -28,8 +28,8 @@ public:
     void Parse(const std::string& sBytes);
     // The whole file as it is written: UTF-8 byte-order mark, sections, one empty line after each.
     std::string Text() const;
-    // Writes the file through a temporary file in the same folder and a rename, so a reader never sees
-    // half of it and a full disk keeps the old file. False when it could not be written.
+    // Writes the file through WriteFileAtomically, so a reader never sees half of it and a full disk keeps
+    // the old file. False when it could not be written.
     bool Save() const;
     bool SaveAs(const std::string& sPath) const;
 
@@ -54,7 +54,5 @@ private:
     std::vector<TSection> m_sections;
 };
 
-// Writes bytes to a file through a temporary file in the same folder and a rename.
-bool WriteFileAtomically(const std::string& sPath, const std::string& sBytes);
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const std::string& sPath, std::string& sBytes);

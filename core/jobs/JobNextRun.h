@@ -2,7 +2,7 @@
 
 #include "jobs/JobItem.h"
 #include "jobs/WQJobScheduleItem.h"
-#include "schedules/ScheduleTypes.h"
+#include "types/ScheduleTypes.h"
 
 #include <string>
 

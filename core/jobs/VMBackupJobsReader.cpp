@@ -5,6 +5,7 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "ini/IniListSection.h"
+#include "log/LogWriter.h"
 #include "schedules/VMBackupSchedulesReader.h"
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"

@@ -2,6 +2,7 @@
 
 #include "settings/ProcessSettings.h"
 #include "util/DateTime.h"
+#include "util/FileDescriptor.h"
 #include "util/FileSystem.h"
 
 #include <cerrno>
@@ -15,22 +16,18 @@
 namespace {
 
 // Root writes logs into user folders, so a planted link must never redirect the write (O_NOFOLLOW).
-int OpenNoFollow(const std::string& sFile, int flags) {
-    return ::open(sFile.c_str(), flags | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
+TFileDescriptor OpenNoFollow(const std::string& sFile, int flags) {
+    return OpenFile(sFile, flags | O_WRONLY | O_NOFOLLOW, 0644);
 }
 
-bool WriteAll(int fd, const std::string& s) {
-    return WriteAllToFd(fd, s.data(), s.size());
+bool WriteAll(const TFileDescriptor& fd, const std::string& s) {
+    return WriteAllToFd(fd.Get(), s.data(), s.size());
 }
 
 // Creates a missing file holding one first line; false when it could not be created.
 bool CreateWithFirstLine(const std::string& sFile, const char* sFirstLine) {
-    const int fd = OpenNoFollow(sFile, O_CREAT | O_EXCL);
-    if (fd < 0)
-        return false;
-    const bool ok = WriteAll(fd, std::string(sFirstLine) + "\n");
-    ::close(fd);
-    return ok;
+    const TFileDescriptor fd = OpenNoFollow(sFile, O_CREAT | O_EXCL);
+    return fd.IsOpen() && WriteAll(fd, std::string(sFirstLine) + "\n");
 }
 
 } // namespace
@@ -92,13 +89,13 @@ void WriteLogLine(const std::string& sFolder, const std::string& sFileName, cons
     if (!CreateIfNotExistsFile(sFile))
         return;
     CreateRollOverFile(sFile);
-    const int fd = OpenNoFollow(sFile, O_APPEND);
-    if (fd < 0)
+    TFileDescriptor fd = OpenNoFollow(sFile, O_APPEND);
+    if (!fd.IsOpen())
         throw EInOutError("I/O error " + std::to_string(errno) + " opening " + sFile + ": " +
                           std::strerror(errno));
     const bool ok = WriteAll(fd, DateTimeStamp() + sLine + "\n");
     const int err = errno;
-    ::close(fd);
+    fd.Reset();
     if (!ok)
         throw EInOutError("I/O error " + std::to_string(err) + " writing " + sFile + ": " +
                           std::strerror(err));
@@ -113,4 +110,11 @@ void WriteSysLogLine(const std::string& sLine) {
         WriteLogLine(sUserAppLogPath, "Debugging.log", sLine);
     else
         WriteLogLine(sSystemLogPath, sSystemLogFileName, sLine);
+}
+
+void WriteTextLogLine(const std::string& sLine) {
+    if (!sProgName.empty())
+        WriteSysLogLine(sLine);
+    else
+        WriteAppLogLine(sLine);
 }

@@ -23,3 +23,6 @@ void CreateRollOverFile(const std::string& sFile);
 void WriteLogLine(const std::string& sFolder, const std::string& sFileName, const std::string& sLine);
 void WriteAppLogLine(const std::string& sLine);
 void WriteSysLogLine(const std::string& sLine);
+// The log of the program that runs: the system log in a program without windows (sProgName set), else the
+// application log. The database layer and the core's readers log through it.
+void WriteTextLogLine(const std::string& sLine);

@@ -5,7 +5,6 @@
 #include "util/StringUtil.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
 #include <exception>
@@ -122,7 +121,6 @@ TSmtpResult Transfer(const TSmtpAccount& account, const TMailMessage& message,
     TUploadSource source{&text};
     char errorBuffer[CURL_ERROR_SIZE] = "";
     const std::string url = SmtpUrl(account.sServer, account.iPort, account.eEncryption == smtpSSL);
-    const std::string caFile = TestMailCAFileOverride();
 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -138,8 +136,8 @@ TSmtpResult Transfer(const TSmtpAccount& account, const TMailMessage& message,
     curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+    if (!account.sTrustedCAFile.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, account.sTrustedCAFile.c_str());
     if (SmtpLoginWanted(account.sLoginID, account.sPassword)) {
         curl_easy_setopt(h, CURLOPT_USERNAME, account.sLoginID.c_str());
         curl_easy_setopt(h, CURLOPT_PASSWORD, account.sPassword.c_str());
@@ -168,9 +166,4 @@ TSmtpResult SendMail(const TSmtpAccount& account, const TMailMessage& message) {
     } catch (const std::exception& e) {
         return Failed(std::string("Unable to send email, ") + e.what());
     }
-}
-
-std::string TestMailCAFileOverride() {
-    const char* file = std::getenv("TOLVANE_TEST_MAIL_CAFILE");
-    return file ? file : "";
 }

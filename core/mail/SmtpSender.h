@@ -17,6 +17,9 @@ struct TSmtpAccount {
     std::string sPassword;
     long iConnectTimeoutMs = 30'000;
     long iTotalTimeoutMs = 120'000;
+    // A file of certificate authorities trusted in place of the system's. The programs never set it: their
+    // mail trusts the system's certificates alone. Tests put their own authority here.
+    std::string sTrustedCAFile = {};
 };
 
 enum TSmtpOutcome {
@@ -45,7 +48,3 @@ bool SmtpLoginWanted(const std::string& sLoginID, const std::string& sPassword);
 // Checks the account and the addresses first and refuses, before any connection, a login that would travel
 // unencrypted to a server that is not this computer. Never raises.
 TSmtpResult SendMail(const TSmtpAccount& account, const TMailMessage& message);
-
-// Tests run their own certificate authority: the variable TOLVANE_TEST_MAIL_CAFILE names its certificate,
-// which the mail then trusts as well. No normal start sets it.
-std::string TestMailCAFileOverride();

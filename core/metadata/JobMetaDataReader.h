@@ -7,8 +7,7 @@
 #include <string>
 
 // "job.metadata" in each archive folder: written at the end of a backup (version 1.2), rewritten with the
-// user's notes, read for restores and imports (versions 1.0, 1.1 and 1.2). The same unit repairs the
-// snapshot descriptor restored from an old hot backup.
+// user's notes, read for restores and imports (versions 1.0, 1.1 and 1.2).
 namespace TJobMetaDataReader {
 
 void createBackupMetaData(const TjobWorker& job);
@@ -16,14 +15,11 @@ void updateBackupMetaData(const TJobMetaData& JobMD);
 // File names that are not a plain name or "backupSnapshot/" + a plain name are left out with a log line.
 TJobMetaData Read(const std::string& sFileName);
 TJobMetaData createEmpty();
+// The metadata of the archive; before version 1.1, whether it is a hot backup is told by the archived
+// snapshot descriptor (HasVmsdHotBackupRestoreBug).
 TJobMetaData WasRunningWhenBackedUp(const TBackupArchiveRecord& BA);
-void PatchHotBackupVmsdBug(const TjobWorker& job, const std::string& sRestorePath);
 
 std::string encodeNotes(const std::string& s);
 std::string decodeNotes(const std::string& s);
-std::string vmsdFileNameForVM(const std::string& sFolder, const std::string& sVmx);
-bool HasVmsdHotBackupRestoreBug(const std::string& sPath);
-void dropLastSnapshotfromvmsd(const std::string& sSource, const std::string& sTarget,
-                              const std::string& sPrefix);
 
 } // namespace TJobMetaDataReader

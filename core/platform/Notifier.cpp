@@ -1,7 +1,6 @@
 #include "platform/Notifier.h"
 
 #include "log/LogWriter.h"
-#include "settings/ProcessSettings.h"
 
 namespace {
 
@@ -11,10 +10,7 @@ TNotifyProc& Handler() {
 }
 
 void DefaultNotify(TNoticeKind, const std::string& sText) {
-    if (sProgName.empty())
-        WriteAppLogLine(sText);
-    else
-        WriteSysLogLine(sText);
+    WriteTextLogLine(sText);
 }
 
 } // namespace

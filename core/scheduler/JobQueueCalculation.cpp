@@ -6,6 +6,7 @@
 #include "db/AppDBWorkQueue.h"
 #include "jobs/JobNextRun.h"
 #include "jobs/VMBackupJobsReader.h"
+#include "log/LogWriter.h"
 #include "schedules/VMBackupSchedulesReader.h"
 
 namespace {

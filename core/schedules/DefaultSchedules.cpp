@@ -6,6 +6,7 @@
 #include "log/LogWriter.h"
 #include "schedules/VMBackupSchedulesReader.h"
 #include "settings/ProcessSettings.h"
+#include "util/AtomicFile.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 #include "schedules/NextRun.h"
 
-#include "db/AppDB.h"
+#include "log/LogWriter.h"
 
 namespace {
 

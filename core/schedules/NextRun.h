@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schedules/ScheduleTypes.h"
+#include "types/ScheduleTypes.h"
 
 #include <string>
 

@@ -4,6 +4,7 @@
 #include "db/AppDBSchedules.h"
 #include "db/AppDBSystem.h"
 #include "ini/IniListSection.h"
+#include "log/LogWriter.h"
 #include "schedules/DefaultSchedules.h"
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"

@@ -2,9 +2,9 @@
 
 #include "ini/IniFile.h"
 #include "schedules/NextRun.h"
-#include "schedules/ScheduleDays.h"
 #include "schedules/ScheduleTextForms.h"
-#include "schedules/ScheduleTypes.h"
+#include "types/ScheduleDays.h"
+#include "types/ScheduleTypes.h"
 
 #include <string>
 

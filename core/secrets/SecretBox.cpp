@@ -1,6 +1,7 @@
 #include "secrets/SecretBox.h"
 
 #include "secrets/SecretKeyFile.h"
+#include "util/Base64.h"
 #include "util/StringUtil.h"
 
 #include <memory>

@@ -1,5 +1,7 @@
 #include "secrets/SecretKeyFile.h"
 
+#include "util/AtomicFile.h"
+#include "util/FileDescriptor.h"
 #include "util/FileSystem.h"
 
 #include <cerrno>
@@ -14,35 +16,27 @@ namespace {
 
 const char* const cKeyFileName = "secret.key";
 
-struct TFd {
-    int fd;
-    ~TFd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 std::string ErrnoText(int err) {
     return std::strerror(err);
 }
 
 // 0 when read; otherwise the errno of the failure (ENOENT: there is no key file yet).
 int ReadKey(const std::string& sPath, TSecretKey& key, std::string& sReason) {
-    TFd file{::open(sPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
-    if (file.fd < 0) {
+    const TFileDescriptor file = OpenFile(sPath, O_RDONLY | O_NOFOLLOW);
+    if (!file.IsOpen()) {
         const int err = errno;
         sReason = "cannot open the key file " + sPath + ": " + ErrnoText(err);
         return err;
     }
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size != static_cast<off_t>(cSecretKeySize)) {
         sReason = "the key file " + sPath + " is not a key";
         return EINVAL;
     }
     size_t got = 0;
     while (got < cSecretKeySize) {
-        const ssize_t n = ::read(file.fd, key.bytes.data() + got, cSecretKeySize - got);
+        const ssize_t n = ::read(file.Get(), key.bytes.data() + got, cSecretKeySize - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -67,17 +61,17 @@ bool CreateKey(const std::string& sFolder, const std::string& sPath, std::string
         sReason = "no random bytes for a new key";
         return false;
     }
-    std::string temp = sPath + ".XXXXXX";
-    TFd file{::mkostemp(temp.data(), O_CLOEXEC)};
-    if (file.fd < 0) {
+    std::string temp;
+    const TFileDescriptor file = CreateUniqueFileBeside(sPath, S_IRUSR | S_IWUSR, temp);
+    if (!file.IsOpen()) {
         sReason = "cannot create the key file " + sPath + ": " + ErrnoText(errno);
         return false;
     }
-    bool ok = ::fchmod(file.fd, S_IRUSR | S_IWUSR) == 0 &&
-              WriteAllToFd(file.fd, fresh.bytes.data(), cSecretKeySize) && ::fsync(file.fd) == 0;
+    bool ok = ::fchmod(file.Get(), S_IRUSR | S_IWUSR) == 0 &&
+              WriteAllToFd(file.Get(), fresh.bytes.data(), cSecretKeySize) && ::fsync(file.Get()) == 0;
     // Root (the worker, the uninstaller) must not leave a key that only root can read.
     if (ok && ::geteuid() == 0)
-        ok = ::fchown(file.fd, folder.st_uid, folder.st_gid) == 0;
+        ok = ::fchown(file.Get(), folder.st_uid, folder.st_gid) == 0;
     if (ok && ::link(temp.c_str(), sPath.c_str()) != 0 && errno != EEXIST)
         ok = false;
     const int err = errno;

@@ -1,6 +1,6 @@
 #include "shell/Opener.h"
 
-#include "db/AppDB.h"
+#include "log/LogWriter.h"
 #include "shell/ChildProcess.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"

@@ -2,6 +2,7 @@
 
 #include "shell/ChildProcess.h"
 #include "util/StringUtil.h"
+#include "util/Utf8.h"
 
 #include <chrono>
 #include <thread>

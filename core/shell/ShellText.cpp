@@ -1,6 +1,7 @@
 #include "shell/ShellText.h"
 
 #include "util/StringUtil.h"
+#include "util/Utf8.h"
 
 #include <algorithm>
 

@@ -1,24 +1,5 @@
 #include "util/Formatting.h"
 
-std::string JobTypeToString(int iJobType) {
-    switch (iJobType) {
-    case jtBackup:
-    case jtOnDemand:
-        return "Backup";
-    case jtRestore:
-    case jtRestoreRunning:
-        return "Restore";
-    case jtDelete:
-        return "Delete";
-    case jtZip:
-        return "Zip";
-    case jtUnZip:
-        return "Unzip";
-    default:
-        return "";
-    }
-}
-
 namespace {
 
 // A whole number of a unit with a decimal of leftover hundreds only above a threshold.

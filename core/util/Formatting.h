@@ -1,12 +1,9 @@
 #pragma once
 
-#include "types/SharedTypes.h"
-
 #include <cstdint>
 #include <string>
 
 // Texts shown in windows, log lines, mails and metadata files.
-std::string JobTypeToString(int iJobType);
 std::string humanReadableFileSize(uint64_t iBytes);
 // A size in whole kilobytes as kB, MB, GB or TB, the form both file and disk sizes are shown in.
 std::string humanReadableKiloBytes(uint64_t iKiloBytes);

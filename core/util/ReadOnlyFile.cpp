@@ -6,6 +6,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -20,26 +21,17 @@ TReadOnlyFile::TReadOnlyFile(const std::string& sPath) {
     // Checked before opening too, so that opening never has a device's side effects.
     if (!IsRegularFile(sPath))
         return;
-    const int fd = ::open(sPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return;
+    TFileDescriptor fd = OpenFile(sPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
-    }
-    m_fd = fd;
+    m_fd = std::move(fd);
     m_size = static_cast<uint64_t>(st.st_size);
-}
-
-TReadOnlyFile::~TReadOnlyFile() {
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 bool TReadOnlyFile::ReadUpTo(uint64_t offset, size_t count, std::string& sBytes) const {
     sBytes.clear();
-    if (m_fd < 0 || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+    if (!m_fd.IsOpen() || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
         return false;
     // The buffer grows with what is read, not with what was asked for: first what the file's size
     // promises (and a byte more, to see a file that grew), then in chunks.
@@ -51,7 +43,7 @@ bool TReadOnlyFile::ReadUpTo(uint64_t offset, size_t count, std::string& sBytes)
         const size_t want =
             static_cast<size_t>(std::min<uint64_t>(count - done, std::clamp(promised, cMinChunk, cMaxChunk)));
         sBytes.resize(done + want);
-        const ssize_t n = ::pread(m_fd, sBytes.data() + done, want, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pread(m_fd.Get(), sBytes.data() + done, want, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -76,7 +68,7 @@ bool TReadOnlyFile::ReadAt(uint64_t offset, size_t count, std::string& sBytes) c
 }
 
 bool TReadOnlyFile::ReadAll(size_t maxBytes, std::string& sBytes) const {
-    if (m_fd < 0 || m_size > maxBytes) {
+    if (!m_fd.IsOpen() || m_size > maxBytes) {
         sBytes.clear();
         return false;
     }

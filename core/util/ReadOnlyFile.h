@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/FileDescriptor.h"
+
 #include <cstdint>
 #include <string>
 
@@ -9,12 +11,9 @@
 class TReadOnlyFile {
 public:
     explicit TReadOnlyFile(const std::string& sPath);
-    ~TReadOnlyFile();
-    TReadOnlyFile(const TReadOnlyFile&) = delete;
-    TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
 
     // True when the path named a regular file (a symbolic link is followed) that could be opened.
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_fd.IsOpen(); }
     // The size the system reports at opening.
     uint64_t Size() const { return m_size; }
     // Exactly count bytes from offset; false when fewer can be read.
@@ -25,6 +24,6 @@ public:
 private:
     // Up to count bytes from offset, fewer at the end of the file; false on a read error.
     bool ReadUpTo(uint64_t offset, size_t count, std::string& sBytes) const;
-    int m_fd = -1;
+    TFileDescriptor m_fd;
     uint64_t m_size = 0;
 };

@@ -19,8 +19,6 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to);
 std::string RemoveFirstIgnoringCase(const std::string& s, const std::string& what);
 // Removes every CR and LF, so a value cannot start a new line in a file or a header.
 std::string StripLineBreaks(const std::string& s);
-// The number of characters of a UTF-8 text (continuation bytes not counted).
-size_t Utf8Length(const std::string& s);
 bool HasLineBreak(const std::string& s);
 // Splits at LF, dropping a CR before it; a final empty piece after a trailing LF is not returned.
 std::vector<std::string> SplitLines(const std::string& s);
@@ -30,24 +28,9 @@ std::vector<std::string> SplitString(const std::string& s, char cDelimiter);
 bool TryStrToInt64(const std::string& s, long long& out);
 bool TryStrToUInt64(const std::string& s, unsigned long long& out);
 
-// Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates or code points past U+10FFFF.
-bool IsValidUtf8(const std::string& s);
-// The number of bytes at the end of s that begin a UTF-8 sequence that is not complete yet (0 to 3); they
-// belong with what the writer sends next.
-size_t Utf8IncompleteTailLength(const std::string& s);
-// Appends the code point cp in UTF-8.
-void AppendUtf8(std::string& out, uint32_t cp);
-// Conversions for text that is valid UTF-8 (invalid bytes become U+FFFD).
-std::u32string Utf8ToUtf32(const std::string& s);
-std::string Utf32ToUtf8(const std::u32string& s);
 // The number of an identifier made of a case-sensitive word and a number ("schedule12" gives 12): -1 when
 // the text does not begin with the word or nothing follows it, -2 when what follows is not a whole number.
 int ParseNumberAfterPrefix(const std::string& sText, const std::string& sPrefix);
 // A value of the programs' own INI files: one pair of enclosing double quotes removed (a doubled quote inside
 // stands for one), then trimmed.
 std::string DequotedValue(const std::string& s);
-// Standard base64 with padding.
-std::string EncodeBase64(const std::string& sData);
-// Strict: false for a length that is not a multiple of 4, a character outside the alphabet or misplaced
-// padding.
-bool DecodeBase64(const std::string& sText, std::string& sData);

@@ -2,7 +2,7 @@
 
 #include "forms/NavigableWindow.h"
 #include "jobs/JobItem.h"
-#include "schedules/ScheduleTypes.h"
+#include "types/ScheduleTypes.h"
 
 #include <string>
 

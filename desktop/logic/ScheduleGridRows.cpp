@@ -2,6 +2,7 @@
 
 #include "db/AppDB.h"
 #include "db/AppDBJobs.h"
+#include "log/LogWriter.h"
 #include "logic/ShownDateTime.h"
 #include "schedules/NextRun.h"
 #include "schedules/VMBackupSchedulesReader.h"

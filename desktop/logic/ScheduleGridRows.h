@@ -1,7 +1,7 @@
 #pragma once
 
 #include "jobs/JobItem.h"
-#include "schedules/ScheduleTypes.h"
+#include "types/ScheduleTypes.h"
 #include "util/DateTime.h"
 
 #include <string>

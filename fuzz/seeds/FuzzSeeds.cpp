@@ -1,7 +1,7 @@
 // Writes the seed corpus of the fuzz targets from the sample-machine builders: one folder per target,
 // emptied first so that every run starts from the same seeds.
-#include "SampleFormats.h"
-#include "SampleMachine.h"
+#include "testbed/SampleFormats.h"
+#include "testbed/SampleMachine.h"
 
 #include <filesystem>
 #include <fstream>

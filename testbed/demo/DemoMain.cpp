@@ -1,9 +1,9 @@
 // The built-in demo: a sandboxed installation with a shut-down and a running sample machine, which the
 // worker backs up and restores again, every step checked against the recorded digests.
-#include "ChildProcess.h"
-#include "FakeVmware.h"
-#include "SampleMachine.h"
-#include "Sandbox.h"
+#include "testbed/FakeVmware.h"
+#include "testbed/SampleMachine.h"
+#include "testbed/Sandbox.h"
+#include "testbed/WorkerLaunch.h"
 
 #include "copy/Md5Digest.h"
 #include "db/AppDB.h"
@@ -11,8 +11,8 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
-#include "ini/IniFile.h"
 #include "settings/ProcessSettings.h"
+#include "util/AtomicFile.h"
 #include "util/StringUtil.h"
 
 #include <filesystem>
@@ -30,18 +30,19 @@ void Check(bool bOK, const std::string& sWhat) {
         ++gFailedChecks;
 }
 
-int RunWorker(const TSandbox& sandbox, int iCycles) {
+// One launch of the worker for the jobs just queued, stopped as the service manager stops it once they
+// are done.
+void RunWorker(const TSandbox& sandbox, int iJobs) {
     TAppDB::disconnectSQLDatabase();
-    const TChildResult run =
-        RunChild(BuiltProgramPath("tolvaneWorker"),
-                 {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
-                 {{"TOLVANE_ROOT", sandbox.SystemRoot()},
-                  {"TOLVANE_TEST_CYCLES", std::to_string(iCycles)},
-                  {"TOLVANE_TEST_CYCLE_PAUSE_MS", "100"}});
-    std::cout << "tolvaneWorker ran " << iCycles << " cycles and exited with code " << run.iExitCode << '\n';
+    const TWorkerLaunch run = RunWorkerForJobs(sandbox, iJobs);
+    if (run.bStopped)
+        std::cout << "tolvaneWorker was stopped after " << (run.bJobsDone ? "its " : "less than its ")
+                  << iJobs << (iJobs == 1 ? " job\n" : " jobs\n");
+    else
+        std::cout << "tolvaneWorker ended by itself with code " << run.iExitCode << '\n';
     if (!run.sOutput.empty())
         std::cout << run.sOutput;
-    return run.iExitCode;
+    Check(run.bJobsDone, "the worker did every job it was given");
 }
 
 // The archive of a machine: its newest row.
@@ -56,7 +57,7 @@ void ShowArchive(int iArchive) {
     const TBackupArchiveRecord r = TAppDB::BARecordforArchiveID(iArchive);
     std::cout << "\nArchive " << iArchive << ": status " << r.Status << " \"" << r.Info << "\"\n  folder "
               << r.TargetPath << '\n';
-    Check(r.Status == 1 || r.Status == 9, "the last job on the archive reports success");
+    Check(r.Status == bsSuccess || r.Status == bsDecompressed, "the last job on the archive reports success");
     for (const TBackupArchiveDetailRecord& line : TAppDB::BackupArchiveDetailsList(iArchive)) {
         std::string stored = line.FileName;
         if (EndsWith(LowerCase(stored), ".vmx"))
@@ -130,7 +131,7 @@ int main() {
     const TDateTime due = IncMilliSeconds(Now(), -1000);
     TAppDB::AddVMJobToQueue(officeVmx, 0, 0, 0, "", jtOnDemand, due);
     TAppDB::AddVMJobToQueue(webVmx, 0, 0, 0, "", jtOnDemand, due);
-    RunWorker(sandbox, 4);
+    RunWorker(sandbox, 2);
 
     const int officeArchive = ArchiveOf(officeVmx);
     const int webArchive = ArchiveOf(webVmx);
@@ -140,14 +141,14 @@ int main() {
     // A compress and decompress round trip of the shut-down machine's archive before it is restored.
     TAppDB::AddVMJobToQueue(officeVmx, 0, officeArchive, 0, "", jtZip, IncMilliSeconds(Now(), -1000));
     std::cout << '\n';
-    RunWorker(sandbox, 3);
+    RunWorker(sandbox, 1);
     const TBackupArchiveRecord zipped = TAppDB::BARecordforArchiveID(officeArchive);
     std::cout << "\nCompressed archive " << officeArchive << ": " << zipped.TargetPath << zipped.ZipFileName
               << " (" << zipped.CompressedSize << " bytes)\n";
     Check(zipped.bCompressed && fs::exists(zipped.TargetPath + zipped.ZipFileName),
           "the archive is one zip file");
     TAppDB::AddVMJobToQueue(officeVmx, 0, officeArchive, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
-    RunWorker(sandbox, 3);
+    RunWorker(sandbox, 1);
     Check(!TAppDB::BARecordforArchiveID(officeArchive).bCompressed, "the archive is decompressed again");
     ShowArchive(officeArchive);
 
@@ -157,7 +158,7 @@ int main() {
     TAppDB::AddVMJobToQueue(officeVmx, 0, officeArchive, 0, chosen, jtRestore, now);
     TAppDB::AddVMJobToQueue(webVmx, 0, webArchive, 0, chosen, jtRestoreRunning, now);
     std::cout << '\n';
-    RunWorker(sandbox, 4);
+    RunWorker(sandbox, 2);
     ShowRestore(officeArchive, RestoredFolder(chosen, office.name), false);
     ShowRestore(webArchive, RestoredFolder(chosen, web.name), true);
 

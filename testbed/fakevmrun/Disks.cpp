@@ -1,6 +1,6 @@
-#include "Disks.h"
+#include "testbed/fakevmrun/Disks.h"
 
-#include "TextFile.h"
+#include "testbed/fakevmrun/TextFile.h"
 
 #include <cstdio>
 #include <filesystem>

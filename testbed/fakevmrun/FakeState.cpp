@@ -1,8 +1,8 @@
-#include "FakeState.h"
+#include "testbed/fakevmrun/FakeState.h"
 
 #include <cstdlib>
 
-#include "TextFile.h"
+#include "testbed/fakevmrun/TextFile.h"
 
 #include <algorithm>
 #include <filesystem>

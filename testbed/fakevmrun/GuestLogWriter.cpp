@@ -1,4 +1,4 @@
-#include "GuestLogWriter.h"
+#include "testbed/fakevmrun/GuestLogWriter.h"
 
 #include <cerrno>
 #include <cstdio>

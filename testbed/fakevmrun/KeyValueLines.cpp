@@ -1,6 +1,6 @@
-#include "KeyValueLines.h"
+#include "testbed/fakevmrun/KeyValueLines.h"
 
-#include "TextFile.h"
+#include "testbed/fakevmrun/TextFile.h"
 
 #include <algorithm>
 #include <sstream>

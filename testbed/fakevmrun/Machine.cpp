@@ -1,6 +1,6 @@
-#include "Machine.h"
+#include "testbed/fakevmrun/Machine.h"
 
-#include "TextFile.h"
+#include "testbed/fakevmrun/TextFile.h"
 
 #include <filesystem>
 #include <stdexcept>

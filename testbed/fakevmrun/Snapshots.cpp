@@ -1,8 +1,8 @@
-#include "Snapshots.h"
+#include "testbed/fakevmrun/Snapshots.h"
 
-#include "Disks.h"
-#include "KeyValueLines.h"
-#include "TextFile.h"
+#include "testbed/fakevmrun/Disks.h"
+#include "testbed/fakevmrun/KeyValueLines.h"
+#include "testbed/fakevmrun/TextFile.h"
 
 #include <chrono>
 #include <cstdint>

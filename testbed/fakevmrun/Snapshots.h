@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Machine.h"
+#include "testbed/fakevmrun/Machine.h"
 
 #include <string>
 #include <vector>

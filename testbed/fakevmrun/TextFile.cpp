@@ -1,4 +1,4 @@
-#include "TextFile.h"
+#include "testbed/fakevmrun/TextFile.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,11 +7,11 @@
 //
 // The "fake" commands are for tests only. The state lives in $TOLVANE_FAKE_VMRUN_STATE when that is set,
 // else in the folder "vmrun-state" beside this program.
-#include "FakeState.h"
-#include "GuestLogWriter.h"
-#include "Machine.h"
-#include "Snapshots.h"
-#include "TextFile.h"
+#include "testbed/fakevmrun/FakeState.h"
+#include "testbed/fakevmrun/GuestLogWriter.h"
+#include "testbed/fakevmrun/Machine.h"
+#include "testbed/fakevmrun/Snapshots.h"
+#include "testbed/fakevmrun/TextFile.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The archive window while a job runs on its newest archive, and the dialogs it opens.
-#include "Shots.h"
+#include "testbed/screenshots/Shots.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"

@@ -1,9 +1,9 @@
 // Renders the windows of the desktop application into PNG files: the real start on a demo installation
 // in a sandbox, in the light or the dark appearance, then every registered shot in the order of its name.
-#include "DesktopDemo.h"
-#include "Sandbox.h"
-#include "Shots.h"
-#include "WindowFrame.h"
+#include "testbed/DesktopDemo.h"
+#include "testbed/Sandbox.h"
+#include "testbed/screenshots/Shots.h"
+#include "testbed/screenshots/WindowFrame.h"
 
 #include "app/DesktopServices.h"
 #include "app/ExternalOpener.h"

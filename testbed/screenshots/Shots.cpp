@@ -1,4 +1,4 @@
-#include "Shots.h"
+#include "testbed/screenshots/Shots.h"
 
 #include <utility>
 

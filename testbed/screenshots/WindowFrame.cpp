@@ -1,4 +1,4 @@
-#include "WindowFrame.h"
+#include "testbed/screenshots/WindowFrame.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // The long-lived windows, each shown as a move from another window would show it.
-#include "Shots.h"
+#include "testbed/screenshots/Shots.h"
 
 #include "forms/LongLivedWindow.h"
 #include "forms/LongLivedWindows.h"

@@ -1,4 +1,4 @@
-#include "DatabaseSupport.h"
+#include "tests/support/DatabaseSupport.h"
 
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"
@@ -18,7 +18,8 @@ protected:
     const TDateTime start = *ISOToDateTime("2024-03-01T14:05:09.123");
 
     void SetUp() override { TAppDB::AddVirtualMachine("uuid", vmx, "Win 10", false); }
-    int Add(const std::string& target = "/Volumes/B/Tolvane/Archive/h/vm/OnDemand/x/", int status = 3) {
+    int Add(const std::string& target = "/Volumes/B/Tolvane/Archive/h/vm/OnDemand/x/",
+            TBackupStatus status = bsRunning) {
         return TAppDB::AddBackupArchive(vmx, 0, status, "/Volumes/B", target, stOnDemand, 1'048'576ull * 3,
                                         start);
     }
@@ -31,7 +32,7 @@ TEST_F(AppDBArchiveTest, AddedRowReadsBackWithItsDefaults) {
     EXPECT_EQ(r.ID, id);
     EXPECT_EQ(r.BackupDateTime, "2024-03-01T14:05:09.123");
     EXPECT_EQ(r.VMID, 1);
-    EXPECT_EQ(r.Status, 3);
+    EXPECT_EQ(r.Status, bsRunning);
     EXPECT_EQ(r.iType, stOnDemand);
     EXPECT_EQ(r.SourcePath, "/Users/me/VMs/Win 10.vmwarevm/");
     EXPECT_EQ(r.TotalSize, 3'145'728u);
@@ -45,7 +46,7 @@ TEST_F(AppDBArchiveTest, AddedRowReadsBackWithItsDefaults) {
 }
 
 TEST_F(AppDBArchiveTest, UnknownMachineAddsNoRow) {
-    EXPECT_EQ(TAppDB::AddBackupArchive("/nowhere.vmx", 0, 3, "/V", "/V/t/", 5, 0, start), -1);
+    EXPECT_EQ(TAppDB::AddBackupArchive("/nowhere.vmx", 0, bsRunning, "/V", "/V/t/", 5, 0, start), -1);
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM BackupArchive"), 0);
     EXPECT_EQ(db.DbLog().back(), "Unable to find ID for /nowhere.vmx in AddBackupArchive");
 }
@@ -102,7 +103,7 @@ TEST_F(AppDBArchiveTest, DetailLinesStopAtTheFirstGapAndKeepHashesOnlyWhenGiven)
 TEST_F(AppDBArchiveTest, MissingRowsAreLoggedInTheirOwnWords) {
     TjobWorker job;
     job.ArchiveID = 99;
-    TAppDB::UpdateBackupArchive(job, 1, start, "Finished");
+    TAppDB::UpdateBackupArchive(job, bsSuccess, start, "Finished");
     TAppDB::UpdateBackupArchiveTotalSize(99, 1);
     TAppDB::IncrementBackupArchiveProcessedSize(99);
     EXPECT_EQ(TAppDB::UpdateBackupArchiveProcessingFile(99, "f", 1, true), 0);
@@ -147,7 +148,7 @@ TEST_F(AppDBArchiveTest, CommentsCompressStateAndDuration) {
     EXPECT_EQ(r.CompressedSize, 12345u);
     TjobWorker job;
     job.ArchiveID = id;
-    TAppDB::UpdateBackupArchive(job, 1, IncMilliSeconds(Now(), -61'500), "Finished");
+    TAppDB::UpdateBackupArchive(job, bsSuccess, IncMilliSeconds(Now(), -61'500), "Finished");
     EXPECT_EQ(TAppDB::BARecordforArchiveID(id).Duration, 61);
     EXPECT_EQ(TAppDB::BARecordforArchiveID(id).Info, "Finished");
 }
@@ -162,10 +163,10 @@ TEST_F(AppDBArchiveTest, DamagedSizeReadsAsZeroWithALogLine) {
 TEST_F(AppDBArchiveTest, Validation) {
     const std::string volume = db.core.temp.Path() + "/vol";
     const std::string folder = volume + "/Tolvane/Archive/h/vm/OnDemand/x/";
-    auto addWith = [&](int status, const std::string& target) {
+    auto addWith = [&](TBackupStatus status, const std::string& target) {
         return TAppDB::AddBackupArchive(vmx, 0, status, volume, target, stOnDemand, 0, start);
     };
-    const int good = addWith(1, folder);
+    const int good = addWith(bsSuccess, folder);
     TAppDB::AddFileToArchiveDetails(good, 1, "Win 10.vmx", 1, "h");
     TAppDB::AddFileToArchiveDetails(good, 2, "backupSnapshot/Win 10.vmx", 1, "h");
     TAppDB::AddFileToArchiveDetails(good, 3, "disk.vmdk", 1, "h");
@@ -187,16 +188,16 @@ TEST_F(AppDBArchiveTest, Validation) {
     EXPECT_EQ(v.Warning, "");
 
     const struct {
-        int status;
+        TBackupStatus status;
         std::string target;
         bool err;
         std::string warning;
     } cases[] = {
-        {3, "", false, ""},
-        {5, "", false, ""},
-        {6, "", true, "No target path was stored for the backup."},
-        {2, "", true, "An unknown error ocurred, please contact support."},
-        {0, "", true, "An unknown error ocurred, please contact support."},
+        {bsRunning, "", false, ""},
+        {bsDeleted, "", false, ""},
+        {bsRestored, "", true, "No target path was stored for the backup."},
+        {bsFailed, "", true, "An unknown error ocurred, please contact support."},
+        {TBackupStatus(0), "", true, "An unknown error ocurred, please contact support."},
     };
     for (const auto& c : cases) {
         v = TAppDB::ValidateBackupArchive(addWith(c.status, c.target));
@@ -206,8 +207,8 @@ TEST_F(AppDBArchiveTest, Validation) {
     EXPECT_EQ(TAppDB::ValidateBackupArchive(12345).Warning,
               "An unknown error ocurred, please contact support.");
     TjobWorker job;
-    job.ArchiveID = addWith(2, folder);
-    TAppDB::UpdateBackupArchive(job, 2, start, "Could not copy all files.");
+    job.ArchiveID = addWith(bsFailed, folder);
+    TAppDB::UpdateBackupArchive(job, bsFailed, start, "Could not copy all files.");
     EXPECT_EQ(TAppDB::ValidateBackupArchive(job.ArchiveID).Warning, "Could not copy all files.");
 }
 

@@ -1,10 +1,11 @@
-#include "DatabaseSupport.h"
+#include "tests/support/DatabaseSupport.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBEmailSettings.h"
 #include "secrets/SecretBox.h"
 #include "secrets/SecretKeyFile.h"
 #include "settings/ProcessSettings.h"
+#include "util/Base64.h"
 #include "util/StringUtil.h"
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "DatabaseSupport.h"
+#include "tests/support/DatabaseSupport.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBLog.h"
@@ -22,8 +22,8 @@ protected:
 
 TEST_F(AppDBLogTest, RowCarriesTheMachineCodesAndTheLocalTime) {
     const std::string before = DateTimeToISO(Now());
-    TAppDB::WriteLog(vmx, 5, 1, 1, "Backed up 'disk.vmdk'; \"ok\"\nsecond line");
-    TAppDB::WriteLog(vmx, 8, 2, 0, "Finished");
+    TAppDB::WriteLog(vmx, bpBackup, bsSuccess, llDetail, "Backed up 'disk.vmdk'; \"ok\"\nsecond line");
+    TAppDB::WriteLog(vmx, bpFinished, bsFailed, llSummary, "Finished");
     const std::string after = DateTimeToISO(Now());
 
     TSqlStatement q(TAppDB::Connection(),
@@ -52,7 +52,7 @@ TEST_F(AppDBLogTest, RowCarriesTheMachineCodesAndTheLocalTime) {
 }
 
 TEST_F(AppDBLogTest, UnknownMachineWritesNoRow) {
-    TAppDB::WriteLog("/vms/Build.vmx", 1, 1, 0, "Start");
+    TAppDB::WriteLog("/vms/Build.vmx", bpStart, bsSuccess, llSummary, "Start");
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"Log\""), 0);
     EXPECT_EQ(db.DbLog(), (std::vector<std::string>{"Unable to find ID for /vms/Build.vmx in WriteLog"}));
 }

@@ -1,5 +1,5 @@
-#include "Sandbox.h"
-#include "TestSupport.h"
+#include "testbed/Sandbox.h"
+#include "tests/support/TestSupport.h"
 
 #include "db/AppDB.h"
 #include "db/Schema.h"

@@ -1,10 +1,10 @@
-#include "Sandbox.h"
-#include "TestSupport.h"
+#include "testbed/Sandbox.h"
+#include "tests/support/TestSupport.h"
 
 #include "ini/IniFile.h"
 #include "platform/ToolTable.h"
-#include "settings/EnvironmentSettings.h"
 #include "settings/ProcessSettings.h"
+#include "settingsfiles/EnvironmentSettings.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

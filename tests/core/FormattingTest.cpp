@@ -1,4 +1,5 @@
 #include "util/Formatting.h"
+#include "types/JobTypeText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "DatabaseSupport.h"
+#include "tests/support/DatabaseSupport.h"
+#include "tests/support/UndeletableFile.h"
 
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"
+#include "metadata/HotBackupRepair.h"
 #include "metadata/JobMetaDataReader.h"
 #include "settings/ProcessSettings.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -29,7 +29,8 @@ protected:
         job.bHotBackup = true;
         job.dtStart = *ISOToDateTime("2024-03-01T04:05:09.007");
         TAppDB::AddVirtualMachine("uuid", job.sVmx, "Win", false);
-        job.ArchiveID = TAppDB::AddBackupArchive(job.sVmx, 0, 3, "/V", folder, stOnDemand, 0, job.dtStart);
+        job.ArchiveID =
+            TAppDB::AddBackupArchive(job.sVmx, 0, bsRunning, "/V", folder, stOnDemand, 0, job.dtStart);
     }
     std::string File() { return folder + "job.metadata"; }
 };
@@ -77,8 +78,10 @@ TEST_F(JobMetaDataTest, FailedRewriteKeepsTheOldFile) {
     const std::string before = ReadFileText(File());
     TJobMetaData md = TJobMetaDataReader::Read(File());
     md.notes = "new notes";
-    // A folder where the new file is written first makes the write fail, as a full disk would.
-    fs::create_directories(File() + ".tmp" + std::to_string(::getpid()));
+    // A folder that takes no new entry makes the write fail, as a full disk would.
+    TUndeletableFile frozen(fs::path(File()).parent_path().string());
+    if (!frozen.Set())
+        GTEST_SKIP() << "this file system cannot keep a folder from changing";
     TJobMetaDataReader::updateBackupMetaData(md);
     EXPECT_EQ(ReadFileText(File()), before);
     EXPECT_EQ(AppLog().back(), "file already exists \"" + File() + "\".");

@@ -1,4 +1,4 @@
-#include "DatabaseSupport.h"
+#include "tests/support/DatabaseSupport.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBJobs.h"

@@ -1,7 +1,7 @@
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "schedules/NextRun.h"
-#include "schedules/ScheduleDays.h"
+#include "types/ScheduleDays.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "secrets/SecretBox.h"
 #include "secrets/SecretKeyFile.h"

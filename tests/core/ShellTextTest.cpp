@@ -1,5 +1,6 @@
 #include "shell/ShellText.h"
 #include "util/StringUtil.h"
+#include "util/Utf8.h"
 
 #include <gtest/gtest.h>
 

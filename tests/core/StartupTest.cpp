@@ -1,6 +1,6 @@
-#include "SampleMachine.h"
-#include "Sandbox.h"
-#include "TestSupport.h"
+#include "testbed/SampleMachine.h"
+#include "testbed/Sandbox.h"
+#include "tests/support/TestSupport.h"
 
 #include "db/AppDB.h"
 #include "db/SqlStatement.h"

@@ -1,4 +1,4 @@
-#include "DatabaseSupport.h"
+#include "tests/support/DatabaseSupport.h"
 
 #include "db/AppDBJobs.h"
 #include "db/AppDBSystem.h"
@@ -128,7 +128,7 @@ TEST_F(JobsTest, AttachDetachAndReviveKeepOneRowWithItsHistory) {
     TAppDB::UpdateVMJobScheduledDate(1, 2, *ISOToDateTime("2024-03-10T23:31:00.000"));
     TAppDB::UpdateVMJobBackupStart(1, 2, *ISOToDateTime("2024-03-10T23:31:00.250"));
     TAppDB::UpdateVMJobRotation(1, 2, 3);
-    TAppDB::UpdateVMJobBackupEnds(1, 2, *ISOToDateTime("2024-03-10T23:40:00.000"), 1);
+    TAppDB::UpdateVMJobBackupEnds(1, 2, *ISOToDateTime("2024-03-10T23:40:00.000"), bsSuccess);
 
     removeSchedulefromVM(vmx, "schedule2");
     EXPECT_EQ(FileText(), cBom + "[jobs]\njob1=" + vmx + "\n\n[job1]\nIsSelected=true\nschedule1=on\n\n");
@@ -229,7 +229,7 @@ TEST_F(JobsTest, RowOperationsOnAMissingRowLogTheirNames) {
     TAppDB::UpdateVMJobScheduledDate(4, 5, t);
     TAppDB::UpdateVMJobBackupStart(4, 5, t);
     TAppDB::UpdateVMJobRotation(4, 5, 1);
-    TAppDB::UpdateVMJobBackupEnds(4, 5, t, 2);
+    TAppDB::UpdateVMJobBackupEnds(4, 5, t, bsFailed);
     TAppDB::markVMJobDeleted(4, 5);
     const TVMJobRecord missing = TAppDB::VMJobRecordForJobSchedule(4, 5);
     EXPECT_EQ(missing.JobID, -1);
@@ -249,7 +249,7 @@ TEST_F(JobsTest, RowOperationsOnAMissingRowLogTheirNames) {
     // A new plan resets the started flag; a new start clears the last outcome.
     TAppDB::AddVMJob(4, 5, 2);
     TAppDB::UpdateVMJobBackupStart(4, 5, t);
-    TAppDB::UpdateVMJobBackupEnds(4, 5, IncDay(t, 1), 2);
+    TAppDB::UpdateVMJobBackupEnds(4, 5, IncDay(t, 1), bsFailed);
     TAppDB::UpdateVMJobScheduledDate(4, 5, IncDay(t, 7));
     TVMJobRecord row = TAppDB::VMJobRecordForJobSchedule(4, 5);
     EXPECT_EQ(row.Scheduled, "2024-03-17T23:31:00.000");

@@ -1,7 +1,7 @@
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "settings/ProcessSettings.h"
-#include "settings/ZRSettings.h"
+#include "settingsfiles/ZRSettings.h"
 
 #include <atomic>
 #include <filesystem>
@@ -66,15 +66,26 @@ TEST_F(ZRSettingsTest, UnreadableVersionLosesTheChange) {
 
 TEST_F(ZRSettingsTest, ReaderNeverSeesTheSwitchOffWhileItIsRewritten) {
     TZRSettings::CreateDefaults();
-    std::atomic<bool> done{false};
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> readsWhileWriting{0};
     std::thread writer([&] {
-        for (int i = 0; i < 300; ++i)
+        started = true;
+        // The writer goes on until the reader has read at least once while it wrote.
+        for (int i = 0; i < 300 || (readsWhileWriting == 0 && i < 100'000); ++i)
             TZRSettings::changeBackupState(true);
-        done = true;
+        finished = true;
     });
-    while (!done)
-        ASSERT_TRUE(TZRSettings::Read().Main.backupEnabled);
+    bool alwaysOn = true;
+    while (!finished) {
+        const bool writing = started;
+        alwaysOn = TZRSettings::Read().Main.backupEnabled && alwaysOn;
+        if (writing && !finished)
+            ++readsWhileWriting;
+    }
     writer.join();
+    EXPECT_TRUE(alwaysOn);
+    EXPECT_GT(readsWhileWriting, 0);
 }
 
 TEST(ZRSettingsConvertTest, EncryptionTexts) {

@@ -1,5 +1,5 @@
-#include "ModalScript.h"
-#include "WindowTest.h"
+#include "tests/desktop/support/ModalScript.h"
+#include "tests/desktop/support/WindowTest.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"

@@ -1,8 +1,8 @@
-#include "ChildProcess.h"
-#include "FakeVmware.h"
-#include "ModalScript.h"
-#include "SampleMachine.h"
-#include "WindowTest.h"
+#include "testbed/ChildProcess.h"
+#include "testbed/FakeVmware.h"
+#include "testbed/SampleMachine.h"
+#include "tests/desktop/support/ModalScript.h"
+#include "tests/desktop/support/WindowTest.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"

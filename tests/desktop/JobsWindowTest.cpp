@@ -1,4 +1,4 @@
-#include "WindowTest.h"
+#include "tests/desktop/support/WindowTest.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBBackupTargets.h"
@@ -185,7 +185,7 @@ TEST_F(JobsWindowTest, GridCellsForAQueuedRunAStartedRunARemovedScheduleAndAMiss
     const TDateTime started = EncodeDateTime({2024, 5, 6, 7, 8, 9, 0});
     TAppDB::UpdateVMJobScheduledDate(1, 2, started);
     TAppDB::UpdateVMJobBackupStart(1, 2, started);
-    TAppDB::UpdateVMJobBackupEnds(1, 2, IncMilliSeconds(started, 60000), 2);
+    TAppDB::UpdateVMJobBackupEnds(1, 2, IncMilliSeconds(started, 60000), bsFailed);
     // Schedule 3: its Jobs row is gone.
     TSqlStatement(TAppDB::Connection(), "DELETE FROM \"Jobs\" WHERE \"ScheduleID\" = 3").Execute();
 

@@ -1,4 +1,4 @@
-#include "WindowTest.h"
+#include "tests/desktop/support/WindowTest.h"
 
 #include "forms/LongLivedWindows.h"
 #include "forms/NamedStyles.h"

@@ -1,4 +1,4 @@
-#include "WindowTest.h"
+#include "tests/desktop/support/WindowTest.h"
 
 #include "app/ProgramBody.h"
 #include "db/AppDB.h"

@@ -1,6 +1,6 @@
-#include "ChildProcess.h"
-#include "DatabaseSupport.h"
-#include "SampleArchive.h"
+#include "testbed/ChildProcess.h"
+#include "tests/support/DatabaseSupport.h"
+#include "tests/support/SampleArchive.h"
 
 #include "copy/Md5Digest.h"
 #include "db/AppDB.h"

@@ -1,10 +1,5 @@
-#include "BackupSupport.h"
+#include "tests/support/worker/BackupSupport.h"
 
-#include "ArchiveFiles.h"
-#include "BackupJob.h"
-#include "BackupValidation.h"
-#include "JobAbort.h"
-#include "JobStatusTrail.h"
 #include "copy/Md5Digest.h"
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -13,6 +8,11 @@
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
+#include "worker/backup/BackupJob.h"
+#include "worker/backup/BackupValidation.h"
+#include "worker/common/ArchiveFiles.h"
+#include "worker/common/JobAbort.h"
+#include "worker/common/JobStatusTrail.h"
 
 #include <algorithm>
 #include <atomic>
@@ -120,7 +120,7 @@ TEST_P(BackupCopyFaultTest, FailedFileEndsTheBackupAsFailed) {
     ProcessBackupJob(OnDemandJob(backup.sVmx), &seam);
 
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
-    EXPECT_EQ(archive.Status, 2);
+    EXPECT_EQ(archive.Status, bsFailed);
     EXPECT_EQ(archive.Info, fault.info);
     EXPECT_FALSE(TAppDB::readLastBackupStatus().JobOK);
     EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
@@ -200,7 +200,7 @@ TEST(BackupAbortTest, EscapingExceptionRemovesTheSnapshotAndRecordsTheJob) {
     ASSERT_TRUE(broken->load());
     EXPECT_FALSE(backup.HasTemporarySnapshot());
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
-    EXPECT_EQ(archive.Status, 2);
+    EXPECT_EQ(archive.Status, bsFailed);
     EXPECT_TRUE(StartsWith(archive.Info, "Aborted: ")) << archive.Info;
     EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
     EXPECT_FALSE(TAppDB::readLastBackupStatus().JobOK);
@@ -221,7 +221,7 @@ TEST(BackupRunningStateTest, ShutDownCopyIsRefusedWhenVmrunStopsAnswering) {
     ProcessBackupJob(OnDemandJob(backup.sVmx));
 
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
-    EXPECT_EQ(archive.Status, 2);
+    EXPECT_EQ(archive.Status, bsFailed);
     EXPECT_EQ(archive.Info, cRunningStateUnknownReason);
     EXPECT_EQ(archive.FileCount, 0);
     EXPECT_EQ(TBackupFixtureState::ArchivedFiles(archive.TargetPath), std::vector<std::string>{});
@@ -259,7 +259,7 @@ TEST_P(BackupEarlyEndingTest, EndsWithItsReasonBeforeCopying) {
     ASSERT_EQ(backup.LastArchiveID(), ending.archiveRow ? 1 : 0);
     if (ending.archiveRow) {
         const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(1);
-        EXPECT_EQ(archive.Status, 2);
+        EXPECT_EQ(archive.Status, bsFailed);
         EXPECT_EQ(archive.Info, info);
         EXPECT_EQ(archive.Volume, backup.sVolume);
         EXPECT_EQ(archive.TargetPath, "");

@@ -1,8 +1,7 @@
-#include "BackupSupport.h"
+#include "tests/support/worker/BackupSupport.h"
 
-#include "ArchiveTree.h"
+#include "worker/backup/ArchiveTree.h"
 
-#include "JobStatusTrail.h"
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBJobs.h"
@@ -10,9 +9,10 @@
 #include "jobs/VMBackupJobsReader.h"
 #include "metadata/JobMetaDataReader.h"
 #include "schedules/VMBackupSchedulesReader.h"
-#include "settings/ZRSettings.h"
+#include "settingsfiles/ZRSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
+#include "worker/common/JobStatusTrail.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -73,7 +73,7 @@ protected:
         return TAppDB::BARecordforArchiveID(backup.LastArchiveID());
     }
     void ExpectFailedWith(const TBackupArchiveRecord& archive, const std::string& sInfo) {
-        EXPECT_EQ(archive.Status, 2);
+        EXPECT_EQ(archive.Status, bsFailed);
         EXPECT_EQ(archive.Info, sInfo);
         EXPECT_FALSE(TAppDB::readLastBackupStatus().JobOK);
         EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
@@ -98,7 +98,7 @@ TEST_F(BackupJobTest, ShutDownMachineIsCopiedWholeWithTheDigestsOfItsCopies) {
     const std::vector<std::string> files = BundleFiles();
     const TBackupArchiveRecord archive = RunOnDemandBackup();
 
-    EXPECT_EQ(archive.Status, 1);
+    EXPECT_EQ(archive.Status, bsSuccess);
     EXPECT_EQ(archive.Info, "Finished");
     EXPECT_EQ(archive.iType, stOnDemand);
     EXPECT_EQ(archive.Volume, backup.sVolume);
@@ -135,7 +135,7 @@ TEST_F(BackupJobTest, RunningMachineIsCopiedFromATemporarySnapshot) {
     ASSERT_NE(std::find(files.begin(), files.end(), "Win 10.vmem"), files.end());
     const TBackupArchiveRecord archive = RunOnDemandBackup();
 
-    EXPECT_EQ(archive.Status, 1);
+    EXPECT_EQ(archive.Status, bsSuccess);
     EXPECT_EQ(archive.Info, "Finished.");
     EXPECT_FALSE(backup.HasTemporarySnapshot());
     const std::vector<std::string> snapshotState = {"Win 10-Snapshot1.vmsn", "Win 10-Snapshot1.vmem"};
@@ -186,7 +186,7 @@ TEST_F(BackupJobTest, GuestThatKeepsWritingItsLogStillGivesAVerifiedBackup) {
     const TBackupArchiveRecord archive = RunOnDemandBackup();
 
     EXPECT_EQ(archive.Info, "Finished.");
-    EXPECT_EQ(archive.Status, 1);
+    EXPECT_EQ(archive.Status, bsSuccess);
     TBackupFixtureState::ExpectRowsMatchTheCopies(archive.ID);
     const std::string copied = ReadFileText(archive.TargetPath + "vmware.log");
     const std::string live = ReadFileText(ExtractFilePath(sVmx) + "vmware.log");
@@ -254,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TSnapshotFault>& param) { return param.param.name; });
 
 // The scheduler queues the machine's next run, the worker takes it when due and fills the schedule's
-// rotation slots in turn, removing the archive that held a slot before.
+// rotation slots in turn, removing the archive that held a slot before. The worker's cycles run on a fixed
+// clock: a launch just before each run queues it without taking it, one just after takes it.
 TEST_F(BackupJobTest, ScheduledBackupsRotateThroughTheirSlots) {
     TZRSettings::CreateDefaults();
     TScheduleItem item;
@@ -264,6 +265,9 @@ TEST_F(BackupJobTest, ScheduledBackupsRotateThroughTheirSlots) {
     item.bUnlimited = true;
     item.iQuota = 2;
     item.sTarget = backup.sVolume;
+    const TDateTime firstRun = *ISOToDateTime("2024-05-17T09:30:00.000");
+    item.dDate = DateOf(firstRun);
+    item.Time = firstRun.ms - DateOf(firstRun).ms;
     const std::string id = TVMBackupSchedulesReader::addtoSchedulesList(item.Description);
     TVMBackupJobsReader::addVMtoJobList(sVmx);
     TVMBackupSchedulesReader::updateSchedule(id, item);
@@ -272,16 +276,15 @@ TEST_F(BackupJobTest, ScheduledBackupsRotateThroughTheirSlots) {
 
     std::vector<TBackupArchiveRecord> archives;
     for (int run = 0; run < 3; ++run) {
-        // The schedule's first run is moved to a whole second just after the worker starts.
-        const TDateTime due{(Now().ms / 1000 + 4) * 1000};
-        item.dDate = DateOf(due);
-        item.Time = due.ms - DateOf(due).ms;
-        TVMBackupSchedulesReader::updateSchedule(id, item);
-        const TChildResult result = backup.RunWorker(120, 50);
-        ASSERT_EQ(result.iExitCode, 0) << result.sOutput;
+        const TDateTime due = IncDay(firstRun, run);
+        const TChildResult before = backup.RunWorker(1, 0, IncMilliSeconds(due, -1000));
+        ASSERT_EQ(before.iExitCode, 0) << before.sOutput;
+        ASSERT_EQ(backup.LastArchiveID(), run) << "run " << run << " taken before it was due";
+        EXPECT_EQ(TAppDB::VMJobRecordForJobSchedule(1, scheduleID).Scheduled, DateTimeToISO(due));
+        const TChildResult after = backup.RunWorker(1, 0, IncMilliSeconds(due, 1000));
+        ASSERT_EQ(after.iExitCode, 0) << after.sOutput;
         ASSERT_EQ(backup.LastArchiveID(), run + 1) << "run " << run;
         archives.push_back(TAppDB::BARecordforArchiveID(run + 1));
-        EXPECT_GE(*ISOToDateTime(archives.back().BackupDateTime), due);
     }
     const std::string slot1 = archives[0].TargetPath;
     EXPECT_TRUE(EndsWith(slot1, "/Date/" + PadNumber(scheduleID, 2) + "/01/")) << slot1;
@@ -296,7 +299,7 @@ TEST_F(BackupJobTest, ScheduledBackupsRotateThroughTheirSlots) {
                                   "\"BackupArchive\" ORDER BY \"ID\")"),
               "YNN");
     const TBackupArchiveRecord last = TAppDB::BARecordforArchiveID(3);
-    EXPECT_EQ(last.Status, 1);
+    EXPECT_EQ(last.Status, bsSuccess);
     EXPECT_EQ(last.Info, "Finished");
     // The slot holds the newest archive only.
     EXPECT_EQ(TBackupFixtureState::ArchivedFiles(slot1),

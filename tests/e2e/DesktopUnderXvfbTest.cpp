@@ -1,7 +1,7 @@
-#include "ChildProcess.h"
-#include "SampleMachine.h"
-#include "Sandbox.h"
-#include "TestSupport.h"
+#include "testbed/ChildProcess.h"
+#include "testbed/SampleMachine.h"
+#include "testbed/Sandbox.h"
+#include "tests/support/TestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
-#include "DatabaseSupport.h"
-#include "SmtpTestServer.h"
+#include "tests/support/DatabaseSupport.h"
+#include "tests/support/SmtpTestServer.h"
 
-#include "JobStatusTrail.h"
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBEmailSettings.h"
@@ -9,6 +8,7 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "settings/ProcessSettings.h"
+#include "worker/common/JobStatusTrail.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -52,17 +52,17 @@ TEST_F(JobStatusTrailTest, ScheduledBackupLeavesTheWholeTrailAndItsMail) {
     job.sTarget = "/Volumes/B/Tolvane/Archive/h/001/Week/02/01/";
     job.sTargetVolumeName = "/Volumes/B";
     TAppDB::AddVMJob(1, 2, 1);
-    job.ArchiveID =
-        TAppDB::AddBackupArchive(job.sVmx, 2, 3, "/Volumes/B", job.sTarget, stDayOfWeek, 0, job.dtStart);
+    job.ArchiveID = TAppDB::AddBackupArchive(job.sVmx, 2, bsRunning, "/Volumes/B", job.sTarget, stDayOfWeek,
+                                             0, job.dtStart);
     TAppDB::AddFileToArchiveDetails(job.ArchiveID, 1, "Web.vmx", 2048, "h");
 
     UpdateJobStatusStart(job);
     EXPECT_EQ(TAppDB::VMJobRecordForJobSchedule(1, 2).lastRunStatus, 0);
     EXPECT_TRUE(TAppDB::VMJobRecordForJobSchedule(1, 2).ScheduledRan);
     TAppDB::updateCurrentJob(true, job.ArchiveID, job.sVmx, jtBackup);
-    UpdateJobStatusEnds(job, 1, "Finished");
+    UpdateJobStatusEnds(job, bsSuccess, "Finished");
 
-    EXPECT_EQ(TAppDB::BARecordforArchiveID(job.ArchiveID).Status, 1);
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(job.ArchiveID).Status, bsSuccess);
     EXPECT_EQ(TAppDB::BARecordforArchiveID(job.ArchiveID).Info, "Finished");
     EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
     EXPECT_TRUE(TAppDB::readLastBackupStatus().JobOK);
@@ -83,7 +83,7 @@ TEST_F(JobStatusTrailTest, RestoreCountsAsOkWithoutMailOrLastBackup) {
     MailTo(true, true);
     job.JobType = jtRestore;
     UpdateJobStatusStart(job);
-    UpdateJobStatusEnds(job, 6, "Restored");
+    UpdateJobStatusEnds(job, bsRestored, "Restored");
     EXPECT_EQ(LogRows(), (std::vector<std::string>{"1,1,0,restore", "8,1,0,Restored"}));
     EXPECT_EQ(TAppDB::readLastBackupStatus().JobName, "");
     EXPECT_TRUE(server->Messages().empty());
@@ -92,7 +92,7 @@ TEST_F(JobStatusTrailTest, RestoreCountsAsOkWithoutMailOrLastBackup) {
 TEST_F(JobStatusTrailTest, FailedBackupWithoutFailMailSendsNothing) {
     MailTo(true, false);
     job.JobType = jtOnDemand;
-    UpdateJobStatusEnds(job, 2, "Could not copy all files.");
+    UpdateJobStatusEnds(job, bsFailed, "Could not copy all files.");
     EXPECT_TRUE(server->Messages().empty());
     EXPECT_FALSE(TAppDB::readLastBackupStatus().JobOK);
     EXPECT_EQ(LogRows(), (std::vector<std::string>{"8,2,0,Could not copy all files."}));
@@ -108,14 +108,14 @@ TEST_F(JobStatusTrailTest, MailThatCannotGoIsRecordedAndTheJobStillEnds) {
     mail.recipientAddress = "b@example.test";
     TAppDB::updateEmailSettings(mail);
     job.JobType = jtOnDemand;
-    EXPECT_NO_THROW(UpdateJobStatusEnds(job, 1, "Finished"));
+    EXPECT_NO_THROW(UpdateJobStatusEnds(job, bsSuccess, "Finished"));
     const auto rows = LogRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], "8,2,1,Unable to connect to the email server.");
 
     mail.smtpServer = "";
     TAppDB::updateEmailSettings(mail);
-    UpdateJobStatusEnds(job, 1, "Finished");
+    UpdateJobStatusEnds(job, bsSuccess, "Finished");
     EXPECT_EQ(LogRows().back(),
               "8,2,1,Unable to send email, a required field is empty. Missing smtp server settings.");
 }
@@ -123,7 +123,7 @@ TEST_F(JobStatusTrailTest, MailThatCannotGoIsRecordedAndTheJobStillEnds) {
 TEST_F(JobStatusTrailTest, UnknownMachineNamesTheInformationInstead) {
     job.sVmx = "/gone.vmx";
     job.JobType = jtOnDemand;
-    UpdateJobStatusEnds(job, 2, "No files found for the VM.");
+    UpdateJobStatusEnds(job, bsFailed, "No files found for the VM.");
     EXPECT_EQ(TAppDB::readLastBackupStatus().JobName, "No files found for the VM.");
 }
 

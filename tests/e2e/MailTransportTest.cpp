@@ -1,13 +1,12 @@
-#include "SmtpTestServer.h"
-#include "TestCertificateAuthority.h"
-#include "TestSupport.h"
+#include "tests/support/SmtpTestServer.h"
+#include "tests/support/TestCertificateAuthority.h"
+#include "tests/support/TestSupport.h"
 
-#include "NotificationSender.h"
-#include "NotificationText.h"
 #include "mail/SmtpSender.h"
 #include "settings/ProcessSettings.h"
+#include "worker/common/NotificationSender.h"
+#include "worker/common/NotificationText.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,18 +28,15 @@ protected:
     TCoreFixtureState state;
     std::unique_ptr<TTestCertificateAuthority> ca;
     std::unique_ptr<TSmtpTestServer> server;
+    std::string trustedCAFile;
 
-    void SetUp() override {
-        ::unsetenv("TOLVANE_TEST_MAIL_CAFILE");
-        sProgName = "tolvaneWorker";
-    }
+    void SetUp() override { sProgName = "tolvaneWorker"; }
 
     // A test authority that the mail trusts, and a server certificate from it for the given names.
     TTestCertificateAuthority::TIssued TrustedCertificate(const std::string& sSubjectAltName,
                                                           bool bTrustAuthority = true) {
         ca = std::make_unique<TTestCertificateAuthority>(state.temp.File("ca"));
-        if (bTrustAuthority)
-            ::setenv("TOLVANE_TEST_MAIL_CAFILE", ca->CertFile().c_str(), 1);
+        trustedCAFile = bTrustAuthority ? ca->CertFile() : "";
         return ca->Issue("server", sSubjectAltName);
     }
     void StartServer(const std::string& sMode, const TTestCertificateAuthority::TIssued& cert = {},
@@ -59,6 +55,7 @@ protected:
         a.sPassword = sPassword;
         a.iConnectTimeoutMs = 10'000;
         a.iTotalTimeoutMs = 30'000;
+        a.sTrustedCAFile = trustedCAFile;
         return a;
     }
     static TMailMessage Message(const std::string& sSubject = "Backup OK Web Server Finished",
@@ -69,7 +66,7 @@ protected:
 
 TEST_F(MailTransportTest, NotificationArrivesWithExactSubjectAndBody) {
     StartServer("plain");
-    const auto subject = NotificationSubject(1, {true, "Backup OK", true, "Backup FAILED"},
+    const auto subject = NotificationSubject(bsSuccess, {true, "Backup OK", true, "Backup FAILED"},
                                              std::string("Web Server"), "Finished");
     ASSERT_TRUE(subject);
     const std::string body =
@@ -189,7 +186,6 @@ TEST_F(MailTransportTest, CertificatesThatDoNotVerifyEndTheAttempt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.serverMode) + " " + c.names + (c.trusted ? " trusted" : " untrusted"));
-        ::unsetenv("TOLVANE_TEST_MAIL_CAFILE");
         StartServer(c.serverMode, TrustedCertificate(c.names, c.trusted), "alice", "s3cret-pw");
         const TSmtpResult r = SendMail(Account(c.encryption, "alice", "s3cret-pw"), Message());
         // A certificate that does not verify ends the attempt like a refused connection.

@@ -1,7 +1,7 @@
-#include "ChildProcess.h"
-#include "DatabaseSupport.h"
-#include "SampleArchive.h"
-#include "SampleMachine.h"
+#include "testbed/ChildProcess.h"
+#include "testbed/SampleMachine.h"
+#include "tests/support/DatabaseSupport.h"
+#include "tests/support/SampleArchive.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -434,7 +434,7 @@ TEST_F(RestoreJobTest, JobThatBreaksOffIsRecordedAsFailedAndItsFolderHandedOver)
 
     EXPECT_NE(run.iExitCode, 0);
     const TBackupArchiveRecord r = TAppDB::BARecordforArchiveID(archive.ArchiveID);
-    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Status, bsFailed);
     EXPECT_TRUE(r.Info.starts_with("Aborted: ")) << r.Info;
     EXPECT_NE(r.Info.find("disk gone"), std::string::npos) << r.Info;
     EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);

@@ -1,16 +1,16 @@
-#include "DatabaseSupport.h"
-#include "FakeVmware.h"
-#include "SampleMachine.h"
+#include "testbed/FakeVmware.h"
+#include "testbed/SampleMachine.h"
+#include "tests/support/DatabaseSupport.h"
 
-#include "BackupValidation.h"
-#include "MachineSnapshot.h"
-#include "VmBundleFiles.h"
-#include "VmrunCommands.h"
 #include "db/AppDB.h"
 #include "db/AppDBVirtualMachines.h"
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
+#include "worker/backup/BackupValidation.h"
+#include "worker/backup/MachineSnapshot.h"
+#include "worker/backup/VmBundleFiles.h"
+#include "worker/common/VmrunCommands.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "ChildProcess.h"
-#include "Sandbox.h"
-#include "TestSupport.h"
+#include "testbed/ChildProcess.h"
+#include "testbed/Sandbox.h"
+#include "tests/support/TestSupport.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBVirtualMachines.h"
@@ -69,7 +69,7 @@ TEST_F(WorkerPickupTest, CommandLineRequestRunsBeforeTheQueue) {
     EXPECT_LT(backup, static_cast<long>(log.size()));
     EXPECT_LT(restore, static_cast<long>(log.size()));
     EXPECT_LT(backup, restore);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "tolvaneWorker 2.0.320"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("tolvaneWorker ") + TOLVANE_VERSION), 2);
     EXPECT_EQ(QueueRows(), 0);
 }
 

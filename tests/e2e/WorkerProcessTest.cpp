@@ -1,6 +1,6 @@
-#include "ChildProcess.h"
-#include "Sandbox.h"
-#include "TestSupport.h"
+#include "testbed/ChildProcess.h"
+#include "testbed/Sandbox.h"
+#include "tests/support/TestSupport.h"
 
 #include "db/SqlStatement.h"
 
@@ -48,7 +48,7 @@ TEST_F(WorkerProcessTest, OlderDatabaseHaltsWithoutChangingIt) {
               (std::vector<std::string>{
                   "Creating new log...", "Error: Database version mismatch, stopping tolvaneWorker.",
                   "Required Worker database version 4 is not equal to actual database version 3",
-                  "tolvaneWorker: 2.0.320 Halted."}));
+                  std::string("tolvaneWorker: ") + TOLVANE_VERSION + " Halted."}));
     EXPECT_EQ(ReadFileText(sandbox.DatabasePath()), before);
 }
 
@@ -59,7 +59,7 @@ TEST_F(WorkerProcessTest, MissingDatabaseIsReportedAndNeverCreated) {
     EXPECT_EQ(WorkerLog(), (std::vector<std::string>{
                                "Creating new log...", "Error: Database not found, stopping tolvaneWorker.",
                                "Required Worker database version 4 at " + sandbox.DatabasePath(),
-                               "tolvaneWorker: 2.0.320 Halted."}));
+                               std::string("tolvaneWorker: ") + TOLVANE_VERSION + " Halted."}));
     EXPECT_FALSE(fs::exists(sandbox.DatabasePath()));
 }
 
@@ -119,7 +119,8 @@ TEST_F(WorkerProcessTest, DebugWordSendsTheLogToTheUserFolder) {
     sandbox.WriteEnvironmentFile();
     RunWorker({"usrapppath=" + sandbox.UserAppSupportPath(), "DEBUG"});
     EXPECT_FALSE(fs::exists(sandbox.WorkerLogFile()));
-    EXPECT_EQ(LogMessages(sandbox.UserLogPath() + "Debugging.log").back(), "tolvaneWorker: 2.0.320 Halted.");
+    EXPECT_EQ(LogMessages(sandbox.UserLogPath() + "Debugging.log").back(),
+              std::string("tolvaneWorker: ") + TOLVANE_VERSION + " Halted.");
 }
 
 } // namespace

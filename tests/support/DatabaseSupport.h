@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Sandbox.h"
-#include "TestSupport.h"
+#include "testbed/Sandbox.h"
+#include "tests/support/TestSupport.h"
 
 #include <string>
 #include <vector>

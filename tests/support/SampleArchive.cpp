@@ -1,6 +1,6 @@
-#include "SampleArchive.h"
+#include "tests/support/SampleArchive.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "copy/Md5Digest.h"
 #include "db/AppDBArchive.h"
@@ -104,8 +104,8 @@ TSampleArchive WriteSampleArchive(const TSampleArchiveSpec& spec) {
     }
     if (TAppDB::VMIDforVirtualMachineVmx(spec.sVmx) <= 0)
         TAppDB::AddVirtualMachine("uuid " + spec.sVmx, spec.sVmx, ExtractFileName(spec.sVmx), false);
-    archive.ArchiveID =
-        TAppDB::AddBackupArchive(spec.sVmx, 0, 3, spec.sVolume, archive.sFolder, stOnDemand, total, start);
+    archive.ArchiveID = TAppDB::AddBackupArchive(spec.sVmx, 0, bsRunning, spec.sVolume, archive.sFolder,
+                                                 stOnDemand, total, start);
     if (archive.ArchiveID <= 0)
         throw std::runtime_error("the machine " + spec.sVmx + " could not be added to the database");
     for (size_t i = 0; i < archive.rows.size(); ++i) {
@@ -120,7 +120,7 @@ TSampleArchive WriteSampleArchive(const TSampleArchiveSpec& spec) {
     job.ArchiveID = archive.ArchiveID;
     job.bHotBackup = spec.bHotBackup;
     job.dtStart = start;
-    TAppDB::UpdateBackupArchive(job, 1, Now(), "Finished");
+    TAppDB::UpdateBackupArchive(job, bsSuccess, Now(), "Finished");
     if (spec.sMetaDataVersion == "1.2")
         TJobMetaDataReader::createBackupMetaData(job);
     else if (!spec.sMetaDataVersion.empty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SampleMachine.h"
+#include "testbed/SampleMachine.h"
 
 #include <cstddef>
 #include <string>

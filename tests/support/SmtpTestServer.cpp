@@ -1,6 +1,6 @@
-#include "SmtpTestServer.h"
+#include "tests/support/SmtpTestServer.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "util/StringUtil.h"
 

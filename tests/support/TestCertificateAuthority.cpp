@@ -1,6 +1,6 @@
-#include "TestCertificateAuthority.h"
+#include "tests/support/TestCertificateAuthority.h"
 
-#include "ChildProcess.h"
+#include "testbed/ChildProcess.h"
 
 #include <filesystem>
 #include <stdexcept>

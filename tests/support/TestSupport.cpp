@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "db/AppDB.h"
 #include "platform/EndOfProgram.h"
@@ -117,6 +117,8 @@ TCoreFixtureState::TCoreFixtureState() {
     ResetProcessSettings();
     TAppDB::disconnectSQLDatabase();
     TNotifier::Set([this](TNoticeKind kind, const std::string& text) { notices.emplace_back(kind, text); });
+    ResetEndOfProgram();
+    AddCloseStep(TAppDB::disconnectSQLDatabase);
     SetEndOfProgramHook([](int code) { throw TProgramEnded{code}; });
     sUserAppLogPath = temp.Path() + "/logs/";
     sAppLogFileName = "TolvaneGUI.log";
@@ -127,6 +129,6 @@ TCoreFixtureState::TCoreFixtureState() {
 TCoreFixtureState::~TCoreFixtureState() {
     TAppDB::disconnectSQLDatabase();
     TNotifier::Set(nullptr);
-    SetEndOfProgramHook(nullptr);
+    ResetEndOfProgram();
     ResetProcessSettings();
 }

@@ -62,8 +62,9 @@ struct TProgramEnded {
     int iExitCode;
 };
 
-// Records what core code shows in message boxes and turns the end of the program into TProgramEnded;
-// resets the process-wide settings, and points the program's logs at a temporary folder.
+// Records what core code shows in message boxes and turns the end of the program into TProgramEnded after
+// the database is closed, as the programs register it; resets the process-wide settings, and points the
+// program's logs at a temporary folder.
 class TCoreFixtureState {
 public:
     TCoreFixtureState();

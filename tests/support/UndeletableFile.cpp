@@ -1,4 +1,4 @@
-#include "UndeletableFile.h"
+#include "tests/support/UndeletableFile.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -1,14 +1,14 @@
-#include "DatabaseSupport.h"
+#include "tests/support/DatabaseSupport.h"
 
-#include "ArchiveMetaDataFiles.h"
-#include "ArchiveTree.h"
-#include "RotationCleanup.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBJobs.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "ini/IniFile.h"
 #include "settings/ProcessSettings.h"
+#include "worker/backup/ArchiveMetaDataFiles.h"
+#include "worker/backup/ArchiveTree.h"
+#include "worker/backup/RotationCleanup.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -159,8 +159,8 @@ protected:
         Machines(1);
         folder = root + "host/001/Week/01/01/";
         fs::create_directories(folder + "backupSnapshot");
-        archive = TAppDB::AddBackupArchive("/VMs/vm1.vmwarevm/vm1.vmx", 1, 1, volume, folder, stDayOfWeek, 0,
-                                           Now());
+        archive = TAppDB::AddBackupArchive("/VMs/vm1.vmwarevm/vm1.vmx", 1, bsSuccess, volume, folder,
+                                           stDayOfWeek, 0, Now());
         const char* names[] = {"vm1.vmx", "disk.vmdk", "backupSnapshot/vm1.vmx",
                                "backupSnapshot/vm1-Snapshot1.vmem"};
         int line = 0;
@@ -213,8 +213,8 @@ TEST_F(RotationCleanupTest, UnsafeNamesAndFoldersDeleteNothingOutside) {
     const std::string elsewhere = db.core.temp.Path() + "/elsewhere/";
     fs::create_directories(elsewhere);
     WriteFileText(elsewhere + "disk.vmdk", "keep");
-    const int id =
-        TAppDB::AddBackupArchive("/VMs/vm1.vmwarevm/vm1.vmx", 1, 1, volume, elsewhere, stDayOfWeek, 0, Now());
+    const int id = TAppDB::AddBackupArchive("/VMs/vm1.vmwarevm/vm1.vmx", 1, bsSuccess, volume, elsewhere,
+                                            stDayOfWeek, 0, Now());
     TAppDB::AddFileToArchiveDetails(id, 1, "disk.vmdk", 1, "");
     ProcessDeleteBeforeRotate(elsewhere);
     EXPECT_TRUE(fs::exists(elsewhere + "disk.vmdk"));

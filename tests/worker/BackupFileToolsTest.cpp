@@ -1,8 +1,8 @@
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
-#include "BackupFileTools.h"
 #include "copy/Md5Digest.h"
 #include "settings/ProcessSettings.h"
+#include "worker/backup/BackupFileTools.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "SampleMachine.h"
-#include "TestSupport.h"
+#include "testbed/SampleMachine.h"
+#include "tests/support/TestSupport.h"
 
-#include "BackupValidation.h"
 #include "settings/ProcessSettings.h"
+#include "worker/backup/BackupValidation.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "ArchiveJobSupport.h"
-#include "UndeletableFile.h"
+#include "tests/support/UndeletableFile.h"
+#include "tests/support/worker/ArchiveJobSupport.h"
 
-#include "DeleteJob.h"
-#include "ZipJob.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
 #include "util/FileSystem.h"
+#include "worker/archivejobs/DeleteJob.h"
+#include "worker/archivejobs/ZipJob.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -27,7 +27,7 @@ TEST_F(DeleteJobTest, PlainArchiveGoesWithItsFolderAndEveryRowIsMarked) {
     EXPECT_EQ(DeletedRows(archive.ArchiveID), 6);
     EXPECT_TRUE(ArchiveMarkedDeleted(archive.ArchiveID));
     const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
-    EXPECT_EQ(row.Status, 5);
+    EXPECT_EQ(row.Status, bsDeleted);
     EXPECT_EQ(row.Info, "Deleted");
     EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
     std::vector<std::string> expected = {"1,1,0,delete"};
@@ -90,7 +90,7 @@ TEST_F(DeleteJobTest, ZipThatStaysIsNotReportedAsDeleted) {
     EXPECT_TRUE(fs::exists(archive.sFolder + "job.metadata"));
     EXPECT_EQ(DeletedRows(archive.ArchiveID), 0);
     EXPECT_FALSE(ArchiveMarkedDeleted(archive.ArchiveID));
-    EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ArchiveID).Status, 2);
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ArchiveID).Status, bsFailed);
     const auto rows = LogRows();
     EXPECT_EQ(std::vector<std::string>(rows.end() - 2, rows.end()),
               (std::vector<std::string>{"6,2,1,Win 10.zip", "8,2,0,Errors while Deleting"}));

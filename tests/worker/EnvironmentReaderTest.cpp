@@ -1,8 +1,8 @@
-#include "Sandbox.h"
-#include "TestSupport.h"
+#include "testbed/Sandbox.h"
+#include "tests/support/TestSupport.h"
 
-#include "EnvironmentReader.h"
 #include "settings/ProcessSettings.h"
+#include "worker/common/EnvironmentReader.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

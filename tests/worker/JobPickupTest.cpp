@@ -1,10 +1,10 @@
-#include "DatabaseSupport.h"
+#include "tests/support/DatabaseSupport.h"
 
-#include "JobPickup.h"
 #include "db/AppDBSchedules.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
 #include "settings/ProcessSettings.h"
+#include "worker/run/JobPickup.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST_F(JobPickupTest, CommandLineRequestComesFirstAndRunsOnce) {
     EXPECT_EQ(job.sVmx, "/VMs/b.vmx");
     EXPECT_EQ(DateTimeToISO(job.dtStart), "1999-09-09T00:00:00.000");
     EXPECT_EQ(sBackupNowVmx, "");
-    EXPECT_EQ(SysLog().back(), "tolvaneWorker 2.0.320");
+    EXPECT_EQ(SysLog().back(), std::string("tolvaneWorker ") + TOLVANE_VERSION);
 
     job = CheckIfNewJob(true);
     EXPECT_EQ(job.JobType, jtRestore);
@@ -52,7 +52,7 @@ TEST_F(JobPickupTest, CommandLineRequestComesFirstAndRunsOnce) {
     EXPECT_EQ(QueueRows(), 0);
     EXPECT_EQ(CheckIfNewJob(true).JobType, jtUndefined);
     const auto log = SysLog();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "tolvaneWorker 2.0.320"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("tolvaneWorker ") + TOLVANE_VERSION), 2);
 }
 
 TEST_F(JobPickupTest, ScheduledBackupTakesItsScheduleRow) {

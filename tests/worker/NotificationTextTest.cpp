@@ -1,4 +1,4 @@
-#include "NotificationText.h"
+#include "worker/common/NotificationText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,24 +10,24 @@ TEST(NotificationTextTest, SubjectFollowsOutcomeAndChoices) {
     const TNotificationSubjects both{true, "Backup OK", true, "Backup FAILED"};
     const TNotificationSubjects none{false, "Backup OK", false, "Backup FAILED"};
     const struct {
-        int status;
+        TBackupStatus status;
         TNotificationSubjects subjects;
         std::optional<std::string> machine;
         std::string info;
         std::optional<std::string> subject;
     } cases[] = {
-        {1, both, "Web Server", "Finished", "Backup OK Web Server Finished"},
-        {1, both, "Web Server", "Finished.", "Backup OK Web Server Finished."},
-        {2, both, "Web Server", "Target not found", "Backup FAILED Web Server Target not found"},
-        {1, both, std::nullopt, "Finished", "Backup OK Finished"},
-        {2, both, std::nullopt, "Machine not found", "Backup FAILED Machine not found"},
-        {1, both, "", "Finished", "Backup OK  Finished"},
-        {1, none, "Web Server", "Finished", std::nullopt},
-        {2, none, "Web Server", "Failed", std::nullopt},
-        {2, {true, "Backup OK", false, "x"}, "Web Server", "Failed", std::nullopt},
-        {1, {false, "x", true, "Backup FAILED"}, "Web Server", "Finished", std::nullopt},
-        {0, both, "Web Server", "", std::nullopt},
-        {8, both, "Web Server", "Compressed", std::nullopt},
+        {bsSuccess, both, "Web Server", "Finished", "Backup OK Web Server Finished"},
+        {bsSuccess, both, "Web Server", "Finished.", "Backup OK Web Server Finished."},
+        {bsFailed, both, "Web Server", "Target not found", "Backup FAILED Web Server Target not found"},
+        {bsSuccess, both, std::nullopt, "Finished", "Backup OK Finished"},
+        {bsFailed, both, std::nullopt, "Machine not found", "Backup FAILED Machine not found"},
+        {bsSuccess, both, "", "Finished", "Backup OK  Finished"},
+        {bsSuccess, none, "Web Server", "Finished", std::nullopt},
+        {bsFailed, none, "Web Server", "Failed", std::nullopt},
+        {bsFailed, {true, "Backup OK", false, "x"}, "Web Server", "Failed", std::nullopt},
+        {bsSuccess, {false, "x", true, "Backup FAILED"}, "Web Server", "Finished", std::nullopt},
+        {TBackupStatus(0), both, "Web Server", "", std::nullopt},
+        {bsCompressed, both, "Web Server", "Compressed", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NotificationSubject(c.status, c.subjects, c.machine, c.info), c.subject) << c.info;

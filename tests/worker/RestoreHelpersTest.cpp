@@ -1,10 +1,10 @@
-#include "DatabaseSupport.h"
+#include "tests/support/DatabaseSupport.h"
 
-#include "RestoreFolder.h"
-#include "RestoredVmx.h"
 #include "db/AppDBSystem.h"
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
+#include "worker/restore/RestoreFolder.h"
+#include "worker/restore/RestoredVmx.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,11 +1,11 @@
-#include "ArchiveJobSupport.h"
+#include "tests/support/worker/ArchiveJobSupport.h"
 
-#include "UnzipJob.h"
-#include "ZipJob.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
 #include "shell/Shell.h"
 #include "util/FileSystem.h"
+#include "worker/archivejobs/UnzipJob.h"
+#include "worker/archivejobs/ZipJob.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -40,7 +40,7 @@ TEST_F(UnzipJobTest, CompressedHotArchiveComesBackWithEveryDigest) {
     EXPECT_EQ(ListFolderNames(archive.sFolder), StoredNames(archive, true));
     EXPECT_EQ(ListFolderNames(archive.sFolder + "backupSnapshot").size(), 3u);
     const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
-    EXPECT_EQ(row.Status, 9);
+    EXPECT_EQ(row.Status, bsDecompressed);
     EXPECT_EQ(row.Info, "Decompressed");
     EXPECT_FALSE(row.bCompressed);
     EXPECT_EQ(row.ZipFileName, "");

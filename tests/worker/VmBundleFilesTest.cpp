@@ -1,7 +1,7 @@
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
-#include "VmBundleFiles.h"
 #include "settings/ProcessSettings.h"
+#include "worker/backup/VmBundleFiles.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
-#include "VmrunCommands.h"
 #include "settings/ProcessSettings.h"
 #include "util/StringUtil.h"
+#include "worker/common/VmrunCommands.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
-#include "WorkerCommandLine.h"
 #include "settings/ProcessSettings.h"
+#include "worker/run/WorkerCommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "ArchiveJobSupport.h"
+#include "tests/support/worker/ArchiveJobSupport.h"
 
-#include "IncludeList.h"
-#include "ZipFileList.h"
-#include "ZipJob.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
 #include "settings/ProcessSettings.h"
 #include "shell/ZipListing.h"
 #include "util/FileSystem.h"
+#include "worker/archivejobs/IncludeList.h"
+#include "worker/archivejobs/ZipFileList.h"
+#include "worker/archivejobs/ZipJob.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -46,7 +46,7 @@ TEST_F(ZipJobTest, HotArchiveIsPackedAndOnlyTheZipAndMetadataStay) {
     EXPECT_EQ(MemberNames(archive.sFolder, "Win 10.zip"), expected);
 
     const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
-    EXPECT_EQ(row.Status, 8);
+    EXPECT_EQ(row.Status, bsCompressed);
     EXPECT_EQ(row.Info, "Compressed");
     EXPECT_TRUE(row.bCompressed);
     EXPECT_EQ(row.ZipFileName, "Win 10.zip");
@@ -162,14 +162,15 @@ TEST_F(ZipJobTest, ZipRunsInTheFolderOverTheListWithItsDotSize) {
         {0, "10m"}, {50 << 10, "0k"}, {1 << 20, "32k"}, {(32 << 10) * 100, "32k"}, {150ull << 20, "1m"}};
     for (const auto& c : cases) {
         WriteFileText(folder + "include.lst", "job.metadata\n");
-        EXPECT_FALSE(ZipFileList(Job(jtZip, 1), folder, "-x [1].zip", "include.lst", c.total)) << c.total;
+        EXPECT_EQ(ZipFileList(Job(jtZip, 1), folder, "-x [1].zip", "include.lst", c.total), srDone)
+            << c.total;
         EXPECT_EQ(ReadFileText(db.core.temp.File("arguments")), fs::canonical(folder).string() +
                                                                     "|-r|-i@include.lst|-q|-dg|-ds|" +
                                                                     c.dots + "|./-x [1].zip|.|")
             << c.total;
     }
     fs::remove(folder + "include.lst");
-    EXPECT_TRUE(ZipFileList(Job(jtZip, 1), folder, "-x [1].zip", "include.lst", 0));
+    EXPECT_EQ(ZipFileList(Job(jtZip, 1), folder, "-x [1].zip", "include.lst", 0), srFailed);
     const auto log = SysLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "Error - file not found " + folder + "include.lst"),
               log.end());

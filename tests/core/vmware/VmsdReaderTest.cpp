@@ -1,5 +1,5 @@
-#include "SampleFormats.h"
-#include "TestSupport.h"
+#include "testbed/SampleFormats.h"
+#include "tests/support/TestSupport.h"
 
 #include "vmware/vmsdReader.h"
 

@@ -1,5 +1,5 @@
-#include "SampleMachine.h"
-#include "TestSupport.h"
+#include "testbed/SampleMachine.h"
+#include "tests/support/TestSupport.h"
 
 #include "util/FileSystem.h"
 #include "vmware/vmxReader.h"

@@ -1,4 +1,4 @@
-#include "ModalScript.h"
+#include "tests/desktop/support/ModalScript.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "WindowTest.h"
+#include "tests/desktop/support/WindowTest.h"
 
-#include "SampleMachine.h"
+#include "testbed/SampleMachine.h"
 
 #include "app/DesktopServices.h"
 #include "app/ExternalOpener.h"

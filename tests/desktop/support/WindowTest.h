@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Sandbox.h"
 #include "forms/LongLivedWindow.h"
 #include "gui/ScriptedAnswers.h"
+#include "testbed/Sandbox.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

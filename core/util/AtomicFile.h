@@ -1,0 +1,22 @@
+#pragma once
+
+#include "util/FileDescriptor.h"
+
+#include <string>
+#include <sys/types.h>
+
+// Files rewritten whole while other programs may read them, in folders that users and backup disks
+// control, where root writes too.
+
+// Creates a new file beside sPath under a random name ("<sPath>.<random letters and digits>"), exclusively
+// and never through a link: whatever already lies at a name, a planted one included, is left alone and
+// another name is drawn. iMode is given as to open(2) (the umask applies). sTempPath receives the name.
+// Nothing is held, with errno set, when no file could be made.
+[[nodiscard]] TFileDescriptor CreateUniqueFileBeside(const std::string& sPath, mode_t iMode,
+                                                     std::string& sTempPath);
+
+// Writes the bytes to a new file beside sPath, flushes it and renames it into place, so that a reader sees
+// the old file or the new one whole, and a full disk keeps the old one. A regular file that is replaced
+// keeps its owner and mode, so a rewrite by root stays the user's file. False when it could not be written;
+// then nothing of the attempt is left.
+bool WriteFileAtomically(const std::string& sPath, const std::string& sBytes);

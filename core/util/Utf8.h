@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// UTF-8 text: its length in characters, its checks and its conversions.
+
+// The number of characters of a UTF-8 text (continuation bytes not counted).
+size_t Utf8Length(const std::string& s);
+// Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates or code points past U+10FFFF.
+bool IsValidUtf8(const std::string& s);
+// The number of bytes at the end of s that begin a UTF-8 sequence that is not complete yet (0 to 3); they
+// belong with what the writer sends next.
+size_t Utf8IncompleteTailLength(const std::string& s);
+// Appends the code point cp in UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp);
+// Conversions for text that is valid UTF-8 (invalid bytes become U+FFFD).
+std::u32string Utf8ToUtf32(const std::string& s);
+std::string Utf32ToUtf8(const std::u32string& s);

@@ -1,0 +1,92 @@
+#include "tests/support/worker/BackupSupport.h"
+
+#include "copy/Md5Digest.h"
+#include "db/AppDB.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBSystem.h"
+#include "db/AppDBVirtualMachines.h"
+#include "db/AppDBWorkQueue.h"
+#include "settings/ProcessSettings.h"
+#include "types/SnapshotName.h"
+#include "util/FileSystem.h"
+#include "worker/common/ArchiveFiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+TBackupFixtureState::TBackupFixtureState(const TSampleMachine& vm)
+    : vmware(db.sandbox.FakeVmrunPath()), machine(vm) {
+    ::unsetenv("TOLVANE_FAKE_VMRUN_STATE");
+    db.sandbox.WriteEnvironmentFile();
+    sProgName = "tolvaneWorker";
+    sVmrunPath = db.sandbox.FakeVmrunPath();
+    sMd5Path = "/usr/bin/md5sum";
+    sAppLibraryPath = BuiltBundleLibraryPath();
+    sVmx = machine.Write(db.sandbox.Home() + "/Virtual Machines");
+    TAppDB::AddVirtualMachine(machine.uuidBios, sVmx, machine.name, false);
+    sVolume = db.sandbox.Base() + "/Backup Disk";
+    fs::create_directories(sVolume + "/Tolvane/Archive");
+    TAppDB::setDefaultTarget(sVolume);
+}
+
+TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs,
+                                            std::optional<TDateTime> clock) const {
+    std::map<std::string, std::string> env = {{"TOLVANE_ROOT", db.sandbox.SystemRoot()},
+                                              {"TOLVANE_FAKE_VMRUN_STATE", ""},
+                                              {"TOLVANE_TEST_CYCLES", std::to_string(iCycles)},
+                                              {"TOLVANE_TEST_CYCLE_PAUSE_MS", std::to_string(iCyclePauseMs)},
+                                              {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}};
+    if (clock)
+        env["TOLVANE_TEST_CLOCK"] = DateTimeToISO(*clock);
+    return RunChild(BuiltProgramPath("tolvaneWorker"),
+                    {"usrapppath=" + db.sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
+                    env);
+}
+
+void TBackupFixtureState::QueueOnDemandBackup() const {
+    TAppDB::AddVMJobToQueue(sVmx, 0, 0, 0, "", jtOnDemand, Now());
+}
+
+std::vector<std::string> TBackupFixtureState::WorkerLog() const {
+    return LogMessages(db.sandbox.WorkerLogFile());
+}
+
+std::vector<std::string> TBackupFixtureState::SysLog() {
+    return LogMessages(sSystemLogPath + sSystemLogFileName);
+}
+
+int TBackupFixtureState::LastArchiveID() const {
+    TSqlStatement q(TAppDB::Connection(), "SELECT MAX(\"ID\") FROM \"BackupArchive\"");
+    return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+}
+
+bool TBackupFixtureState::HasTemporarySnapshot() const {
+    const TChildResult list = vmware.Vmrun({"-T", "Fusion", "listSnapshots", sVmx});
+    return list.sOutput.find(std::string("\n") + cTemporarySnapshotName + "\n") != std::string::npos;
+}
+
+std::vector<std::string> TBackupFixtureState::ArchivedFiles(const std::string& sTarget) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(sTarget))
+        if (entry.is_regular_file())
+            files.push_back(fs::relative(entry.path(), sTarget).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void TBackupFixtureState::ExpectRowsMatchTheCopies(int ArchiveID) {
+    const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(ArchiveID);
+    const TBackupArchiveDetailList rows = TAppDB::BackupArchiveDetailsList(ArchiveID);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(archive.FileCount, static_cast<int>(rows.size()));
+    for (const TBackupArchiveDetailRecord& row : rows) {
+        const std::string copy = archive.TargetPath + StoredFileName(row.FileName);
+        EXPECT_EQ(row.HashType, 1) << row.FileName;
+        EXPECT_EQ(row.Hash, Md5OfFile(copy)) << row.FileName;
+        EXPECT_EQ(row.FileSize, static_cast<uint64_t>(getFileSize(copy))) << row.FileName;
+    }
+}

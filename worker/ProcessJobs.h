@@ -1,4 +1,0 @@
-#pragma once
-
-// One job step of a worker cycle: queue calculation, pickup and dispatch of one job.
-void ProcessJobs(int iCycle);

@@ -1,0 +1,101 @@
+#include "worker/archivejobs/UnzipJob.h"
+
+#include "db/AppDBArchive.h"
+#include "db/AppDBLog.h"
+#include "db/AppDBSystem.h"
+#include "log/LogWriter.h"
+#include "shell/ToolWrappers.h"
+#include "shell/ZipListing.h"
+#include "util/FileSystem.h"
+#include "util/StringUtil.h"
+#include "worker/archivejobs/ArchiveJobRun.h"
+#include "worker/common/ArchiveFiles.h"
+
+namespace {
+
+const char* const cJobMetaData = "job.metadata";
+
+bool ZipFileFound(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName) {
+    if (FileExists(sFolder + sZipName))
+        return true;
+    WriteSysLogLine("Error - file not found " + sFolder + sZipName);
+    TAppDB::WriteLog(job.sVmx, bpDecompressing, bsFailed, llDetail,
+                     sZipName + " backup source file not found.");
+    return false;
+}
+
+// Extracts every member that the file rows name and "job.metadata" when the zip holds it (an archive of a
+// failed backup has none); a member that fails does not keep the others in the zip, and fails the whole.
+TStepResult ExtractMembers(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
+                           const TBackupArchiveDetailList& lines) {
+    const std::optional<TZipMembers> members = ListZipMembers(sFolder, sZipName);
+    if (!members) {
+        WriteSysLogLine("Error: unable to list the compressed file " + sFolder + sZipName);
+        TAppDB::WriteLog(job.sVmx, bpDecompressing, bsFailed, llDetail, sZipName + " cannot be listed.");
+        return srFailed;
+    }
+    TStepResult result = srDone;
+    if (members->contains(cJobMetaData))
+        result = UnZipFile(job, sFolder, sZipName, 0, cJobMetaData);
+    else
+        WriteSysLogLine(std::string(cJobMetaData) + " is not in " + sZipName +
+                        ", the one in the folder stays.");
+    for (const TBackupArchiveDetailRecord& line : lines)
+        result = UnZipFile(job, sFolder, sZipName, line.FileSize, line.FileName) | result;
+    return result;
+}
+
+// Unpacks the archive; the zip goes only once every member is out.
+TStepResult DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archive,
+                              const TBackupArchiveDetailList& lines) {
+    const std::string zipName = archive.ZipFileName;
+    TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
+    TAppDB::BackupArchiveZeroRunningTotals(job);
+    TAppDB::UpdateBackupArchive(job, bsProcessing, job.dtStart, "Starting decompress job");
+    const std::string folder = IncludeTrailingPathDelimiter(archive.TargetPath);
+    if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines) ||
+        !ZipFileFound(job, folder, zipName) || !ZipFileNameIsSafe(zipName, archive.ID) ||
+        ExtractMembers(job, folder, zipName, lines) == srFailed)
+        return srFailed;
+    if (!RemoveArchiveFile(folder + zipName))
+        WriteSysLogLine("Error: Unable to delete compressed file " + folder + zipName);
+    TAppDB::updateBackupArchiveCompressState(archive.ID, "", false, 0);
+    return srDone;
+}
+
+} // namespace
+
+TStepResult UnZipFile(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
+                      uint64_t iSize, const std::string& sMember) {
+    const std::string member = StoredFileName(sMember);
+    if (member.empty()) {
+        WriteSysLogLine("Error: the member name \"" + StripLineBreaks(sMember) + "\" is not a plain name.");
+        return srFailed;
+    }
+    if (!ZipFileFound(job, sFolder, sZipName))
+        return srFailed;
+    WriteSysLogLine("UnZipping file: " + member);
+    TAppDB::UpdateBackupArchiveProcessingFile(job.ArchiveID, member, iSize, false);
+    const int status = runUnZip(member, sZipName, sFolder, {"-o"});
+    TAppDB::IncrementBackupArchiveProcessedSize(job.ArchiveID);
+    if (!FileExists(sFolder + member)) {
+        WriteSysLogLine("Error: file to decompress does not exist " + member);
+        TAppDB::WriteLog(job.sVmx, bpDecompressing, bsFailed, llDetail,
+                         member + " unzipped file does not exist.");
+        return srFailed;
+    }
+    if (status != 0) {
+        TAppDB::WriteLog(job.sVmx, bpDecompressing, bsFailed, llDetail, member + " unzip failed.");
+        return srFailed;
+    }
+    TAppDB::WriteLog(job.sVmx, bpDecompressing, bsSuccess, llDetail, member);
+    return srDone;
+}
+
+void ProcessUnzipJob(const TjobWorker& job) {
+    RunArchiveJob(job, "Starting Unzip Job",
+                  [&job](const TBackupArchiveRecord& archive, const TBackupArchiveDetailList& lines) {
+                      return DecompressArchive(job, archive, lines);
+                  },
+                  {bsDecompressed, "Decompressed"}, {bsFailed, "Decompress failed"});
+}

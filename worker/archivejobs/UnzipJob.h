@@ -1,0 +1,12 @@
+#pragma once
+
+#include "types/JobWorker.h"
+#include "worker/common/StepResult.h"
+
+#include <cstdint>
+#include <string>
+
+void ProcessUnzipJob(const TjobWorker& job);
+// Extracts one member of the zip sZipName in sFolder (ending in "/") under its stored name.
+TStepResult UnZipFile(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
+                      uint64_t iSize, const std::string& sMember);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shell/Shell.h"
+#include "types/JobWorker.h"
+#include "worker/common/StepResult.h"
+
+#include <cstdint>
+#include <string>
+
+// Packing an archive folder with zip: the files named in the include list go into the zip file in the same
+// folder, while zip's dots are turned into the current job's progress.
+
+// Runs zip over the include list sListName of sFolder (ending in "/") into sZipName.
+TStepResult ZipFileList(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
+                        const std::string& sListName, uint64_t iTotalSize);
+// zip [options...] zipname input in the working folder, the callback fed with zip's output; the exit status.
+int runZip(const std::string& sInput, const std::string& sZipName, const std::string& sFolder,
+           const TLaunchProcedure& CallBack, const TScriptArguments& options);
+// zip's dot size for iSize bytes: whole kibibytes, mebibytes, gibibytes or tebibytes with the unit's letter.
+std::string dotFileSize(uint64_t iSize);
+// Half the number of dots zip has printed so far, as the current job's progress.
+void ZipCallBack(const std::string& sOutput);

@@ -1,0 +1,198 @@
+#include "worker/backup/BackupJob.h"
+
+#include "db/AppDBArchive.h"
+#include "db/AppDBSystem.h"
+#include "log/LogWriter.h"
+#include "metadata/JobMetaDataReader.h"
+#include "vmware/vmxReader.h"
+#include "worker/backup/ArchiveMetaDataFiles.h"
+#include "worker/backup/ArchiveTree.h"
+#include "worker/backup/BackupCopy.h"
+#include "worker/backup/BackupValidation.h"
+#include "worker/backup/MachineSnapshot.h"
+#include "worker/backup/RotationCleanup.h"
+#include "worker/backup/VmBundleFiles.h"
+#include "worker/common/EnvironmentReader.h"
+#include "worker/common/JobAbort.h"
+#include "worker/common/JobLogSection.h"
+#include "worker/common/JobStatusTrail.h"
+#include "worker/common/VmrunCommands.h"
+
+namespace {
+
+void LogDashes() {
+    WriteSysLogLine(std::string(53, '-'));
+}
+
+// One backup job in hand: the job as it now stands, and whether a snapshot that this job took may still
+// be on the machine.
+class TBackupRun {
+public:
+    TBackupRun(const TjobWorker& job, const TFileIoSeam* pSeam) : m_job(job), m_seam(pSeam) {}
+
+    void Run();
+    // Leaves the machine without this job's snapshot and records the job as aborted.
+    void Abort(const std::exception& e);
+
+private:
+    void Ends(TBackupStatus eStatus, const std::string& sInfo) { UpdateJobStatusEnds(m_job, eStatus, sInfo); }
+    void Refuse(const std::string& sReasons);
+    void BackupIntoNewArchive(bool bRunning, const TVMFileList& files);
+    void ShutdownCopy(const TVMFileList& files);
+    void HotCopy(const TVMFileList& files);
+    void HotCopyFromSnapshot(const TVMFileList& files);
+    void RemoveOwnSnapshot() const;
+
+    TjobWorker m_job;
+    const TFileIoSeam* m_seam;
+    bool m_bSnapshotTaken = false;
+};
+
+void TBackupRun::Run() {
+    m_job.dtStart = Now();
+    OpenJobLogSection("Starting Backup Job");
+    LogEnvironmentSettings();
+    UpdateJobStatusStart(m_job);
+    std::string reasons;
+    if (!ValidateBackupJob(m_job.sVmx, reasons)) {
+        Refuse(reasons);
+        return;
+    }
+    const bool running = CheckVmIsRunning(m_job.sVmx);
+    const TVMFileList files = EnumerateVMFiles(m_job.sVmx);
+    if (files.empty())
+        Ends(bsFailed, "No files found for the VM.");
+    else
+        BackupIntoNewArchive(running, files);
+    createScheduleMetaData(m_job);
+}
+
+// A refused machine still gets an archive row, so the user sees why it was not backed up.
+void TBackupRun::Refuse(const std::string& sReasons) {
+    if (m_job.sTargetVolumeName.empty())
+        m_job.sTargetVolumeName = TAppDB::readDefaultTarget();
+    m_job.ArchiveID =
+        TAppDB::AddBackupArchive(m_job.sVmx, m_job.ScheduleID, bsRunning, m_job.sTargetVolumeName,
+                                 m_job.sTarget, m_job.ScheduleType, 0, Now());
+    TAppDB::updateCurrentJob(true, m_job.ArchiveID, m_job.sVmx, m_job.JobType);
+    Ends(bsFailed, sReasons);
+}
+
+void TBackupRun::BackupIntoNewArchive(bool bRunning, const TVMFileList& files) {
+    WriteSysLogLine("VM has Files");
+    m_job = setupBackupLocation(m_job);
+    if (m_job.sTarget.empty()) {
+        Ends(bsFailed, "Unable to create target path under Volume " + m_job.sTargetVolumeName);
+        return;
+    }
+    if (m_job.JobType == jtBackup)
+        ProcessDeleteBeforeRotate(m_job.sTarget);
+    m_job.dtStart = Now();
+    const uint64_t size = TvmxHardware::VMPackageSize(m_job.sVmx);
+    m_job.ArchiveID =
+        TAppDB::AddBackupArchive(m_job.sVmx, m_job.ScheduleID, bsRunning, m_job.sTargetVolumeName,
+                                 m_job.sTarget, m_job.ScheduleType, size, m_job.dtStart);
+    TAppDB::updateCurrentJob(true, m_job.ArchiveID, m_job.sVmx, m_job.JobType);
+    if (bRunning)
+        HotCopy(files);
+    else
+        ShutdownCopy(files);
+}
+
+void TBackupRun::ShutdownCopy(const TVMFileList& files) {
+    WriteSysLogLine("Backup non running VM to: " + m_job.sTarget);
+    // vmrun may have stopped answering since the machine was checked: a machine that shows signs of
+    // running is never copied without a snapshot.
+    if (IsRunningStateUnknown(m_job.sVmx)) {
+        Ends(bsFailed, cRunningStateUnknownReason);
+        return;
+    }
+    if (BackupShutdownVM(m_job, files, m_seam) == srFailed) {
+        Ends(bsFailed, "Could not copy all files.");
+        return;
+    }
+    TJobMetaDataReader::createBackupMetaData(m_job);
+    Ends(bsSuccess, "Finished");
+}
+
+void TBackupRun::HotCopy(const TVMFileList& files) {
+    m_job.bHotBackup = true;
+    if (CheckVmHasBackupSnapshot(m_job.sVmx)) {
+        Ends(bsFailed, "Failed it already has a backup snapshot");
+        return;
+    }
+    LogDashes();
+    WriteSysLogLine("Backup running VM to: " + m_job.sTarget);
+    WriteSysLogLine(std::string("VMware Tools installed: ") +
+                    (hasVirtualMachineToolsInstalled(m_job.sVmx) ? "True" : "False"));
+    HotCopyFromSnapshot(files);
+    LogDashes();
+}
+
+void TBackupRun::HotCopyFromSnapshot(const TVMFileList& files) {
+    if (BackupConfig(m_job, files, m_seam) == srFailed) {
+        Ends(bsFailed, "Failed, unable to copy the VM configuration files.");
+        return;
+    }
+    m_bSnapshotTaken = true;
+    TakeSnapshot(m_job.sVmx);
+    if (!CheckVmHasBackupSnapshot(m_job.sVmx)) {
+        m_bSnapshotTaken = false;
+        Ends(bsFailed, "Failed, unable to take the backup snapshot");
+        return;
+    }
+    TAppDB::UpdateBackupArchiveTotalSize(m_job.ArchiveID, TvmxHardware::VMPackageSize(m_job.sVmx));
+    const TVMFileList snapshotFiles = enumerateSnapshotFiles(files, m_job.sVmx);
+    // The list from before the snapshot: none of the files that came with it is copied here.
+    TStepResult copied = BackupRunningVM(m_job, files, m_seam);
+    if (copied == srDone)
+        copied = BackupVMSnapshotFiles(m_job, snapshotFiles, m_seam);
+    RemoveSnapshot(m_job.sVmx);
+    m_bSnapshotTaken = false;
+    TAppDB::UpdateBackupArchive(m_job, bsProcessing, m_job.dtStart, "");
+    if (CheckVmHasBackupSnapshot(m_job.sVmx)) {
+        Ends(bsFailed, "Failed, unable to remove the backup snapshot");
+        return;
+    }
+    TJobMetaDataReader::createBackupMetaData(m_job);
+    if (copied == srFailed)
+        Ends(bsFailed, "Failed, unable to copy all files.");
+    else
+        Ends(bsSuccess, "Finished.");
+}
+
+void TBackupRun::Abort(const std::exception& e) {
+    if (m_bSnapshotTaken)
+        RemoveOwnSnapshot();
+    RecordAbortedJob(m_job, e);
+    CloseJobLogSection();
+}
+
+void TBackupRun::RemoveOwnSnapshot() const {
+    try {
+        WriteSysLogLine("The backup job ends early, removing its snapshot: " + m_job.sVmx);
+        RemoveSnapshot(m_job.sVmx);
+    } catch (const std::exception&) {
+        // The activity log may be what failed; the snapshot must go all the same.
+        try {
+            std::string output;
+            deleteVirtualMachineSnapshot(m_job.sVmx, output);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+} // namespace
+
+void ProcessBackupJob(const TjobWorker& job, const TFileIoSeam* pSeam) {
+    if (job.sVmx.empty())
+        return;
+    TBackupRun run(job, pSeam);
+    try {
+        run.Run();
+    } catch (const std::exception& e) {
+        run.Abort(e);
+        throw EJobAborted(e.what());
+    }
+    CloseJobLogSection();
+}

@@ -1,0 +1,99 @@
+#include "worker/backup/VmBundleFiles.h"
+
+#include "log/LogWriter.h"
+#include "util/FileSystem.h"
+#include "util/StringUtil.h"
+
+#include <algorithm>
+#include <array>
+#include <fnmatch.h>
+
+namespace {
+
+constexpr std::array<const char*, 5> cPreBackupExtensions = {".vmx", ".vmxf", ".nvram", ".vmsd", ".plist"};
+
+std::string LowerExt(const std::string& sName) {
+    return LowerCase(ExtractFileExt(sName));
+}
+
+bool Matches(const std::string& sName, const std::string& sPattern) {
+    return ::fnmatch(sPattern.c_str(), sName.c_str(), 0) == 0;
+}
+
+// The entries of the folder that match sPattern and are no folders (links followed), in listing order.
+TVMFileList PlainFilesMatching(const std::string& sFolder, const std::string& sPattern) {
+    TVMFileList names;
+    for (const std::string& name : ListFolderNames(sFolder))
+        if (Matches(name, sPattern) && !DirectoryExists(sFolder + name))
+            names.push_back(name);
+    return names;
+}
+
+bool IsBackedUpName(const std::string& sName, const std::string& sOwnVmx) {
+    const std::string name = LowerCase(sName);
+    const std::string ext = LowerExt(sName);
+    if (ext == ".vmx" && name != LowerCase(sOwnVmx))
+        return false;
+    return name != ".ds_store" && ext != ".lck" && ext != ".metadata";
+}
+
+bool ContainsSameText(const TVMFileList& files, const std::string& sName) {
+    return std::any_of(files.begin(), files.end(), [&](const std::string& f) { return SameText(f, sName); });
+}
+
+} // namespace
+
+TVMFileList EnumerateVMFiles(const std::string& sVmx) {
+    const std::string folder = ExtractFilePath(sVmx);
+    if (folder.empty())
+        return {};
+    const std::string own = ExtractFileName(sVmx);
+    TVMFileList files;
+    for (const std::string& name : PlainFilesMatching(folder, "*.*"))
+        if (IsBackedUpName(name, own))
+            files.push_back(name);
+    WriteSysLogLine("Enumerated VM package, " + std::to_string(files.size()) + " files.");
+    return files;
+}
+
+TVMFileList AddNewVMFiles(const TVMFileList& files, const std::string& sVmx, const std::string& sPattern) {
+    const std::string folder = ExtractFilePath(sVmx);
+    if (folder.empty())
+        return {};
+    TVMFileList added;
+    for (const std::string& name : PlainFilesMatching(folder, sPattern))
+        if (!ContainsSameText(files, name))
+            added.push_back(name);
+    return added;
+}
+
+TVMFileList enumerateSnapshotFiles(const TVMFileList& files, const std::string& sVmx) {
+    TVMFileList snapshot;
+    std::copy_if(files.begin(), files.end(), std::back_inserter(snapshot), IsPreBackupFile);
+    for (const char* pattern : {"*.vmsn", "*.vmem"}) {
+        const TVMFileList added = AddNewVMFiles(files, sVmx, pattern);
+        snapshot.insert(snapshot.end(), added.begin(), added.end());
+    }
+    WriteSysLogLine("Enumerated backup snapshot, " + std::to_string(snapshot.size()) + " files.");
+    return snapshot;
+}
+
+bool IsPreBackupFile(const std::string& sName) {
+    const std::string ext = LowerExt(sName);
+    return std::any_of(cPreBackupExtensions.begin(), cPreBackupExtensions.end(),
+                       [&](const char* e) { return ext == e; });
+}
+
+bool IsMemoryBackedFile(const std::string& sPath) {
+    return LowerExt(sPath) == ".vmem" && DirectoryExists(sPath + ".lck");
+}
+
+std::string FindMachineLock(const std::string& sVmx) {
+    const std::string folder = ExtractFilePath(sVmx);
+    if (folder.empty())
+        return {};
+    for (const std::string& name : ListFolderNames(folder))
+        if (LowerExt(name) == ".lck")
+            return name;
+    return {};
+}

@@ -1,0 +1,107 @@
+#include "worker/common/ArchiveFiles.h"
+
+#include "archive/ArchivePaths.h"
+#include "db/AppDBArchive.h"
+#include "log/LogWriter.h"
+#include "util/FileSystem.h"
+#include "util/StringUtil.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool Exists(const std::string& sPath) {
+    struct stat st {};
+    return ::lstat(sPath.c_str(), &st) == 0;
+}
+
+} // namespace
+
+std::string StoredFileName(const std::string& sFileName) {
+    if (!IsSafeStoredFileName(sFileName))
+        return {};
+    const std::string name = ExtractFileName(sFileName);
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || LowerCase(name.substr(dot)) != ".vmx")
+        return sFileName;
+    return ExtractFilePath(sFileName) + TAppDB::ShortTvxFromVmx(sFileName);
+}
+
+bool ArchiveFolderIsSafe(const TBackupArchiveRecord& archive) {
+    if (IsArchiveFolderInTree(archive.TargetPath, archive.Volume))
+        return true;
+    WriteSysLogLine("Error: the archive folder " + archive.TargetPath + " of archive " +
+                    std::to_string(archive.ID) + " does not lie under " + ArchiveTreeRoot(archive.Volume) +
+                    ", the archive is left as it is.");
+    return false;
+}
+
+bool ArchiveRowsAreSafe(const std::string& sFolder, const TBackupArchiveDetailList& lines) {
+    bool usesSnapshotFolder = false;
+    for (const TBackupArchiveDetailRecord& line : lines) {
+        const std::string stored = StoredFileName(line.FileName);
+        if (stored.empty()) {
+            WriteSysLogLine("Error: the file name \"" + StripLineBreaks(line.FileName) + "\" of archive " +
+                            std::to_string(line.BackupArchiveID) +
+                            " is not a plain name, the archive is left as it is.");
+            return false;
+        }
+        usesSnapshotFolder = usesSnapshotFolder || stored.find('/') != std::string::npos;
+    }
+    struct stat st {};
+    const std::string snapshots = sFolder + "backupSnapshot";
+    if (!usesSnapshotFolder || ::lstat(snapshots.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return true;
+    WriteSysLogLine("Error: " + snapshots + " is not a folder, the archive is left as it is.");
+    return false;
+}
+
+bool ZipFileNameIsSafe(const std::string& sZipName, int ArchiveID) {
+    if (IsSafeStoredFileName(sZipName) && sZipName.find('/') == std::string::npos)
+        return true;
+    WriteSysLogLine("Error: the zip file name \"" + StripLineBreaks(sZipName) + "\" of archive " +
+                    std::to_string(ArchiveID) + " is not a plain file name, the archive is left as it is.");
+    return false;
+}
+
+bool RemoveArchiveFile(const std::string& sPath) {
+    if (Exists(sPath))
+        ::unlink(sPath.c_str());
+    return !Exists(sPath);
+}
+
+TZipRemoval RemoveCompressedArchive(const std::string& sFolder, const TBackupArchiveRecord& archive,
+                                    const TBackupArchiveDetailList& lines) {
+    if (!ZipFileNameIsSafe(archive.ZipFileName, archive.ID))
+        return zrFailed;
+    const std::string zip = sFolder + archive.ZipFileName;
+    if (!Exists(zip))
+        return zrMissing;
+    if (!RemoveArchiveFile(zip)) {
+        WriteSysLogLine("Error: Unable to delete compressed file " + zip);
+        return zrFailed;
+    }
+    for (const TBackupArchiveDetailRecord& line : lines)
+        TAppDB::markBackupArchiveDetailsDeleted(line.BackupArchiveID, line.ID);
+    return zrRemoved;
+}
+
+void RemoveSnapshotFolder(const std::string& sFolder) {
+    const std::string snapshots = sFolder + "backupSnapshot";
+    struct stat st {};
+    // A link in its place is removed as a link: nothing outside the archive folder is touched.
+    if (::lstat(snapshots.c_str(), &st) != 0)
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(snapshots, ec);
+}
+
+void RemoveMetadataFiles(const std::string& sFolder) {
+    for (const char* name : {"job.metadata", "jobmetadata.ini"}) {
+        const std::string path = sFolder + name;
+        if (Exists(path) && !RemoveArchiveFile(path))
+            WriteSysLogLine("Error: Unable to delete metadata file " + path);
+    }
+}

@@ -1,0 +1,113 @@
+#include "worker/common/JobStatusTrail.h"
+
+#include "db/AppDBArchive.h"
+#include "db/AppDBEmailSettings.h"
+#include "db/AppDBJobs.h"
+#include "db/AppDBLog.h"
+#include "db/AppDBSystem.h"
+#include "db/AppDBVirtualMachines.h"
+#include "log/LogWriter.h"
+#include "system/DiskFree.h"
+#include "types/JobTypeText.h"
+#include "util/StringUtil.h"
+#include "worker/common/NotificationSender.h"
+#include "worker/common/NotificationText.h"
+
+#include <optional>
+
+namespace {
+
+bool IsBackup(const TjobWorker& job) {
+    return job.JobType == jtBackup || job.JobType == jtOnDemand;
+}
+
+// The machine's name, or nothing when the machine is not in the database.
+std::optional<std::string> MachineName(const std::string& sVmx) {
+    const int vmid = TAppDB::VMIDforVirtualMachineVmx(sVmx);
+    if (vmid < 0)
+        return std::nullopt;
+    const TVMRecord vm = TAppDB::VMRecordforID(vmid);
+    if (vm.VMID < 0)
+        return std::nullopt;
+    return vm.Name;
+}
+
+TSmtpAccount AccountOf(const TEmailSettingsItem& settings) {
+    TSmtpAccount account;
+    account.sServer = settings.smtpServer;
+    account.iPort = settings.smtpServerPort;
+    account.eEncryption = settings.smtpServerEncryption;
+    account.sLoginID = settings.smtpLoginID;
+    account.sPassword = settings.smtpPassword;
+    return account;
+}
+
+} // namespace
+
+std::string JobWord(TJobType eJobType) {
+    return LowerCase(JobTypeToString(eJobType));
+}
+
+void UpdateJobStatusStart(const TjobWorker& job) {
+    const std::string word = JobWord(job.JobType);
+    WriteSysLogLine("Starting " + word + " job for " + job.sVmx);
+    if (job.JobType == jtBackup)
+        TAppDB::UpdateVMJobBackupStart(job.JobID, job.ScheduleID, Now());
+    TAppDB::WriteLog(job.sVmx, bpStart, bsSuccess, llSummary, word);
+}
+
+void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo) {
+    WriteSysLogLine("Job for " + job.sVmx + " " + sInfo);
+    TAppDB::UpdateBackupArchive(job, eStatus, job.dtStart, sInfo);
+    TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
+    // The summary of a deletion or a restore that went well counts as a success.
+    const TBackupStatus status = eStatus == bsDeleted || eStatus == bsRestored ? bsSuccess : eStatus;
+    SaveLastJobStatus(job, status, sInfo);
+    if (job.JobType == jtBackup)
+        TAppDB::UpdateVMJobBackupEnds(job.JobID, job.ScheduleID, Now(), status);
+    TAppDB::WriteLog(job.sVmx, bpFinished, status, llSummary, sInfo);
+    EmailJobResults(job, status, sInfo);
+}
+
+void SaveLastJobStatus(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo) {
+    if (!IsBackup(job))
+        return;
+    TAppDB::updateLastBackupStatus(eStatus == bsSuccess, job.dtStart, MachineName(job.sVmx).value_or(sInfo));
+}
+
+void EmailJobResults(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo) {
+    if (!IsBackup(job))
+        return;
+    const TEmailSettingsItem settings = TAppDB::readEmailSettings();
+    const std::optional<std::string> name = MachineName(job.sVmx);
+    const std::optional<std::string> subject = NotificationSubject(
+        eStatus, {settings.emailOnSuccess, settings.emailSuccess, settings.emailOnFail, settings.emailFail},
+        name, sInfo);
+    if (!subject)
+        return;
+    WriteSysLogLine("creating emailbody ");
+    std::vector<TNotificationFile> files;
+    for (const TBackupArchiveDetailRecord& line : TAppDB::BackupArchiveDetailsList(job.ArchiveID))
+        files.push_back({line.FileName, line.FileSize});
+    TMailMessage message;
+    message.sSenderName = settings.senderName;
+    message.sSenderAddress = settings.senderAddress;
+    message.sRecipients = settings.recipientAddress;
+    message.sSubject = *subject;
+    message.sBody = NotificationBody(name.value_or(""), job.sVmx, job.sTarget, job.dtStart, files) +
+                    DiskSpaceBackupTarget(job.sTargetVolumeName);
+    const std::string failure = SendNotificationMail(AccountOf(settings), message);
+    if (!failure.empty())
+        TAppDB::WriteLog(job.sVmx, bpFinished, bsFailed, llDetail, failure);
+}
+
+std::string DiskSpaceBackupTarget(const std::string& sVolume) {
+    const TDiskFreeData df = TDiskFree::Read();
+    const TDiskFreeItem item = TDiskFree::ItemForMountPoint(sVolume, df.mounts);
+    std::optional<TDiskSpaceFigures> figures;
+    if (!sVolume.empty() && item.mountPoint == sVolume)
+        figures = TDiskSpaceFigures{TDiskFree::humanReadableDiskSize(item.Size),
+                                    TDiskFree::humanReadableDiskSize(item.Used),
+                                    TDiskFree::humanReadableDiskSize(item.Available)};
+    return DiskSpaceBlock(sVolume, figures);
+}

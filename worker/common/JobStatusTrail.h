@@ -1,0 +1,19 @@
+#pragma once
+
+#include "db/StatusCodes.h"
+#include "types/JobWorker.h"
+
+#include <string>
+
+// The start and the end of every job: the worker's log, the activity log, the archive row, the current
+// job and the last backup in the System row, the Jobs row of a scheduled backup and, for backups, the
+// notification mail. A mail that fails is logged and never ends the job or the launch.
+
+void UpdateJobStatusStart(const TjobWorker& job);
+void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
+void SaveLastJobStatus(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
+void EmailJobResults(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
+// The free-space block of the target volume, with its sizes when the volume is itself a mount point.
+std::string DiskSpaceBackupTarget(const std::string& sVolume);
+// The job type as the word of the worker's log and the activity log ("backup", "restore", ...).
+std::string JobWord(TJobType eJobType);

@@ -1,0 +1,98 @@
+#include "worker/common/VmrunCommands.h"
+
+#include "log/LogWriter.h"
+#include "settings/ProcessSettings.h"
+#include "shell/Shell.h"
+#include "types/SnapshotName.h"
+#include "util/FileSystem.h"
+#include "util/StringUtil.h"
+
+namespace {
+
+constexpr const char* cRunningListCountLine = "total running vms:";
+
+// Runs vmrun with the Fusion host type and the command's arguments; sMissing completes the log line when
+// the program is not there.
+std::string RunVmrun(const TScriptArguments& command, const char* sMissing) {
+    if (!FileExists(sVmrunPath)) {
+        WriteSysLogLine("File " + sVmrunPath + sMissing);
+        return {};
+    }
+    TScriptArguments args{"-T", "Fusion"};
+    args.insert(args.end(), command.begin(), command.end());
+    std::string output;
+    TShell::RunScript(sVmrunPath, args, output);
+    return output;
+}
+
+// Whether a line of the output, lower-cased and trimmed, is exactly sWanted (already lower-cased). An
+// empty line never matches, so an empty path cannot pass for a running machine.
+bool HasLine(const std::string& sOutput, const std::string& sWanted) {
+    for (const std::string& piece : SplitString(sOutput, '\n')) {
+        const std::string line = LowerCase(Trim(piece));
+        if (!line.empty() && line == sWanted)
+            return true;
+    }
+    return false;
+}
+
+const char* BoolText(bool b) {
+    return b ? "True" : "False";
+}
+
+} // namespace
+
+std::string ListRunningVirtualMachines() {
+    return RunVmrun({"list"}, " does not exist. Unable to list the virtual machines.");
+}
+
+std::string ListVirtualMachineSnapshots(const std::string& sVmx) {
+    return RunVmrun({"listSnapshots", sVmx}, " does not exist. Unable to list the snapshots.");
+}
+
+void createVirtualMachineSnapshot(const std::string& sVmx, std::string& sOutput) {
+    sOutput =
+        RunVmrun({"snapshot", sVmx, cTemporarySnapshotName}, " does not exist. Unable to create a snapshot.");
+}
+
+void deleteVirtualMachineSnapshot(const std::string& sVmx, std::string& sOutput) {
+    sOutput = RunVmrun({"deleteSnapshot", sVmx, cTemporarySnapshotName},
+                       " does not exist. Unable to delete the snapshot.");
+}
+
+bool hasVirtualMachineToolsInstalled(const std::string& sVmx) {
+    const std::string output =
+        RunVmrun({"checkToolsState", sVmx}, " does not exist. Unable to check vmware tools state.");
+    return LowerCase(Trim(output)) == "installed";
+}
+
+bool CheckVmIsRunning(const std::string& sVmx) {
+    const std::string output = ListRunningVirtualMachines();
+    std::string path = sVmx;
+    bool running = false;
+    if (!output.empty()) {
+        path = LowerCase(Trim(sVmx));
+        WriteSysLogLine(Trim(output));
+        running = HasLine(output, path);
+    }
+    WriteSysLogLine("Check if VM is running " + path + " " + BoolText(running));
+    return running;
+}
+
+bool CheckVmHasBackupSnapshot(const std::string& sVmx) {
+    const std::string output = ListVirtualMachineSnapshots(sVmx);
+    bool present = false;
+    if (!output.empty()) {
+        WriteSysLogLine(Trim(output));
+        present = HasLine(output, LowerCase(cTemporarySnapshotName));
+    }
+    WriteSysLogLine(std::string("VM backup snapshot status ") + BoolText(present));
+    return present;
+}
+
+bool IsRunningListAnswer(const std::string& sOutput) {
+    for (const std::string& piece : SplitString(sOutput, '\n'))
+        if (StartsWith(LowerCase(Trim(piece)), cRunningListCountLine))
+            return true;
+    return false;
+}

@@ -1,0 +1,98 @@
+#include "worker/run/JobPickup.h"
+
+#include "db/AppDBSchedules.h"
+#include "db/AppDBVirtualMachines.h"
+#include "db/AppDBWorkQueue.h"
+#include "log/LogWriter.h"
+#include "settings/ProcessSettings.h"
+#include "settingsfiles/ZRSettings.h"
+#include "worker/run/WorkerStartup.h"
+
+namespace {
+
+// Fills the job from a due queue row by its type.
+TjobWorker JobFromRow(const TWorkQueueRecord& row, const std::string& sVmx) {
+    TjobWorker job = CreateEmptyJob();
+    job.sVmx = sVmx;
+    job.JobType = static_cast<TJobType>(row.JobType);
+    switch (row.JobType) {
+    case jtBackup: {
+        job.JobID = row.JobID;
+        job.ScheduleID = row.ScheduleID;
+        const TScheduleRecord schedule = TAppDB::FindScheduleByID(row.ScheduleID);
+        if (schedule.ID >= 0) {
+            job.ScheduleType = schedule.ScheduleType;
+            job.sTargetVolumeName = schedule.TargetVolume;
+            job.Quota = schedule.Quota;
+        }
+        break;
+    }
+    case jtOnDemand:
+        job.ScheduleType = stOnDemand;
+        job.dtStart = Now();
+        break;
+    case jtRestore:
+    case jtRestoreRunning:
+        job.dtStart = Now();
+        job.ArchiveID = row.ArchiveID;
+        job.sTarget = row.sTargetPath;
+        break;
+    default:
+        job.dtStart = Now();
+        job.ArchiveID = row.ArchiveID;
+        break;
+    }
+    return job;
+}
+
+TjobWorker PickFromQueue(bool bBackupEnabled, TDateTime now) {
+    const int id = TAppDB::HasJobQueuedAt(bBackupEnabled, now);
+    if (id == -1)
+        return CreateEmptyJob();
+    const TWorkQueueRecord row = TAppDB::WorkQueueRecordForID(id);
+    if (row.ID == -1)
+        return CreateEmptyJob();
+    const TVMRecord vm = TAppDB::VMRecordforID(row.VMID);
+    const std::string vmx = vm.VMID > -1 ? vm.Vmx : "";
+    if (vmx.empty()) {
+        // A row whose machine is gone would otherwise hold up the queue for ever.
+        WriteSysLogLine(sProgName + " Error: the machine " + std::to_string(row.VMID) + " of queue entry " +
+                        std::to_string(row.ID) + " does not exist, the entry is removed.");
+        TAppDB::DeleteWorkQueueRecordByID(id);
+        return CreateEmptyJob();
+    }
+    if (row.JobType < jtBackup || row.JobType > jtUnZip)
+        return CreateEmptyJob();
+    if (row.JobType == jtBackup && row.ScheduleID < 0) {
+        WriteSysLogLine(sProgName + " Error: Backup has no schedule ID set, backup cancelled for " + vmx);
+        TAppDB::DeleteWorkQueueRecordByID(id);
+        return CreateEmptyJob();
+    }
+    TjobWorker job = JobFromRow(row, vmx);
+    TAppDB::DeleteWorkQueueRecordByID(id);
+    return job;
+}
+
+} // namespace
+
+bool isBackupEnabled() {
+    const bool setting = TZRSettings::Read().Main.backupEnabled;
+    if (bDebugLogging && !setting)
+        return bDebugBackupEnabled;
+    return setting;
+}
+
+TjobWorker CheckIfNewJob(bool bBackupEnabled, TDateTime now) {
+    TjobWorker job = CreateEmptyJob();
+    if (!sBackupNowVmx.empty()) {
+        job.sVmx = sBackupNowVmx;
+        job.JobType = jtOnDemand;
+        job.ScheduleType = stOnDemand;
+        sBackupNowVmx.clear();
+    } else {
+        job = PickFromQueue(bBackupEnabled, now);
+    }
+    if (job.JobType != jtUndefined)
+        WriteSysLogLine(sProgName + " " + cWorkerVersion);
+    return job;
+}

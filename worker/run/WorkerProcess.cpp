@@ -1,0 +1,48 @@
+#include "worker/run/WorkerProcess.h"
+
+#include "db/AppDB.h"
+#include "worker/run/ProcessJobs.h"
+#include "worker/run/WorkerStartup.h"
+#include "worker/run/WorkerTiming.h"
+
+#include <cxxabi.h>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <typeinfo>
+
+namespace {
+
+std::string ClassName(const std::type_info* type) {
+    if (!type)
+        return "unknown exception";
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? name.get() : type->name();
+}
+
+} // namespace
+
+int RunWorkerProcess(int argc, char** argv) {
+    WorkerInitialisationChecks(std::vector<std::string>(argv + 1, argv + argc));
+    try {
+        firstRun();
+        OpenSQLDatabase();
+        const TWorkerTiming timing = WorkerTiming();
+        for (int cycle = 0; cycle < timing.iCycles; ++cycle) {
+            ProcessJobs(cycle, timing.cycleClock.value_or(Now()));
+            SleepMilliseconds(timing.iCyclePauseMs);
+        }
+        TAppDB::disconnectSQLDatabase();
+    } catch (const std::exception& e) {
+        // An escaping exception ends the launch with a failure code, so the service manager sees it.
+        std::cout << ClassName(&typeid(e)) << ": " << e.what() << std::endl;
+        return 1;
+    } catch (...) {
+        // So does anything else that is thrown; it has no message to show.
+        std::cout << ClassName(abi::__cxa_current_exception_type()) << std::endl;
+        return 1;
+    }
+    return 0;
+}

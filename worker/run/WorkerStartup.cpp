@@ -1,0 +1,81 @@
+#include "worker/run/WorkerStartup.h"
+
+#include "db/AppDB.h"
+#include "log/LogWriter.h"
+#include "platform/EndOfProgram.h"
+#include "platform/SystemRoot.h"
+#include "settings/ProcessSettings.h"
+#include "util/FileSystem.h"
+#include "worker/common/EnvironmentReader.h"
+#include "worker/run/WorkerCommandLine.h"
+#include "worker/run/WorkerTiming.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int cHaltedExitCode = 1;
+
+std::string BoxLine(const std::string& sText) {
+    std::string line = sText;
+    if (line.size() < 76)
+        line.append(76 - line.size(), ' ');
+    return line + "|";
+}
+
+// The connection is closed already (or was never opened), so the program ends without touching it.
+[[noreturn]] void Halt() {
+    SleepMilliseconds(WorkerTiming().iHaltPauseMs);
+    WriteSysLogLine(sProgName + ": " + cWorkerVersion + " Halted.");
+    EndProgram(cHaltedExitCode);
+}
+
+} // namespace
+
+bool WorkerInitialisationChecks(const std::vector<std::string>& args) {
+    sProgName = "tolvaneWorker";
+    TAppDB::initSQLDatabaseObject();
+    AddCloseStep(TAppDB::disconnectSQLDatabase);
+    WorkerReadCLIParameters(args);
+    sSystemAppSupportPath = TSystemRoot::Path("/Library/Application Support/Tolvane");
+    sSystemLogPath = TSystemRoot::Path("/Library/Logs/Tolvane/");
+    sSystemLogFileName = "tolvaneWorker.log";
+    ReadEnvironmentSettings();
+    if (!CreateIfNotExistsPath(sSystemLogPath))
+        DebugWriteln("Folder " + sSystemLogPath + " does not exist.");
+    return true;
+}
+
+void firstRun() {
+    const std::string sTag = IncludeTrailingPathDelimiter(sSystemLogPath) + "firstRun.tag";
+    if (!FileExists(sTag))
+        return;
+    const std::string bar = "|" + std::string(75, ' ') + "|";
+    const std::string dash = "|" + std::string(75, '-') + "|";
+    WriteSysLogLine(bar);
+    WriteSysLogLine(dash);
+    WriteSysLogLine(BoxLine("| first Run tolvaneWorker"));
+    WriteSysLogLine(dash);
+    WriteSysLogLine(bar);
+    if (std::remove(sTag.c_str()) != 0)
+        WriteSysLogLine(BoxLine("| Deleting firstRun tag failed"));
+}
+
+void OpenSQLDatabase() {
+    const std::string sPath = TAppDB::DatabasePath();
+    const std::string sRequired = std::to_string(TAppDB::cDatabaseVersion);
+    if (!FileExists(sPath)) {
+        WriteSysLogLine("Error: Database not found, stopping tolvaneWorker.");
+        WriteSysLogLine("Required Worker database version " + sRequired + " at " + sPath);
+        Halt();
+    }
+    TAppDB::connectToSQLDatabase();
+    const int version = TAppDB::SQLDatabaseVersion();
+    if (version == TAppDB::cDatabaseVersion)
+        return;
+    WriteSysLogLine("Error: Database version mismatch, stopping tolvaneWorker.");
+    WriteSysLogLine("Required Worker database version " + sRequired +
+                    " is not equal to actual database version " + std::to_string(version));
+    TAppDB::disconnectSQLDatabase();
+    Halt();
+}
