@@ -170,11 +170,13 @@ void TfrmVMBackupJobs::FillListBoxFromFile() {
     m_footerHint->hide();
     for (size_t i = 0; i < FJobList.Job.size(); ++i) {
         const TJobItem& job = FJobList.Job[i];
-        auto* row = new QListWidgetItem(ToQString(JobListRowText(job.fileName, sHomePath)), m_jobList);
+        // The row is made whole before it joins the list, which then takes it in one step.
+        auto* row = new QListWidgetItem(ToQString(JobListRowText(job.fileName, sHomePath)));
         row->setData(Qt::UserRole, QString::number(i));
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(job.IsSelected ? Qt::Checked : Qt::Unchecked);
         row->setSizeHint(QSize(0, cListRowHeight));
+        m_jobList->addItem(row);
     }
     m_jobList->setCurrentRow(-1);
     m_jobList->clearSelection();
@@ -233,9 +235,11 @@ void TfrmVMBackupJobs::displayJobRows(const TJobItem& Job) {
         return;
     }
     m_noSchedule->hide();
-    for (const TScheduleGridRow& shown : ScheduleGridRows(Job, FScheduleList, Now())) {
-        const int row = m_scheduleGrid->rowCount();
-        m_scheduleGrid->setRowCount(row + 1);
+    const std::vector<TScheduleGridRow> rows = ScheduleGridRows(Job, FScheduleList, Now());
+    const int first = m_scheduleGrid->rowCount();
+    m_scheduleGrid->setRowCount(first + static_cast<int>(rows.size()));
+    for (int row = first; row < m_scheduleGrid->rowCount(); ++row) {
+        const TScheduleGridRow& shown = rows[static_cast<size_t>(row - first)];
         const std::string cells[] = {shown.sName, shown.sNextRun, shown.sLastRun, shown.sStatus,
                                      shown.sScheduleID};
         for (int column = 0; column < 5; ++column)
