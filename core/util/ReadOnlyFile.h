@@ -10,7 +10,7 @@
 // caller, so a reader never waits or allocates without limit.
 class TReadOnlyFile {
 public:
-    // With bFollowLinks false, a symbolic link at the path is not followed and nothing opens.
+    // With bFollowLinks false a symbolic link at the path's last part is refused, not followed.
     explicit TReadOnlyFile(const std::string& sPath, bool bFollowLinks = true);
 
     // True when the path named a regular file that could be opened.

@@ -5,8 +5,8 @@
 #include "platform/EndOfProgram.h"
 #include "platform/SystemRoot.h"
 #include "settings/ProcessSettings.h"
+#include "settingsfiles/EnvironmentReader.h"
 #include "util/FileSystem.h"
-#include "worker/common/EnvironmentReader.h"
 #include "worker/run/WorkerCommandLine.h"
 #include "worker/run/WorkerTiming.h"
 
