@@ -23,7 +23,7 @@ public:
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (button && (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton)) {
             QStyleOptionButton outlined(*button);
-            outlined.palette.setColor(QPalette::Window, QColor(0x9a, 0x9d, 0xa2));
+            outlined.palette.setColor(QPalette::Window, QColor(0xc0, 0xc3, 0xc8));
             QProxyStyle::drawPrimitive(element, &outlined, painter, widget);
             return;
         }
