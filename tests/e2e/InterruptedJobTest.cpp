@@ -107,16 +107,19 @@ TEST_P(InterruptedBackupTest, NextLaunchRecordsTheJobAndCleansUp) {
     EXPECT_FALSE(TAppDB::readLastBackupStatus().JobOK);
     EXPECT_EQ(backup.LogRows().back(), std::string("8,2,0,") + cInterruptedInfo);
     EXPECT_FALSE(backup.HasTemporarySnapshot());
-    // Every file the job wrote has its row, and no row of a copy that never ended carries a digest.
+    // Every file the job wrote has its row, and no row of a copy that never ended carries a digest. A row
+    // may stand for a file not yet opened when the worker died (several files start side by side).
     std::vector<std::string> rowFiles;
     for (const TBackupArchiveDetailRecord& row : TAppDB::BackupArchiveDetailsList(interrupted)) {
         rowFiles.push_back(StoredFileName(row.FileName));
+        const bool copied = fs::exists(after.TargetPath + rowFiles.back());
         if (!row.Hash.empty()) {
+            EXPECT_TRUE(copied) << row.FileName;
             EXPECT_EQ(row.FileSize, static_cast<uint64_t>(getFileSize(after.TargetPath + rowFiles.back())));
         }
     }
-    std::sort(rowFiles.begin(), rowFiles.end());
-    EXPECT_EQ(TBackupFixtureState::ArchivedFiles(after.TargetPath), rowFiles);
+    for (const std::string& file : TBackupFixtureState::ArchivedFiles(after.TargetPath))
+        EXPECT_NE(std::find(rowFiles.begin(), rowFiles.end(), file), rowFiles.end()) << file;
 
     // The restore and the delete of the interrupted archive, then a new backup, in one launch.
     const std::string restoreFolder = backup.db.sandbox.Base() + "/Restores";
