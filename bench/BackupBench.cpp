@@ -45,14 +45,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ReadWhole(const std::string& sPath) {
-    std::vector<char> buf(4 << 20);
-    const int fd = ::open(sPath.c_str(), O_RDONLY);
-    while (::read(fd, buf.data(), buf.size()) > 0) {
-    }
-    ::close(fd);
-}
-
 // The generated machine's large files, by name and size in MiB.
 std::vector<std::pair<std::string, size_t>> DiskFiles(const std::string& sLayout, size_t iMiB) {
     std::vector<std::pair<std::string, size_t>> files;
@@ -72,13 +64,6 @@ TSampleMachine BenchMachine(const std::string& sLayout) {
     if (sLayout != "single")
         vm.disks.push_back({"scsi0:1", "Split.vmdk", sdkSplitFlat, sLayout == "extents" ? 8 : 4, 512});
     return vm;
-}
-
-void Check(bool bOK, const char* sWhat) {
-    if (bOK)
-        return;
-    std::fprintf(stderr, "bench failed: %s\n", sWhat);
-    std::exit(1);
 }
 
 } // namespace

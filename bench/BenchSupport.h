@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -15,6 +16,23 @@ inline double Seconds(const std::function<void()>& f) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Reads a file through, so that it lies in the page cache.
+inline void ReadWhole(const std::string& sPath) {
+    std::vector<char> buf(4 << 20);
+    const int fd = ::open(sPath.c_str(), O_RDONLY);
+    while (::read(fd, buf.data(), buf.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+// Ends the benchmark when what it measures did not do its work.
+inline void Check(bool bOK, const char* sWhat) {
+    if (bOK)
+        return;
+    std::fprintf(stderr, "bench failed: %s\n", sWhat);
+    std::exit(1);
 }
 
 // Pseudo-random contents of iMiB mebibytes, different for each path, flushed so that the timed runs start

@@ -37,25 +37,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void Check(bool bOK, const char* sWhat) {
-    if (bOK)
-        return;
-    std::fprintf(stderr, "bench failed: %s\n", sWhat);
-    std::exit(1);
-}
-
-void ReadWhole(const std::string& sPath) {
-    std::vector<char> buf(4 << 20);
-    const int fd = ::open(sPath.c_str(), O_RDONLY);
-    while (::read(fd, buf.data(), buf.size()) > 0) {
-    }
-    ::close(fd);
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     const size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2048;
     const char* tmp = std::getenv("TMPDIR");
