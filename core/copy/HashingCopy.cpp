@@ -171,11 +171,12 @@ private:
     std::string m_error;
 };
 
-// What `cp -p` keeps: owner and group (where this process may set them), then mode, then times.
+// What `cp -p` keeps: owner and group (where the rights the copy is made with may set them), then the
+// mode, then times. Never a setuid or setgid bit: a copy must not hand anyone another user's rights.
 std::string KeepAttributes(int dst, const struct stat& st) {
     if (::fchown(dst, st.st_uid, st.st_gid) != 0 && errno != EPERM)
         return ErrnoText("cannot set the owner", errno);
-    if (::fchmod(dst, st.st_mode & 07777) != 0)
+    if (::fchmod(dst, st.st_mode & 01777) != 0)
         return ErrnoText("cannot set the mode", errno);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(dst, times) != 0)
@@ -187,11 +188,6 @@ std::string KeepAttributes(int dst, const struct stat& st) {
 
 TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& sDestination,
                                 const TFileIoSeam* pSeam) {
-    TFileIoSeam seam;
-    seam.read =
-        pSeam && pSeam->read ? pSeam->read : [](int fd, void* b, size_t n) { return ::read(fd, b, n); };
-    seam.write = pSeam && pSeam->write ? pSeam->write
-                                       : [](int fd, const void* b, size_t n) { return ::write(fd, b, n); };
     TCopyOutcome failed;
     const TFileDescriptor src = OpenFile(sSource, O_RDONLY | O_NOFOLLOW);
     struct stat st {};
@@ -203,26 +199,36 @@ TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& s
         failed.sError = sSource + " is not a regular file";
         return failed;
     }
-    ::posix_fadvise(src.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     TFileDescriptor dst = OpenFile(sDestination, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     if (!dst.IsOpen()) {
         failed.sError = ErrnoText("cannot create " + sDestination, errno);
         return failed;
     }
-    TCopyOutcome out = TPipeline(src.Get(), dst.Get(), seam).Run();
+    return CopyOpenFileWithDigest(src.Get(), st, std::move(dst), sDestination, pSeam);
+}
+
+TCopyOutcome CopyOpenFileWithDigest(int iSource, const struct stat& source, TFileDescriptor destination,
+                                    const std::string& sDestination, const TFileIoSeam* pSeam) {
+    TFileIoSeam seam;
+    seam.read =
+        pSeam && pSeam->read ? pSeam->read : [](int fd, void* b, size_t n) { return ::read(fd, b, n); };
+    seam.write = pSeam && pSeam->write ? pSeam->write
+                                       : [](int fd, const void* b, size_t n) { return ::write(fd, b, n); };
+    ::posix_fadvise(iSource, 0, 0, POSIX_FADV_SEQUENTIAL);
+    TCopyOutcome out = TPipeline(iSource, destination.Get(), seam).Run();
     if (!out.bOK)
         return out;
-    if (std::string err = KeepAttributes(dst.Get(), st); !err.empty()) {
+    if (std::string err = KeepAttributes(destination.Get(), source); !err.empty()) {
         out.bOK = false;
         out.sError = err;
         return out;
     }
-    if (::fdatasync(dst.Get()) != 0) {
+    if (::fdatasync(destination.Get()) != 0) {
         out.bOK = false;
         out.sError = ErrnoText("cannot flush " + sDestination, errno);
         return out;
     }
-    if (!dst.Close()) {
+    if (!destination.Close()) {
         out.bOK = false;
         out.sError = ErrnoText("cannot close " + sDestination, errno);
     }

@@ -42,12 +42,14 @@ std::string TMd5Digest::HexDigest() {
 
 std::string Md5OfFile(const std::string& sPath) {
     const TFileDescriptor fd = OpenFile(sPath, O_RDONLY);
-    if (!fd.IsOpen())
-        return {};
+    return fd.IsOpen() ? Md5OfOpenFile(fd.Get()) : std::string();
+}
+
+std::string Md5OfOpenFile(int fd) {
     TMd5Digest digest;
     std::vector<char> buf(1 << 20);
-    while (true) {
-        const ssize_t n = ::read(fd.Get(), buf.data(), buf.size());
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(fd, buf.data(), buf.size(), offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -55,6 +57,7 @@ std::string Md5OfFile(const std::string& sPath) {
         if (n == 0)
             break;
         digest.Update(buf.data(), static_cast<size_t>(n));
+        offset += n;
     }
     return digest.HexDigest();
 }

@@ -23,3 +23,5 @@ private:
 
 // The digest of a whole file, read once; empty when the file cannot be read.
 std::string Md5OfFile(const std::string& sPath);
+// The same of a file open already, read from its start whatever its position.
+std::string Md5OfOpenFile(int fd);

@@ -1,9 +1,11 @@
 #include "log/LogWriter.h"
 
+#include "rights/FileRights.h"
 #include "settings/ProcessSettings.h"
 #include "util/DateTime.h"
 #include "util/FileDescriptor.h"
 #include "util/FileSystem.h"
+#include "util/StringUtil.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +30,13 @@ bool WriteAll(const TFileDescriptor& fd, const std::string& s) {
 bool CreateWithFirstLine(const std::string& sFile, const char* sFirstLine) {
     const TFileDescriptor fd = OpenNoFollow(sFile, O_CREAT | O_EXCL);
     return fd.IsOpen() && WriteAll(fd, std::string(sFirstLine) + "\n");
+}
+
+// A line that does not reach its file goes to standard error instead; the work that logs it goes on.
+void LogLineLost(const std::string& sFile, const char* sWhy, const std::string& sLine) {
+    const int err = errno;
+    std::cerr << "Log " << sFile << " " << sWhy << " (" << std::strerror(err) << "):" << DateTimeStamp() << sLine
+              << std::endl;
 }
 
 } // namespace
@@ -83,22 +92,18 @@ void CreateRollOverFile(const std::string& sFile) {
 }
 
 void WriteLogLine(const std::string& sFolder, const std::string& sFileName, const std::string& sLine) {
-    if (!CreateIfNotExistsPath(sFolder))
-        return;
+    // Values in a line come from the database, files and disks: none may start a line of its own.
+    const std::string line = StripLineBreaks(sLine);
     const std::string sFile = sFolder + sFileName;
-    if (!CreateIfNotExistsFile(sFile))
-        return;
+    if (!CreateIfNotExistsPath(sFolder) || !CreateIfNotExistsFile(sFile))
+        return LogLineLost(sFile, "cannot be created", line);
     CreateRollOverFile(sFile);
     TFileDescriptor fd = OpenNoFollow(sFile, O_APPEND);
     if (!fd.IsOpen())
-        throw EInOutError("I/O error " + std::to_string(errno) + " opening " + sFile + ": " +
-                          std::strerror(errno));
-    const bool ok = WriteAll(fd, DateTimeStamp() + sLine + "\n");
-    const int err = errno;
-    fd.Reset();
+        return LogLineLost(sFile, "cannot be opened", line);
+    const bool ok = WriteAll(fd, DateTimeStamp() + line + "\n") && fd.Close();
     if (!ok)
-        throw EInOutError("I/O error " + std::to_string(err) + " writing " + sFile + ": " +
-                          std::strerror(err));
+        LogLineLost(sFile, "cannot be written", line);
 }
 
 void WriteAppLogLine(const std::string& sLine) {
@@ -106,10 +111,19 @@ void WriteAppLogLine(const std::string& sLine) {
 }
 
 void WriteSysLogLine(const std::string& sLine) {
-    if (bDebugLogging)
-        WriteLogLine(sUserAppLogPath, "Debugging.log", sLine);
-    else
-        WriteLogLine(sSystemLogPath, sSystemLogFileName, sLine);
+    // The debug log lies in the user's folder and is written with the user's rights; the system log is the
+    // program's own.
+    try {
+        if (bDebugLogging) {
+            const TUserRights asUser;
+            WriteLogLine(sUserAppLogPath, "Debugging.log", sLine);
+        } else {
+            const TOwnRights own;
+            WriteLogLine(sSystemLogPath, sSystemLogFileName, sLine);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << ":" << DateTimeStamp() << StripLineBreaks(sLine) << std::endl;
+    }
 }
 
 void WriteTextLogLine(const std::string& sLine) {

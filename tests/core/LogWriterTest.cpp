@@ -75,19 +75,31 @@ TEST_F(LogWriterTest, CurrentFileThatCannotBeMovedKeepsItsLines) {
     EXPECT_EQ(text.find("Rollover"), std::string::npos);
 }
 
-TEST_F(LogWriterTest, FolderThatCannotBeCreatedDropsTheLine) {
+// A line that cannot reach its file goes to standard error, and the work that logs it goes on.
+TEST_F(LogWriterTest, LineThatCannotBeWrittenGoesToStandardError) {
     WriteFileText(state.temp.File("plainfile"), "x");
-    EXPECT_NO_THROW(WriteLogLine(state.temp.File("plainfile") + "/sub/", "test.log", "lost"));
-    EXPECT_FALSE(fs::exists(state.temp.File("plainfile") + "/sub"));
-}
-
-TEST_F(LogWriterTest, PlantedLinkIsNeverWrittenThrough) {
     fs::create_directories(folder);
     const std::string victim = state.temp.File("victim");
     WriteFileText(victim, "precious\n");
     fs::create_symlink(victim, file);
-    EXPECT_THROW(WriteLogLine(folder, "test.log", "attack"), EInOutError);
+    const struct {
+        std::string folder;
+        std::string line;
+    } cases[] = {{state.temp.File("plainfile") + "/sub/", "lost"}, {folder, "attack"}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(WriteLogLine(c.folder, "test.log", c.line));
+        EXPECT_TRUE(testing::internal::GetCapturedStderr().ends_with(" " + c.line + "\n")) << c.line;
+    }
+    EXPECT_FALSE(fs::exists(state.temp.File("plainfile") + "/sub"));
     EXPECT_EQ(ReadFileText(victim), "precious\n");
+}
+
+// Values in a line come from the database and from disks: none starts a line of its own.
+TEST_F(LogWriterTest, LineBreaksInALineAreRemoved) {
+    WriteLogLine(folder, "test.log", "machine \"a\r\n 2024-01-01 00:00:00.000 forged\" done");
+    EXPECT_EQ(WithoutLogHeaders(LogMessages(file)),
+              std::vector<std::string>{"machine \"a 2024-01-01 00:00:00.000 forged\" done"});
 }
 
 TEST_F(LogWriterTest, SysLogFollowsTheDebugFlag) {

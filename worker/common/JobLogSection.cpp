@@ -11,9 +11,28 @@ void WriteBanner() {
 
 } // namespace
 
-void OpenJobLogSection(const std::string& sTitle) {
+void OpenJobLogSection(TJobType eJobType) {
     WriteBanner();
-    WriteSysLogLine(sTitle);
+    WriteSysLogLine(JobSectionTitle(eJobType));
+}
+
+std::string JobSectionTitle(TJobType eJobType) {
+    switch (eJobType) {
+    case jtBackup:
+    case jtOnDemand:
+        return "Starting Backup Job";
+    case jtRestore:
+    case jtRestoreRunning:
+        return "Starting Restore Job";
+    case jtDelete:
+        return "Starting Delete Job";
+    case jtZip:
+        return "Starting Zip Job";
+    case jtUnZip:
+        return "Starting Unzip Job";
+    default:
+        return "Starting Job";
+    }
 }
 
 void CloseJobLogSection() {

@@ -2,15 +2,15 @@
 
 #include "db/BackupArchiveRecord.h"
 #include "types/JobWorker.h"
+#include "worker/common/ArchiveFolder.h"
 #include "worker/common/StepResult.h"
-
-#include <string>
+#include "worker/restore/RestoreFolder.h"
 
 // Copies one archived file back into the restore folder and tests the copy against its file row: it must
 // exist, have the recorded size and, when a digest was recorded, the same MD5 digest read back from the
 // copy. A ".vmx" row is read from its ".tvx" file and gets the restore suffix in its display name; a
-// "backupSnapshot/" row lands at the top of the restore folder. Both folders end in "/". Every outcome is
+// "backupSnapshot/" row lands at the top of the restore folder. The archived file is read and the copy
+// written and read back through the two folders' descriptors, never through a link. Every outcome is
 // written to the activity log.
-TStepResult RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder,
-                        const std::string& sRestoreFolder, const TBackupArchiveDetailRecord& row,
-                        const std::string& sRestoreSuffix);
+TStepResult RestoreFile(const TjobWorker& job, const TArchiveFolder& archive, const TRestoreFolder& folder,
+                        const TBackupArchiveDetailRecord& row);

@@ -51,15 +51,14 @@ struct TPassResult {
 
 // Every file of the machine's own folder; the snapshot's files wait for the second pass. An old hot
 // backup's memory file was copied while the machine wrote it, so its digest cannot match.
-void RestoreTopLevelFiles(const TjobWorker& job, const std::string& sArchiveFolder,
-                          const TRestoreFolder& folder, const TBackupArchiveDetailList& rows, bool bRepair,
+void RestoreTopLevelFiles(const TjobWorker& job, const TArchiveFolder& archive, const TRestoreFolder& folder, const TBackupArchiveDetailList& rows, bool bRepair,
                           TPassResult& result, bool& bSnapshotSeen) {
     for (const TBackupArchiveDetailRecord& row : rows) {
         if (IsSnapshotRow(row)) {
             bSnapshotSeen = true;
             continue;
         }
-        TStepResult file = RestoreFile(job, sArchiveFolder, folder.Path() + "/", row, folder.Suffix());
+        TStepResult file = RestoreFile(job, archive, folder, row);
         if (file == srFailed && bRepair && ExtensionLower(row) == ".vmem") {
             WriteSysLogLine("Restoring backup with broken vmsd file, ignoring md5sum error on memory backed "
                             "file as it is expected.");
@@ -70,8 +69,7 @@ void RestoreTopLevelFiles(const TjobWorker& job, const std::string& sArchiveFold
 }
 
 // The saved state and memory of the snapshot, then the configuration pointed at the state file.
-void RestoreRunningState(const TjobWorker& job, const std::string& sArchiveFolder,
-                         const TRestoreFolder& folder, const TBackupArchiveDetailList& rows,
+void RestoreRunningState(const TjobWorker& job, const TArchiveFolder& archive, const TRestoreFolder& folder, const TBackupArchiveDetailList& rows,
                          TPassResult& result) {
     std::string stateFile;
     for (const TBackupArchiveDetailRecord& row : rows) {
@@ -80,7 +78,7 @@ void RestoreRunningState(const TjobWorker& job, const std::string& sArchiveFolde
             continue;
         if (ext == ".vmsn" && IsSafeStoredFileName(row.FileName))
             stateFile = row.FileName;
-        result.Add(RestoreFile(job, sArchiveFolder, folder.Path() + "/", row, folder.Suffix()));
+        result.Add(RestoreFile(job, archive, folder, row));
     }
     if (!stateFile.empty())
         RewriteVmxCheckPointFile(folder.Path() + "/", job.sVmx, stateFile);
@@ -130,7 +128,8 @@ TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder) {
         WriteSysLogLine("Restoring backup with broken vmsd file, will have to patch that.");
     TAppDB::updateCurrentJob(true, job.ArchiveID, job.sVmx, job.JobType);
     TAppDB::BackupArchiveZeroRunningTotals(job);
-    const std::string archiveFolder = IncludeTrailingPathDelimiter(archive.TargetPath);
+    // Read by descriptor from here on, whatever is put in the folder's place.
+    const TArchiveFolder archiveFolder(archive.TargetPath);
 
     TPassResult result;
     bool snapshotSeen = false;
@@ -140,7 +139,6 @@ TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder) {
     // A running-state restore of an archive without snapshot files is a plain restore.
     if (snapshotSeen && job.JobType == jtRestoreRunning)
         RestoreRunningState(job, archiveFolder, folder, rows, result);
-    folder.HandOver();
 
     if (result.bFailed)
         return Failure("Restore failed tests");
@@ -154,7 +152,7 @@ TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder) {
 } // namespace
 
 void ProcessRestoreJob(const TjobWorker& job) {
-    OpenJobLogSection("Starting Restore Job");
+    OpenJobLogSection(job.JobType);
     UpdateJobStatusStart(job);
     TRestoreFolder folder;
     const TRestoreEnd end = RestoreArchive(job, folder);

@@ -8,8 +8,26 @@
 #include "worker/common/JobAbort.h"
 #include "worker/restore/RestoreJob.h"
 #include "worker/run/JobPickup.h"
+#include "worker/run/StoredUserCheck.h"
 
 namespace {
+
+// Whether the pickup handed out a job that does anything (a backup without a machine does nothing).
+bool IsJob(const TjobWorker& job) {
+    switch (job.JobType) {
+    case jtBackup:
+    case jtOnDemand:
+        return !job.sVmx.empty();
+    case jtRestore:
+    case jtRestoreRunning:
+    case jtDelete:
+    case jtZip:
+    case jtUnZip:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void DispatchJob(const TjobWorker& job) {
     switch (job.JobType) {
@@ -43,7 +61,11 @@ void ProcessJobs(int iCycle, TDateTime now) {
         TAppDB::CalculateJobQueue(now);
     const TjobWorker job = CheckIfNewJob(enabled, now);
     try {
-        DispatchJob(job);
+        const std::optional<std::string> refusal = IsJob(job) ? StoredUserRefusal() : std::nullopt;
+        if (refusal)
+            RefuseJob(job, *refusal);
+        else
+            DispatchJob(job);
     } catch (const EJobAborted&) {
         throw;
     } catch (const std::exception& e) {
