@@ -35,8 +35,8 @@ bool CreateWithFirstLine(const std::string& sFile, const char* sFirstLine) {
 // A line that does not reach its file goes to standard error instead; the work that logs it goes on.
 void LogLineLost(const std::string& sFile, const char* sWhy, const std::string& sLine) {
     const int err = errno;
-    std::cerr << "Log " << sFile << " " << sWhy << " (" << std::strerror(err) << "):" << DateTimeStamp() << sLine
-              << std::endl;
+    std::cerr << "Log " << sFile << " " << sWhy << " (" << std::strerror(err) << "):" << DateTimeStamp()
+              << sLine << std::endl;
 }
 
 } // namespace

@@ -53,7 +53,8 @@ std::vector<gid_t> GroupsOf(const char* sName, gid_t gid) {
     std::vector<gid_t> groups(static_cast<size_t>(count));
     while (true) {
 #ifdef __APPLE__
-        const int rc = ::getgrouplist(sName, static_cast<int>(gid), reinterpret_cast<int*>(groups.data()), &count);
+        const int rc =
+            ::getgrouplist(sName, static_cast<int>(gid), reinterpret_cast<int*>(groups.data()), &count);
 #else
         const int rc = ::getgrouplist(sName, gid, groups.data(), &count);
 #endif

@@ -168,8 +168,8 @@ int BecomeUserForGood(const TUserIdentity& user) noexcept {
         return errno;
     return 0;
 #else
-    if (::setgroups(static_cast<int>(user.groups.size()), user.groups.data()) != 0 || ::setgid(user.gid) != 0 ||
-        ::setuid(user.uid) != 0)
+    if (::setgroups(static_cast<int>(user.groups.size()), user.groups.data()) != 0 ||
+        ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
         return errno;
     return 0;
 #endif

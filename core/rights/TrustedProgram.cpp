@@ -60,7 +60,8 @@ std::string LinkTarget(const TFileDescriptor& folder, const TFileDescriptor& lin
     (void)link;
     const ssize_t n = ::readlinkat(folder.Get(), sName.c_str(), buf, sizeof buf);
 #endif
-    return n > 0 && static_cast<size_t>(n) < sizeof buf ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    return n > 0 && static_cast<size_t>(n) < sizeof buf ? std::string(buf, static_cast<size_t>(n))
+                                                        : std::string();
 }
 
 // Whether a folder on the path may hold what follows in it.

@@ -66,7 +66,7 @@ TFileDescriptor OpenCheckedProgram(const std::string& sProgram, std::string& sRe
 
 // Everything the child needs, made before the fork: the child only makes async-signal-safe calls.
 struct TChildPlan {
-    int program = -1;               // the checked program, or -1 to start it by its path
+    int program = -1; // the checked program, or -1 to start it by its path
     const char* path = nullptr;
     char* const* argv = nullptr;
     char* const* envp = nullptr;

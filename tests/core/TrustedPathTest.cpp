@@ -15,8 +15,8 @@ using fs::perms;
 
 namespace {
 
-const perms cSafe = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                    perms::others_exec;
+const perms cSafe =
+    perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
 
 class TrustedPathTest : public ::testing::Test {
 protected:

@@ -104,7 +104,8 @@ TEST(ZipListingTest, MembersOfARealZip) {
     ASSERT_EQ(TShell::RunTask("/usr/bin/zip", dir.Path(), {"-q", "-r", "./t [1].zip", "."}, out), 0);
     // Stored as links (-y): what unzip would make a link is listed apart from the files.
     fs::create_symlink("/etc", dir.File("link"));
-    ASSERT_EQ(TShell::RunTask("/usr/bin/zip", dir.Path(), {"-q", "-y", "./links.zip", "link", "a b.vmdk"}, out), 0);
+    ASSERT_EQ(
+        TShell::RunTask("/usr/bin/zip", dir.Path(), {"-q", "-y", "./links.zip", "link", "a b.vmdk"}, out), 0);
     sUnzipPath = "/usr/bin/unzip";
     const std::optional<TZipListing> listing = ListZipMembers(dir.Path(), "t [1].zip");
     ASSERT_TRUE(listing);

@@ -32,7 +32,8 @@ bool PackableFile(const TjobWorker& job, const TArchiveFolder& folder, const std
         return true;
     case ekMissing:
         WriteSysLogLine("Error - file not found " + folder.Path() + sName);
-        TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail, sName + " not found, nothing is compressed.");
+        TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
+                         sName + " not found, nothing is compressed.");
         return false;
     default:
         WriteSysLogLine("Error: " + folder.Path() + sName + " is not a regular file, nothing is compressed.");

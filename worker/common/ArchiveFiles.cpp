@@ -58,7 +58,8 @@ bool ArchiveRowsAreSafe(const TArchiveFolder& folder, const TBackupArchiveDetail
     const TEntryKind snapshots = folder.Kind(cSnapshotFolder);
     if (!usesSnapshotFolder || snapshots == ekMissing || snapshots == ekFolder)
         return true;
-    WriteSysLogLine("Error: " + folder.Path() + cSnapshotFolder + " is not a folder, the archive is left as it is.");
+    WriteSysLogLine("Error: " + folder.Path() + cSnapshotFolder +
+                    " is not a folder, the archive is left as it is.");
     return false;
 }
 

@@ -114,8 +114,8 @@ TFileDescriptor TArchiveFolder::OpenRegularFile(const std::string& sName, struct
         return {};
     TFileDescriptor fd;
     int raw;
-    while ((raw = ::openat(place.folder, place.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) <
-               0 &&
+    while ((raw = ::openat(place.folder, place.leaf.c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) < 0 &&
            errno == EINTR) {
     }
     fd.Reset(raw);
@@ -143,7 +143,8 @@ void TArchiveFolder::RemoveTree(const std::string& sName) const {
 bool TArchiveFolder::RemoveFolder() const {
     if (!m_fd.IsOpen())
         return m_bMissing;
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     // Only the folder held: another one put in its place since is not this job's to remove.
     if (::fstat(m_fd.Get(), &held) != 0 || !StatAt(m_parent.Get(), m_name, named) ||
         held.st_dev != named.st_dev || held.st_ino != named.st_ino)

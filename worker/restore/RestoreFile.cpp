@@ -59,13 +59,14 @@ TStepResult RestoreFile(const TjobWorker& job, const TArchiveFolder& archive, co
         return srFailed;
     }
     WriteSysLogLine("Restoring file: " + source);
-    TAppDB::UpdateBackupArchiveProcessingFile(job.ArchiveID, fileName, static_cast<uint64_t>(sourceStat.st_size),
-                                              false);
+    TAppDB::UpdateBackupArchiveProcessingFile(job.ArchiveID, fileName,
+                                              static_cast<uint64_t>(sourceStat.st_size), false);
     // Snapshot files land at the top of the bundle; the configuration file under its ".vmx" name.
     const std::string name = ExtractFileName(fileName);
     const std::string restored = folder.Path() + "/" + name;
     TStepResult result = srDone;
-    TFileDescriptor output = OpenFileAt(folder.Descriptor(), name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    TFileDescriptor output =
+        OpenFileAt(folder.Descriptor(), name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     TCopyOutcome copy;
     if (output.IsOpen())
         copy = CopyOpenFileWithDigest(input.Get(), sourceStat, std::move(output), restored);

@@ -51,8 +51,9 @@ struct TPassResult {
 
 // Every file of the machine's own folder; the snapshot's files wait for the second pass. An old hot
 // backup's memory file was copied while the machine wrote it, so its digest cannot match.
-void RestoreTopLevelFiles(const TjobWorker& job, const TArchiveFolder& archive, const TRestoreFolder& folder, const TBackupArchiveDetailList& rows, bool bRepair,
-                          TPassResult& result, bool& bSnapshotSeen) {
+void RestoreTopLevelFiles(const TjobWorker& job, const TArchiveFolder& archive, const TRestoreFolder& folder,
+                          const TBackupArchiveDetailList& rows, bool bRepair, TPassResult& result,
+                          bool& bSnapshotSeen) {
     for (const TBackupArchiveDetailRecord& row : rows) {
         if (IsSnapshotRow(row)) {
             bSnapshotSeen = true;
@@ -69,8 +70,8 @@ void RestoreTopLevelFiles(const TjobWorker& job, const TArchiveFolder& archive, 
 }
 
 // The saved state and memory of the snapshot, then the configuration pointed at the state file.
-void RestoreRunningState(const TjobWorker& job, const TArchiveFolder& archive, const TRestoreFolder& folder, const TBackupArchiveDetailList& rows,
-                         TPassResult& result) {
+void RestoreRunningState(const TjobWorker& job, const TArchiveFolder& archive, const TRestoreFolder& folder,
+                         const TBackupArchiveDetailList& rows, TPassResult& result) {
     std::string stateFile;
     for (const TBackupArchiveDetailRecord& row : rows) {
         const std::string ext = ExtensionLower(row);

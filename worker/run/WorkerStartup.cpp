@@ -91,7 +91,8 @@ void OpenSQLDatabase() {
     // The database's rows say what root does in the user's places: it must be the folder owner's own file.
     std::string reason;
     if (!TActingUser::OwnsRegularFile(sPath, reason)) {
-        WriteSysLogLine("Error: Database does not belong to the owner of its folder, stopping tolvaneWorker.");
+        WriteSysLogLine(
+            "Error: Database does not belong to the owner of its folder, stopping tolvaneWorker.");
         WriteSysLogLine(reason);
         Halt();
     }

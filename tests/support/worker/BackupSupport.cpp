@@ -33,8 +33,8 @@ TBackupFixtureState::TBackupFixtureState(const TSampleMachine& vm)
     TAppDB::setDefaultTarget(sVolume);
 }
 
-TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs,
-                                            std::optional<TDateTime> clock) const {
+TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock,
+                                            const std::vector<std::string>& extraArgs) const {
     std::map<std::string, std::string> env = {{"TOLVANE_ROOT", db.sandbox.SystemRoot()},
                                               {"TOLVANE_FAKE_VMRUN_STATE", ""},
                                               {"TOLVANE_TEST_CYCLES", std::to_string(iCycles)},
@@ -42,9 +42,10 @@ TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs,
                                               {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}};
     if (clock)
         env["TOLVANE_TEST_CLOCK"] = DateTimeToISO(*clock);
-    return RunChild(BuiltProgramPath("tolvaneWorker"),
-                    {"usrapppath=" + db.sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
-                    env);
+    std::vector<std::string> args = {"usrapppath=" + db.sandbox.UserAppSupportPath(),
+                                     "libpath=" + BuiltBundleLibraryPath()};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    return RunChild(BuiltProgramPath("tolvaneWorker"), args, env);
 }
 
 void TBackupFixtureState::QueueOnDemandBackup() const {

@@ -26,9 +26,10 @@ public:
     std::string sVolume;
 
     // The worker with its cycles shortened; the job under test must be queued first. With a clock, its
-    // cycles take that time for deciding what is due.
+    // cycles take that time for deciding what is due; extraArgs follow the two folders ("DEBUG").
     TChildResult RunWorker(int iCycles = 3, int iCyclePauseMs = 10,
-                           std::optional<TDateTime> clock = std::nullopt) const;
+                           std::optional<TDateTime> clock = std::nullopt,
+                           const std::vector<std::string>& extraArgs = {}) const;
     // Adds an on-demand backup of the machine, due now.
     void QueueOnDemandBackup() const;
 
