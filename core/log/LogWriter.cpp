@@ -92,6 +92,9 @@ void CreateRollOverFile(const std::string& sFile) {
 }
 
 void WriteLogLine(const std::string& sFolder, const std::string& sFileName, const std::string& sLine) {
+    // A program that set up no log (a benchmark, a tool of the tests) keeps none.
+    if (sFolder.empty())
+        return;
     // Values in a line come from the database, files and disks: none may start a line of its own.
     const std::string line = StripLineBreaks(sLine);
     const std::string sFile = sFolder + sFileName;

@@ -145,6 +145,15 @@ std::optional<TTestAccount> UnprivilegedAccount() {
     const struct passwd* pw = ::getpwnam("nobody");
     if (::geteuid() != 0 || !pw || pw->pw_uid == 0)
         return std::nullopt;
+    // The account must reach the temporary folders the tests make for it.
+    const char* tmp = std::getenv("TMPDIR");
+    for (std::filesystem::path folder = tmp && *tmp ? tmp : "/tmp";; folder = folder.parent_path()) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+            return std::nullopt;
+        if (folder == folder.parent_path())
+            break;
+    }
     return TTestAccount{pw->pw_uid, pw->pw_gid, pw->pw_name};
 }
 

@@ -3,6 +3,7 @@
 #include "db/AppDBSystem.h"
 #include "log/LogWriter.h"
 #include "rights/ActingUser.h"
+#include "util/StringUtil.h"
 #include "worker/common/JobLogSection.h"
 #include "worker/common/JobStatusTrail.h"
 
@@ -13,8 +14,8 @@ std::optional<std::string> StoredUserRefusal() {
     const TUserIdentity& owner = TActingUser::User();
     if (stored.empty() || stored == owner.sName)
         return std::nullopt;
-    return "Refused: the database names the user " + stored + ", but its folder belongs to " +
-           TActingUser::ShownName(owner) + ".";
+    return "Refused: the database names the user " + StripLineBreaks(stored) +
+           ", but its folder belongs to " + TActingUser::ShownName(owner) + ".";
 }
 
 void RefuseJob(const TjobWorker& job, const std::string& sReason) {
