@@ -130,7 +130,8 @@ const TUserIdentity& ProcessIdentity() {
 
 bool IsProcessUser() {
     const TActingState& state = State();
-    return !state.bIdentified || state.user.uid == state.process.uid;
+    // Only root can take another user's rights; any other process works with its own, which are no more.
+    return !state.bIdentified || state.user.uid == state.process.uid || state.process.uid != 0;
 }
 
 std::string ShownName(const TUserIdentity& user) {

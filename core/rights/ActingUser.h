@@ -28,7 +28,8 @@ bool IsIdentified();
 const TUserIdentity& User();
 // The process's own identity, as it was when the acting user was identified.
 const TUserIdentity& ProcessIdentity();
-// True when taking the acting user's rights changes nothing: no user identified, or the process's own.
+// True when taking the acting user's rights changes nothing: no user identified, the process's own, or a
+// process that is not root (it cannot take another user's rights and works with its own).
 bool IsProcessUser();
 // The user's name as log lines and messages show it: the account name, else "uid N".
 std::string ShownName(const TUserIdentity& user);

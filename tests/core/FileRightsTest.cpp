@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -115,6 +116,27 @@ TEST_F(FileRightsTest, FolderThatCannotBeOpenedLeavesTheProcessActingAsNobody) {
         const TUserRights asUser;
         EXPECT_FALSE(CanRead(rootOnly));
     }
+}
+
+// A worker that an ordinary user runs serves a folder of someone else's with its own rights: it cannot
+// take another user's, and needs none.
+TEST_F(FileRightsTest, ProcessThatIsNotRootKeepsItsOwnRights) {
+    const std::string rootsFolder = state.temp.File("roots");
+    fs::create_directories(rootsFolder);
+    WriteFileText(userFolder + "/theirs.txt", "x");
+    TForkedChild child([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(account->gid) != 0 || ::setuid(account->uid) != 0)
+            return false;
+        std::string reason;
+        if (!TActingUser::Identify(rootsFolder, reason) || TActingUser::User().uid != 0)
+            return false;
+        const TUserRights asUser;
+        std::string out;
+        TShell::RunScript("/usr/bin/id", {"-u"}, out);
+        return TActingUser::IsProcessUser() && CanRead(userFolder + "/theirs.txt") &&
+               out == std::to_string(account->uid) + "\n";
+    });
+    EXPECT_EQ(child.Wait(), 0);
 }
 
 } // namespace
