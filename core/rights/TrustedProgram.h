@@ -16,6 +16,6 @@
 [[nodiscard]] TFileDescriptor OpenTrustedProgram(const std::string& sPath, std::string& sReason);
 
 // From now on every program this process starts is checked so at each start and started from the checked
-// descriptor (the root worker and the uninstaller).
+// descriptor (the root worker).
 void RequireTrustedPrograms(bool bRequired = true);
 bool TrustedProgramsRequired();
