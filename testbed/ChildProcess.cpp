@@ -2,8 +2,14 @@
 
 #include "shell/ChildProcess.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
+
 TChildResult RunChild(const std::string& sProgram, const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& env) {
+                      const std::map<std::string, std::string>& env, int iTimeoutSeconds) {
     TSpawnRequest request;
     request.sProgram = sProgram;
     request.args = args;
@@ -15,8 +21,30 @@ TChildResult RunChild(const std::string& sProgram, const std::vector<std::string
         result.sOutput = "cannot start " + sProgram;
         return result;
     }
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool timedOut = false;
+    // The output ends when the program does; a watch kills a program that outlives its time.
+    std::thread watch([&] {
+        if (iTimeoutSeconds <= 0)
+            return;
+        std::unique_lock lock(mutex);
+        if (!ended.wait_for(lock, std::chrono::seconds(iTimeoutSeconds), [&] { return done; })) {
+            timedOut = true;
+            ::kill(child.Pid(), SIGKILL);
+        }
+    });
     result.sOutput = child.ReadOutputToEnd();
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    ended.notify_all();
+    watch.join();
     const int status = child.Wait();
     result.iExitCode = child.EndedBySignal() ? -1 : status;
+    if (timedOut)
+        result.sOutput += "\nkilled after " + std::to_string(iTimeoutSeconds) + " s\n";
     return result;
 }

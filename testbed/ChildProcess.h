@@ -11,5 +11,7 @@ struct TChildResult {
     std::string sOutput;
 };
 
+// With iTimeoutSeconds above 0, a program still running after that long is killed (exit code -1) and the
+// output ends with a line saying so.
 TChildResult RunChild(const std::string& sProgram, const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& env = {});
+                      const std::map<std::string, std::string>& env = {}, int iTimeoutSeconds = 0);

@@ -2,6 +2,7 @@
 
 #include "copy/Md5Digest.h"
 #include "util/FileDescriptor.h"
+#include "util/NoFollow.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -184,14 +185,33 @@ std::string KeepAttributes(int dst, const struct stat& st) {
     return {};
 }
 
+// A file on a disk that others may write to: a pipe or device in its place must neither block the open nor
+// be written, and a regular file there is emptied only once it is known to be one.
+std::string PrepareDestination(int dst, const std::string& sDestination) {
+    struct stat st {};
+    if (::fstat(dst, &st) != 0)
+        return ErrnoText("cannot inspect " + sDestination, errno);
+    if (!S_ISREG(st.st_mode))
+        return sDestination + " is not a regular file";
+    if (::ftruncate(dst, 0) != 0)
+        return ErrnoText("cannot empty " + sDestination, errno);
+    return {};
+}
+
+bool SameState(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
 } // namespace
 
 TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& sDestination,
                                 const TFileIoSeam* pSeam) {
     TCopyOutcome failed;
-    const TFileDescriptor src = OpenFile(sSource, O_RDONLY | O_NOFOLLOW);
+    // Without blocking: a pipe in the source's place opens at once and is refused below.
     struct stat st {};
-    if (!src.IsOpen() || ::fstat(src.Get(), &st) != 0) {
+    const TFileDescriptor src = OpenNoFollow(sSource, O_RDONLY, st);
+    if (!src.IsOpen()) {
         failed.sError = ErrnoText("cannot open " + sSource, errno);
         return failed;
     }
@@ -199,7 +219,8 @@ TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& s
         failed.sError = sSource + " is not a regular file";
         return failed;
     }
-    TFileDescriptor dst = OpenFile(sDestination, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    struct stat existing {};
+    TFileDescriptor dst = OpenNoFollow(sDestination, O_WRONLY | O_CREAT, existing, 0600);
     if (!dst.IsOpen()) {
         failed.sError = ErrnoText("cannot create " + sDestination, errno);
         return failed;
@@ -214,8 +235,14 @@ TCopyOutcome CopyOpenFileWithDigest(int iSource, const struct stat& source, TFil
         pSeam && pSeam->read ? pSeam->read : [](int fd, void* b, size_t n) { return ::read(fd, b, n); };
     seam.write = pSeam && pSeam->write ? pSeam->write
                                        : [](int fd, const void* b, size_t n) { return ::write(fd, b, n); };
+    TCopyOutcome failed;
+    failed.sError = PrepareDestination(destination.Get(), sDestination);
+    if (!failed.sError.empty())
+        return failed;
     ::posix_fadvise(iSource, 0, 0, POSIX_FADV_SEQUENTIAL);
     TCopyOutcome out = TPipeline(iSource, destination.Get(), seam).Run();
+    struct stat after {};
+    out.bSourceChanged = ::fstat(iSource, &after) != 0 || !SameState(source, after);
     if (!out.bOK)
         return out;
     if (std::string err = KeepAttributes(destination.Get(), source); !err.empty()) {

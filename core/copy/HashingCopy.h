@@ -25,14 +25,18 @@ struct [[nodiscard]] TCopyOutcome {
     std::string sDigest; // of the bytes copied
     uint64_t iBytes = 0; // bytes copied
     std::string sError;  // why the copy failed
+    // The source's size or modification time after the copy differ from before: something wrote to it
+    // while it was read, so the copy may match neither its old nor its new contents.
+    bool bSourceChanged = false;
 };
 
-// sDestination is the full path of the copy; an existing file there is replaced, a link there is refused.
-// The source must be a regular file: a link is not followed.
+// sDestination is the full path of the copy; an existing regular file there is overwritten, anything else
+// there (a link, a pipe, a folder) is refused. The source must be a regular file: a link is not followed,
+// and neither opening fails to return at once.
 TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& sDestination,
                                 const TFileIoSeam* pSeam = nullptr);
 // The same between files opened already (by walks through folder descriptors): iSource is a regular file
-// whose fstat gave source, destination an empty file opened for writing, closed here; sDestination names
-// it in error texts.
+// whose fstat gave source, destination whatever was opened for writing at the copy's name (refused unless
+// it is a regular file, then emptied), closed here; sDestination names it in error texts.
 TCopyOutcome CopyOpenFileWithDigest(int iSource, const struct stat& source, TFileDescriptor destination,
                                     const std::string& sDestination, const TFileIoSeam* pSeam = nullptr);

@@ -1,11 +1,12 @@
 #include "copy/Md5Digest.h"
 
-#include "util/FileDescriptor.h"
+#include "util/NoFollow.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -41,8 +42,10 @@ std::string TMd5Digest::HexDigest() {
 }
 
 std::string Md5OfFile(const std::string& sPath) {
-    const TFileDescriptor fd = OpenFile(sPath, O_RDONLY);
-    return fd.IsOpen() ? Md5OfOpenFile(fd.Get()) : std::string();
+    // A pipe or a link in the file's place gives no digest rather than a blocked or redirected read.
+    struct stat st {};
+    const TFileDescriptor fd = OpenNoFollow(sPath, O_RDONLY, st);
+    return fd.IsOpen() && S_ISREG(st.st_mode) ? Md5OfOpenFile(fd.Get()) : std::string();
 }
 
 std::string Md5OfOpenFile(int fd) {

@@ -58,7 +58,7 @@ sqlite3* Connection() {
     if (rc != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
-        throw EDatabaseError("Unable to open database " + DatabasePath() + ": " + msg);
+        throw EDatabaseError("Unable to open database " + DatabasePath() + ": " + msg, rc);
     }
     sqlite3_busy_timeout(db, cBusyTimeoutMs);
     Db() = db;

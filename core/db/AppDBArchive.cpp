@@ -8,6 +8,7 @@
 #include "util/Formatting.h"
 #include "util/StringUtil.h"
 
+#include <limits>
 #include <sqlite3.h>
 
 namespace TAppDB {
@@ -94,7 +95,16 @@ int AddBackupArchive(const std::string& sVmx, int ScheduleID, TBackupStatus eSta
         .Bind(9, std::to_string(iTotalSize))
         .Execute();
     // The row this connection just inserted, whatever the other program appends meanwhile.
-    const int id = static_cast<int>(sqlite3_last_insert_rowid(Connection()));
+    const int64_t rowid = sqlite3_last_insert_rowid(Connection());
+    if (rowid > std::numeric_limits<int>::max()) {
+        // Beyond the range of an identifier it would wrap and name another archive: the row goes again.
+        TSqlStatement undo(Connection(), "DELETE FROM \"BackupArchive\" WHERE \"ID\" = ?1");
+        undo.Bind(1, rowid).Execute();
+        WriteTextLogLine("The new archive's ID " + std::to_string(rowid) +
+                         " is out of range, the archive is not recorded in AddBackupArchive");
+        return -1;
+    }
+    const int id = static_cast<int>(rowid);
     WriteTextLogLine("New Summary ID = " + Id(id) + " in AddBackupArchive");
     return id;
 }
@@ -145,6 +155,14 @@ void AddFileToArchiveDetails(int ArchiveID, int ID, const std::string& sFileName
         .Bind(4, std::to_string(iFileSize))
         .Bind(5, Hash)
         .Execute();
+}
+
+void UpdateArchiveDetailsDigest(int ArchiveID, int ID, uint64_t iFileSize, const std::string& Hash) {
+    TSqlStatement q(Connection(), "UPDATE \"BackupArchiveDetails\" SET \"FileSize\" = ?3, \"HashType\" = 1, "
+                                  "\"Hash\" = ?4 WHERE \"BackupArchiveID\" = ?1 AND \"ID\" = ?2");
+    q.Bind(1, ArchiveID).Bind(2, ID).Bind(3, std::to_string(iFileSize)).Bind(4, Hash);
+    UpdateArchiveRow(q, "Unable to find details line " + Id(ArchiveID) + "," + Id(ID) +
+                            " in UpdateArchiveDetailsDigest");
 }
 
 int UpdateBackupArchiveProcessingFile(int ArchiveID, const std::string& ProcessingFile, uint64_t iFileSize,
@@ -247,6 +265,22 @@ void updateBackupArchiveCompressState(int ArchiveID, const std::string& sZipFile
         .Bind(3, sZipFileName)
         .Bind(4, std::to_string(iCompressedSize));
     UpdateArchiveRow(q, ArchiveMissing(ArchiveID, "updateBackupArchiveCompressState"));
+}
+
+std::vector<int> UnfinishedArchiveIDs() {
+    TSqlStatement q(Connection(), "SELECT \"ID\" FROM \"BackupArchive\" WHERE \"Status\" IN (?1, ?2) AND "
+                                  "\"Deleted\" = 'N' ORDER BY \"ID\"");
+    q.Bind(1, bsRunning).Bind(2, bsProcessing);
+    std::vector<int> ids;
+    while (q.Step()) {
+        const int64_t id = q.Int(0);
+        if (id > 0 && id <= std::numeric_limits<int>::max())
+            ids.push_back(static_cast<int>(id));
+        else
+            WriteTextLogLine("The archive ID " + std::to_string(id) +
+                             " is out of range in UnfinishedArchiveIDs");
+    }
+    return ids;
 }
 
 int findArchiveIDforRotation(const std::string& sTargetPath) {

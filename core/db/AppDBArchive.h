@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The archive rows and their file rows, with the running counters the desktop application follows. A
 // missing row never raises: the operation logs one line and answers -1, 0, empty or a record with ID -1.
@@ -22,6 +23,8 @@ void UpdateBackupArchiveTotalSize(int ArchiveID, uint64_t iTotalSize);
 void BackupArchiveZeroRunningTotals(const TjobWorker& job);
 void AddFileToArchiveDetails(int ArchiveID, int ID, const std::string& sFileName, uint64_t iFileSize,
                              const std::string& Hash);
+// The size and MD5 digest of a file row's file once its copy is whole; until then the row has none.
+void UpdateArchiveDetailsDigest(int ArchiveID, int ID, uint64_t iFileSize, const std::string& Hash);
 int UpdateBackupArchiveProcessingFile(int ArchiveID, const std::string& ProcessingFile, uint64_t iFileSize,
                                       bool bIncrement);
 void IncrementBackupArchiveProcessedSize(int ArchiveID);
@@ -31,6 +34,8 @@ void updateBackupArchiveComments(int ArchiveID, const std::string& Comments);
 void updateBackupArchiveCompressState(int ArchiveID, const std::string& sZipFileName, bool bCompressed,
                                       uint64_t iCompressedSize);
 int findArchiveIDforRotation(const std::string& sTargetPath);
+// The archives, not deleted, that a job still marks as being made or worked on (status 3 or 4).
+std::vector<int> UnfinishedArchiveIDs();
 int findArchiveIDforVMIDandStartTime(int VMID, TDateTime startDate);
 std::string ShortVmxFromTvx(const std::string& sTvxFileName);
 std::string ShortTvxFromVmx(const std::string& sVmxFileName);

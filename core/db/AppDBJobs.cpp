@@ -23,6 +23,26 @@ void UpdateJobRow(int JobID, int ScheduleID, const char* sAssignments, const cha
         LogJob(JobID, ScheduleID, sEnding);
 }
 
+// The columns in the order JobRecordOf reads them.
+const char* const cJobSelect = "SELECT \"ID\", \"ScheduleID\", \"VMID\", \"Rotation\", \"Scheduled\", "
+                               "\"ScheduledRan\", \"lastRun\", \"lastRunStatus\", \"lastRunFinished\", "
+                               "\"Deleted\" FROM \"Jobs\" ";
+
+TVMJobRecord JobRecordOf(const TSqlStatement& q) {
+    TVMJobRecord rec;
+    rec.JobID = static_cast<int>(q.Int(0));
+    rec.ScheduleID = static_cast<int>(q.Int(1));
+    rec.VMID = static_cast<int>(q.Int(2));
+    rec.Rotation = static_cast<int>(q.Int(3));
+    rec.Scheduled = q.Text(4);
+    rec.ScheduledRan = TAppDB::FlagIsSet(q.Text(5));
+    rec.lastRun = q.Text(6);
+    rec.lastRunStatus = static_cast<int>(q.Int(7));
+    rec.lastRunFinished = q.Text(8);
+    rec.Deleted = TAppDB::FlagIsSet(q.Text(9));
+    return rec;
+}
+
 } // namespace
 
 namespace TAppDB {
@@ -66,26 +86,21 @@ void UpdateVMJobBackupEnds(int JobID, int ScheduleID, TDateTime dtLastRunFinishe
 }
 
 TVMJobRecord VMJobRecordForJobSchedule(int JobID, int ScheduleID) {
-    TSqlStatement q(Connection(), "SELECT \"ID\", \"ScheduleID\", \"VMID\", \"Rotation\", \"Scheduled\", "
-                                  "\"ScheduledRan\", \"lastRun\", \"lastRunStatus\", \"lastRunFinished\", "
-                                  "\"Deleted\" FROM \"Jobs\" WHERE \"ID\" = ?1 AND \"ScheduleID\" = ?2");
+    TSqlStatement q(Connection(),
+                    (std::string(cJobSelect) + "WHERE \"ID\" = ?1 AND \"ScheduleID\" = ?2").c_str());
     q.Bind(1, JobID).Bind(2, ScheduleID);
-    TVMJobRecord rec;
     if (!q.Step()) {
         LogJob(JobID, ScheduleID, " is not found in our database, VMJobRecordForJobSchedule.");
-        return rec;
+        return {};
     }
-    rec.JobID = static_cast<int>(q.Int(0));
-    rec.ScheduleID = static_cast<int>(q.Int(1));
-    rec.VMID = static_cast<int>(q.Int(2));
-    rec.Rotation = static_cast<int>(q.Int(3));
-    rec.Scheduled = q.Text(4);
-    rec.ScheduledRan = FlagIsSet(q.Text(5));
-    rec.lastRun = q.Text(6);
-    rec.lastRunStatus = static_cast<int>(q.Int(7));
-    rec.lastRunFinished = q.Text(8);
-    rec.Deleted = FlagIsSet(q.Text(9));
-    return rec;
+    return JobRecordOf(q);
+}
+
+int JobIDForMachineSchedule(int VMID, int ScheduleID) {
+    TSqlStatement q(Connection(), "SELECT \"ID\" FROM \"Jobs\" WHERE \"VMID\" = ?1 AND \"ScheduleID\" = ?2 "
+                                  "ORDER BY \"Deleted\" = 'N' DESC, \"ID\" DESC LIMIT 1");
+    q.Bind(1, VMID).Bind(2, ScheduleID);
+    return q.Step() ? static_cast<int>(q.Int(0)) : -1;
 }
 
 void markVMJobDeleted(int JobID, int ScheduleID) {

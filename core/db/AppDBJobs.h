@@ -19,6 +19,8 @@ void UpdateVMJobBackupEnds(int JobID, int ScheduleID, TDateTime dtLastRunFinishe
 // The row, deleted or not; ids -1 and a log line when there is none.
 TVMJobRecord VMJobRecordForJobSchedule(int JobID, int ScheduleID);
 void markVMJobDeleted(int JobID, int ScheduleID);
+// The job number of the machine's row for the schedule (one not marked deleted first), -1 when none.
+int JobIDForMachineSchedule(int VMID, int ScheduleID);
 // The highest job number that has a row, 0 without rows; new numbers stay above it.
 int HighestJobID();
 

@@ -3,6 +3,8 @@
 #include "db/AppDB.h"
 #include "db/SystemRow.h"
 
+#include <limits>
+
 namespace {
 
 void SetCounter(const char* sAssignment, int ID) {
@@ -64,7 +66,12 @@ TJobStatus readCurrentJob() {
     if (!q.Step())
         return status;
     status.JobActive = FlagIsSet(q.Text(0));
-    status.JobArchiveID = static_cast<int>(q.Int(1));
+    // A number beyond the range of an identifier would wrap and name another archive.
+    const int64_t archiveID = q.Int(1);
+    status.JobArchiveID =
+        archiveID >= std::numeric_limits<int>::min() && archiveID <= std::numeric_limits<int>::max()
+            ? static_cast<int>(archiveID)
+            : -1;
     status.JobVmx = q.Text(2);
     status.JobStartTime = q.Text(3);
     status.JobType = static_cast<TJobType>(q.Int(4));

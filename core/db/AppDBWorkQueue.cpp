@@ -5,21 +5,50 @@
 #include "log/LogWriter.h"
 #include "util/StringUtil.h"
 
+#include <limits>
+
 namespace {
 
 // Rows dated on or before this moment are never due.
 const TDateTime cEarliestDue = EncodeDate(1999, 9, 9);
-// The time a row of job type 0 is given, so that it is never due.
-const TDateTime cUndefinedJobTime = EncodeDate(1900, 1, 1);
 
-// The columns in the order WQRecordToStruct reads them.
+// The columns in the order the readers below take them.
 const char* const cWorkQueueSelect =
     "SELECT \"ID\", \"DateTime\", \"JobType\", \"VMID\", \"JobID\", \"ScheduleID\", "
     "\"ArchiveID\", \"TargetPath\" FROM \"WorkQueue\" ";
+// The numbers of a row besides its own identifier, by column index, each held in an int field.
+const struct {
+    int iColumn;
+    const char* sName;
+} cNumberColumns[] = {{2, "job type"}, {3, "machine"}, {4, "job"}, {5, "schedule"}, {6, "archive"}};
+
+// Why a row's numbers cannot be read into its record (a value beyond the range of its field would wrap
+// and name another machine or archive), or empty when they can.
+std::string OutOfRange(const TSqlStatement& q) {
+    if (q.Int(0) < 1)
+        return "has the identifier " + std::to_string(q.Int(0)) + ", which is out of range";
+    for (const auto& column : cNumberColumns) {
+        const int64_t value = q.Int(column.iColumn);
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            return "holds the " + std::string(column.sName) + " number " + std::to_string(value) +
+                   ", which is out of range";
+    }
+    return {};
+}
+
+// Why a row can never run, or empty when it may.
+std::string NeverRuns(const TSqlStatement& q) {
+    if (std::string problem = OutOfRange(q); !problem.empty())
+        return problem;
+    const int64_t type = q.Int(2);
+    if (type < jtBackup || type > jtUnZip)
+        return "has the job type " + std::to_string(type) + ", which never runs";
+    return {};
+}
 
 TWorkQueueRecord WQRecordToStruct(const TSqlStatement& q) {
     TWorkQueueRecord rec;
-    rec.ID = static_cast<int>(q.Int(0));
+    rec.ID = q.Int(0);
     rec.ScheduledDateTime = q.Text(1);
     rec.JobType = static_cast<int>(q.Int(2));
     rec.VMID = static_cast<int>(q.Int(3));
@@ -102,54 +131,66 @@ void AddVMJobToQueue(const std::string& sVmx, int JobID, int ArchiveID, int Sche
     InsertRow(rec);
 }
 
-int HasJobQueued(bool bBackupEnabled) {
+int64_t HasJobQueued(bool bBackupEnabled) {
     return HasJobQueuedAt(bBackupEnabled, Now());
 }
 
-int HasJobQueuedAt(bool bBackupEnabled, TDateTime dtNow) {
-    int found = -1;
-    std::vector<int> dropped;
+int64_t HasJobQueuedAt(bool bBackupEnabled, TDateTime dtNow) {
+    int64_t found = -1;
+    std::vector<int64_t> dropped;
+    // A row that can never run would otherwise stay in front of the others, or be logged in every cycle.
+    std::vector<int64_t> neverRun;
     {
-        TSqlStatement q(Connection(), "SELECT \"ID\", \"DateTime\", \"JobType\" FROM \"WorkQueue\" "
-                                      "ORDER BY \"DateTime\", \"ID\"");
+        TSqlStatement q(Connection(),
+                        (std::string(cWorkQueueSelect) + "ORDER BY \"DateTime\", \"ID\"").c_str());
         while (q.Step()) {
-            const int id = static_cast<int>(q.Int(0));
-            const int type = static_cast<int>(q.Int(2));
-            std::optional<TDateTime> due = type == jtUndefined ? cUndefinedJobTime : ISOToDateTime(q.Text(1));
+            const int64_t id = q.Int(0);
+            if (const std::string problem = NeverRuns(q); !problem.empty()) {
+                WriteTextLogLine("Queue entry " + std::to_string(id) + " " + problem +
+                                 ", the entry is removed.");
+                neverRun.push_back(id);
+                continue;
+            }
+            const std::optional<TDateTime> due = ISOToDateTime(q.Text(1));
             if (!due) {
-                // A damaged row must not hold the queue up.
                 WriteTextLogLine("Unable to read the due time \"" + q.Text(1) + "\" of queue entry " +
-                                 std::to_string(id) + " in HasJobQueued, the entry is passed over.");
+                                 std::to_string(id) + " in HasJobQueued, the entry is removed.");
+                neverRun.push_back(id);
                 continue;
             }
             if (*due <= cEarliestDue)
                 continue;
             if (*due >= dtNow)
                 break;
-            if (type == jtBackup && !bBackupEnabled) {
+            if (q.Int(2) == jtBackup && !bBackupEnabled) {
                 dropped.push_back(id);
                 continue;
             }
-            if (type >= jtBackup && type <= jtUnZip) {
-                found = id;
-                break;
-            }
+            found = id;
+            break;
         }
     }
+    for (const int64_t id : neverRun)
+        DeleteWorkQueueRecordByID(id);
     ProcessDeleteJobList(dropped);
     return found;
 }
 
-TWorkQueueRecord WorkQueueRecordForID(int ID) {
+TWorkQueueRecord WorkQueueRecordForID(int64_t ID) {
     TSqlStatement q(Connection(), (std::string(cWorkQueueSelect) + "WHERE \"ID\" = ?1").c_str());
     q.Bind(1, ID);
-    if (q.Step())
-        return WQRecordToStruct(q);
-    WriteTextLogLine("Unable to find ID for " + std::to_string(ID) + " in WorkQueueRecordForID");
-    return {};
+    if (!q.Step()) {
+        WriteTextLogLine("Unable to find ID for " + std::to_string(ID) + " in WorkQueueRecordForID");
+        return {};
+    }
+    if (const std::string problem = OutOfRange(q); !problem.empty()) {
+        WriteTextLogLine("Queue entry " + std::to_string(ID) + " " + problem + " in WorkQueueRecordForID");
+        return {};
+    }
+    return WQRecordToStruct(q);
 }
 
-void DeleteWorkQueueRecordByID(int ID) {
+void DeleteWorkQueueRecordByID(int64_t ID) {
     TSqlStatement q(Connection(), "DELETE FROM \"WorkQueue\" WHERE \"ID\" = ?1");
     q.Bind(1, ID).Execute();
     if (q.Changes() == 0)
@@ -159,8 +200,8 @@ void DeleteWorkQueueRecordByID(int ID) {
 
 } // namespace TAppDB
 
-void ProcessDeleteJobList(const std::vector<int>& IDs) {
-    for (const int id : IDs)
+void ProcessDeleteJobList(const std::vector<int64_t>& IDs) {
+    for (const int64_t id : IDs)
         if (id > 0)
             TAppDB::DeleteWorkQueueRecordByID(id);
 }

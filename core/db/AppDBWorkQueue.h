@@ -18,16 +18,18 @@ void AddVMJobToQueue(const std::string& sVmx, int JobID, int ArchiveID, int Sche
                      const std::string& sTargetVolume, TJobType eJobType, TDateTime dtStart);
 
 // The row to run now, or -1. Rows are looked at in due order; the first one not yet due ends the search.
-// Due scheduled backups are removed while scheduled backups are disabled. The row found is not removed.
-int HasJobQueued(bool bBackupEnabled);
+// Due scheduled backups are removed while scheduled backups are disabled. Rows that can never run (a job
+// type other than 1 to 7, a due time that is not a date-time, a number too large for its field) are
+// removed wherever the search meets them, with one log line each. The row found is not removed.
+int64_t HasJobQueued(bool bBackupEnabled);
 // The same with dtNow standing for the current time.
-int HasJobQueuedAt(bool bBackupEnabled, TDateTime dtNow);
+int64_t HasJobQueuedAt(bool bBackupEnabled, TDateTime dtNow);
 
-// The row; ID -1 and a log line when there is none.
-TWorkQueueRecord WorkQueueRecordForID(int ID);
-void DeleteWorkQueueRecordByID(int ID);
+// The row; ID -1 and a log line when there is none or its numbers do not fit their fields.
+TWorkQueueRecord WorkQueueRecordForID(int64_t ID);
+void DeleteWorkQueueRecordByID(int64_t ID);
 
 } // namespace TAppDB
 
 // Removes the rows of every identifier above 0, in list order.
-void ProcessDeleteJobList(const std::vector<int>& IDs);
+void ProcessDeleteJobList(const std::vector<int64_t>& IDs);

@@ -11,8 +11,14 @@ TSqlStatement::~TSqlStatement() {
     sqlite3_finalize(m_stmt);
 }
 
+bool EDatabaseError::IsBusy() const {
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 void TSqlStatement::Fail(const char* what) const {
-    throw EDatabaseError(std::string("SQLite ") + what + " failed: " + sqlite3_errmsg(m_db));
+    throw EDatabaseError(std::string("SQLite ") + what + " failed: " + sqlite3_errmsg(m_db),
+                         sqlite3_extended_errcode(m_db));
 }
 
 TSqlStatement& TSqlStatement::Bind(int index, const std::string& value) {
@@ -78,6 +84,6 @@ void ExecuteScript(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "unknown error";
         sqlite3_free(err);
-        throw EDatabaseError("SQLite script failed: " + msg);
+        throw EDatabaseError("SQLite script failed: " + msg, sqlite3_extended_errcode(db));
     }
 }

@@ -8,10 +8,18 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // Raised when a statement fails (a lock held past the busy time-out, a broken file); the callers of the
-// database layer do not catch it.
+// database layer do not catch it, except the worker's loop, which waits a cycle for a busy database.
 class EDatabaseError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EDatabaseError(const std::string& sMessage, int iCode = 0)
+        : std::runtime_error(sMessage), m_code(iCode) {}
+    // SQLite's result code (0 when the error did not come from SQLite).
+    int Code() const { return m_code; }
+    // Another connection holds the lock longer than the busy time-out; trying again later may work.
+    bool IsBusy() const;
+
+private:
+    int m_code;
 };
 
 // One prepared statement with bound parameters; values never become statement text.

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-// One WorkQueue row; ID -1 when the row was not found.
+// One WorkQueue row; ID -1 when the row was not found. The row's own identifier is read as the 64-bit
+// number the database holds; the other numbers are read only when they fit their fields.
 struct TWorkQueueRecord {
-    int ID = -1;
+    int64_t ID = -1;
     // Due time, a local date-time text.
     std::string ScheduledDateTime;
     // A TJobType number as stored; a damaged row may hold any number.

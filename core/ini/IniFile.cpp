@@ -1,11 +1,11 @@
 #include "ini/IniFile.h"
 
 #include "util/AtomicFile.h"
+#include "util/ReadOnlyFile.h"
 #include "util/StringUtil.h"
 #include "util/Utf8.h"
 
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 namespace {
 
@@ -45,13 +45,10 @@ std::string DecodeText(const std::string& bytes) {
 } // namespace
 
 bool ReadWholeFile(const std::string& sPath, std::string& sBytes) {
-    std::ifstream in(sPath, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    sBytes = ss.str();
-    return !in.bad();
+    // Settings and metadata files lie in folders that users and backup disks control: a link is not
+    // followed, and a pipe or device in a file's place reads as no file instead of blocking.
+    const TReadOnlyFile file(sPath, false);
+    return file.ReadAll(std::numeric_limits<size_t>::max(), sBytes);
 }
 
 TIniFile::TIniFile(std::string sPath) : m_path(std::move(sPath)) {

@@ -54,5 +54,5 @@ private:
     std::vector<TSection> m_sections;
 };
 
-// Reads a whole file; false when it cannot be read.
+// Reads a whole regular file; false when it cannot be read, is a link or is no regular file.
 bool ReadWholeFile(const std::string& sPath, std::string& sBytes);

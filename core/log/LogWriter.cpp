@@ -5,6 +5,7 @@
 #include "util/DateTime.h"
 #include "util/FileDescriptor.h"
 #include "util/FileSystem.h"
+#include "util/NoFollow.h"
 #include "util/StringUtil.h"
 
 #include <cerrno>
@@ -13,13 +14,15 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Root writes logs into user folders, so a planted link must never redirect the write (O_NOFOLLOW).
-TFileDescriptor OpenNoFollow(const std::string& sFile, int flags) {
-    return OpenFile(sFile, flags | O_WRONLY | O_NOFOLLOW, 0644);
+// Logs lie in user folders and /tmp, so a planted link must never redirect the write, and a pipe planted
+// at the log's name must not block the open.
+TFileDescriptor OpenLog(const std::string& sFile, int flags, struct stat& st) {
+    return OpenNoFollow(sFile, flags | O_WRONLY, st, 0644);
 }
 
 bool WriteAll(const TFileDescriptor& fd, const std::string& s) {
@@ -28,15 +31,18 @@ bool WriteAll(const TFileDescriptor& fd, const std::string& s) {
 
 // Creates a missing file holding one first line; false when it could not be created.
 bool CreateWithFirstLine(const std::string& sFile, const char* sFirstLine) {
-    const TFileDescriptor fd = OpenNoFollow(sFile, O_CREAT | O_EXCL);
+    struct stat st {};
+    const TFileDescriptor fd = OpenLog(sFile, O_CREAT | O_EXCL, st);
     return fd.IsOpen() && WriteAll(fd, std::string(sFirstLine) + "\n");
 }
 
 // A line that does not reach its file goes to standard error instead; the work that logs it goes on.
-void LogLineLost(const std::string& sFile, const char* sWhy, const std::string& sLine) {
-    const int err = errno;
-    std::cerr << "Log " << sFile << " " << sWhy << " (" << std::strerror(err) << "):" << DateTimeStamp()
-              << sLine << std::endl;
+void LogLineLost(const std::string& sFile, const std::string& sWhy, const std::string& sLine) {
+    std::cerr << "Log " << sFile << " " << sWhy << ":" << DateTimeStamp() << sLine << std::endl;
+}
+
+std::string Failed(const char* sWhat) {
+    return std::string(sWhat) + " (" + std::strerror(errno) + ")";
 }
 
 } // namespace
@@ -99,14 +105,19 @@ void WriteLogLine(const std::string& sFolder, const std::string& sFileName, cons
     const std::string line = StripLineBreaks(sLine);
     const std::string sFile = sFolder + sFileName;
     if (!CreateIfNotExistsPath(sFolder) || !CreateIfNotExistsFile(sFile))
-        return LogLineLost(sFile, "cannot be created", line);
+        return LogLineLost(sFile, Failed("cannot be created"), line);
     CreateRollOverFile(sFile);
-    TFileDescriptor fd = OpenNoFollow(sFile, O_APPEND);
+    struct stat st {};
+    TFileDescriptor fd = OpenLog(sFile, O_APPEND, st);
     if (!fd.IsOpen())
-        return LogLineLost(sFile, "cannot be opened", line);
+        return LogLineLost(sFile, Failed("cannot be opened"), line);
+    // Only a regular file takes the line: a pipe or a device there is refused like a file that cannot be
+    // opened.
+    if (!S_ISREG(st.st_mode))
+        return LogLineLost(sFile, "is not a regular file", line);
     const bool ok = WriteAll(fd, DateTimeStamp() + line + "\n") && fd.Close();
     if (!ok)
-        LogLineLost(sFile, "cannot be written", line);
+        LogLineLost(sFile, Failed("cannot be written"), line);
 }
 
 void WriteAppLogLine(const std::string& sLine) {

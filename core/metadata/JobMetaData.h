@@ -28,6 +28,7 @@ struct TJobMetaData {
     std::string notes;
     uint64_t TotalSize = 0;
     TJobFiles Files;
+    int nUnsafeFiles = 0; // entries passed over because their names would leave the archive folder
     void Clear() { *this = TJobMetaData(); }
 };
 

@@ -105,11 +105,10 @@ void updateBackupMetaData(const TJobMetaData& JobMD) {
         WriteAppLogLine("file already exists \"" + JobMD.Config + "\".");
 }
 
-TJobMetaData Read(const std::string& sFileName) {
+namespace {
+
+TJobMetaData FromIniFile(const TIniFile& ini, const std::string& sFileName) {
     TJobMetaData md = createEmpty();
-    const TIniFile ini(sFileName);
-    if (!ini.Loaded())
-        return md;
     md.FileExists = true;
     md.Config = sFileName;
     md.configVersion = ini.ReadString("Job", "config.version", "0.0");
@@ -143,12 +142,28 @@ TJobMetaData Read(const std::string& sFileName) {
         if (!IsSafeStoredFileName(f.Name)) {
             WriteTextLogLine("Unsafe file name \"" + StripLineBreaks(f.Name) + "\" of " + prefix + " in " +
                              sFileName + " passed over.");
+            ++md.nUnsafeFiles;
             continue;
         }
         md.Files.push_back(f);
         md.TotalSize += f.Size;
     }
     return md;
+}
+
+} // namespace
+
+TJobMetaData Read(const std::string& sFileName) {
+    const TIniFile ini(sFileName);
+    if (!ini.Loaded())
+        return createEmpty();
+    return FromIniFile(ini, sFileName);
+}
+
+TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileName) {
+    TIniFile ini;
+    ini.Parse(sBytes);
+    return FromIniFile(ini, sFileName);
 }
 
 TJobMetaData WasRunningWhenBackedUp(const TBackupArchiveRecord& BA) {

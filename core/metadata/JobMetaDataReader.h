@@ -14,6 +14,8 @@ void createBackupMetaData(const TjobWorker& job);
 void updateBackupMetaData(const TJobMetaData& JobMD);
 // File names that are not a plain name or "backupSnapshot/" + a plain name are left out with a log line.
 TJobMetaData Read(const std::string& sFileName);
+// The same from the file's bytes, read by the caller (sFileName becomes Config).
+TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileName);
 TJobMetaData createEmpty();
 // The metadata of the archive; before version 1.1, whether it is a hot backup is told by the archived
 // snapshot descriptor (HasVmsdHotBackupRestoreBug).

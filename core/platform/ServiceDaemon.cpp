@@ -3,10 +3,26 @@
 #include "platform/SystemRoot.h"
 #include "util/FileSystem.h"
 
+namespace {
+
+#ifdef __APPLE__
+constexpr const char* cServiceFolder = "/Library/LaunchDaemons/";
+constexpr const char* cServiceFileName = "com.quorvex.launchd.tolvane.plist";
+#else
+constexpr const char* cServiceFolder = "/etc/systemd/system/";
+constexpr const char* cServiceFileName = "tolvane-worker.service";
+#endif
+
+} // namespace
+
 std::string ServiceDaemonFilePath() {
-    return TSystemRoot::Path("/Library/LaunchDaemons/com.quorvex.launchd.tolvane.plist");
+    return TSystemRoot::Path(std::string(cServiceFolder) + cServiceFileName);
 }
 
 bool ServiceDaemonFileExists() {
     return FileExists(ServiceDaemonFilePath());
+}
+
+std::string ServiceDaemonName() {
+    return cServiceFileName;
 }

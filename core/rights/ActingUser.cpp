@@ -1,6 +1,6 @@
 #include "rights/ActingUser.h"
 
-#include "util/FileDescriptor.h"
+#include "util/NoFollow.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -104,9 +104,8 @@ bool Identify(const std::string& sFolder, std::string& sReason) {
     std::string folder = sFolder;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    const TFileDescriptor fd = OpenFile(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     struct stat st {};
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0) {
+    if (!OpenNoFollow(folder, O_RDONLY | O_DIRECTORY, st).IsOpen()) {
         sReason = folder + " cannot be opened: " + std::strerror(errno);
         state.user = Nobody();
         return false;
@@ -139,9 +138,8 @@ std::string ShownName(const TUserIdentity& user) {
 }
 
 bool OwnsRegularFile(const std::string& sPath, std::string& sReason) {
-    const TFileDescriptor fd = OpenFile(sPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     struct stat st {};
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0) {
+    if (!OpenNoFollow(sPath, O_RDONLY, st).IsOpen()) {
         sReason = sPath + " cannot be opened without following a link: " + std::strerror(errno);
         return false;
     }

@@ -10,18 +10,19 @@
 
 namespace {
 
-bool IsRegularFile(const std::string& sPath) {
+bool IsRegularFile(const std::string& sPath, bool bFollowLinks) {
     struct stat st {};
-    return !sPath.empty() && ::stat(sPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const int rc = bFollowLinks ? ::stat(sPath.c_str(), &st) : ::lstat(sPath.c_str(), &st);
+    return !sPath.empty() && rc == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
 
-TReadOnlyFile::TReadOnlyFile(const std::string& sPath) {
+TReadOnlyFile::TReadOnlyFile(const std::string& sPath, bool bFollowLinks) {
     // Checked before opening too, so that opening never has a device's side effects.
-    if (!IsRegularFile(sPath))
+    if (!IsRegularFile(sPath, bFollowLinks))
         return;
-    TFileDescriptor fd = OpenFile(sPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    TFileDescriptor fd = OpenFile(sPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | (bFollowLinks ? 0 : O_NOFOLLOW));
     struct stat st {};
     if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return;

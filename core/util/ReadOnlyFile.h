@@ -10,9 +10,10 @@
 // caller, so a reader never waits or allocates without limit.
 class TReadOnlyFile {
 public:
-    explicit TReadOnlyFile(const std::string& sPath);
+    // With bFollowLinks false a symbolic link at the path's last part is refused, not followed.
+    explicit TReadOnlyFile(const std::string& sPath, bool bFollowLinks = true);
 
-    // True when the path named a regular file (a symbolic link is followed) that could be opened.
+    // True when the path named a regular file that could be opened.
     bool IsOpen() const { return m_fd.IsOpen(); }
     // The size the system reports at opening.
     uint64_t Size() const { return m_size; }

@@ -1,8 +1,12 @@
 // The built-in demo: a sandboxed installation with a shut-down and a running sample machine, which the
-// worker backs up and restores again, every step checked against the recorded digests.
+// worker backs up and restores again, every step checked against the recorded digests. Then the desktop
+// application starts on the sandbox when a person can see it (a display and a terminal, or --desktop with
+// a display); otherwise the demo says how to look at the windows. usage: tolvaneDemo [--desktop|--no-desktop]
+#include "testbed/ChildProcess.h"
 #include "testbed/FakeVmware.h"
 #include "testbed/SampleMachine.h"
 #include "testbed/Sandbox.h"
+#include "testbed/ServiceUnit.h"
 #include "testbed/WorkerLaunch.h"
 
 #include "copy/Md5Digest.h"
@@ -12,11 +16,15 @@
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
 #include "settings/ProcessSettings.h"
+#include "shell/ChildProcess.h"
 #include "util/AtomicFile.h"
 #include "util/StringUtil.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -99,9 +107,52 @@ std::string RestoredFolder(const std::string& sChosen, const std::string& sMachi
     return {};
 }
 
+enum class TDesktopChoice { dcWhenSeen, dcAlways, dcNever };
+
+bool DisplayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return true;
+    return false;
+}
+
+// The desktop application on the sandbox, with the demo's machines, archives and activity log; the demo
+// ends when its window is closed. It starts only where someone can see it, so the demo never waits for
+// a person who is not there.
+int ShowDesktop(const TSandbox& sandbox, TDesktopChoice choice) {
+    const bool seen =
+        DisplayAvailable() && (choice == TDesktopChoice::dcAlways || ::isatty(STDIN_FILENO) != 0);
+    if (choice == TDesktopChoice::dcNever || !seen) {
+        std::cout << "\nTo look at the windows: scripts/screenshots writes a picture of each one"
+                  << (DisplayAvailable() ? ", or run scripts/demo --desktop.\n" : " (no display here).\n");
+        return 0;
+    }
+    std::cout << "\nStarting the desktop application on the sandbox; close its window to end the demo.\n"
+              << std::flush;
+    TSpawnRequest request;
+    request.sProgram = std::string(TOLVANE_BUNDLE_DIR) + "/Contents/MacOS/Tolvane";
+    request.output = TStdStream::ssInherit;
+    request.extraEnvironment = {{"HOME", sandbox.Home()}, {"TOLVANE_ROOT", sandbox.SystemRoot()}};
+    TChildProcess desktop(request);
+    const int exitCode = desktop.Wait();
+    std::cout << "The desktop application ended with exit code " << exitCode << ".\n";
+    return exitCode;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    TDesktopChoice desktopChoice = TDesktopChoice::dcWhenSeen;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--desktop") == 0)
+            desktopChoice = TDesktopChoice::dcAlways;
+        else if (std::strcmp(argv[i], "--no-desktop") == 0)
+            desktopChoice = TDesktopChoice::dcNever;
+        else {
+            std::cerr << "usage: tolvaneDemo [--desktop|--no-desktop]\n";
+            return 2;
+        }
+    }
     TSandbox sandbox;
     sandbox.Keep();
     sandbox.CreateDatabase(4);
@@ -118,6 +169,10 @@ int main() {
     web.disks.push_back(TSampleDisk());
     const std::string officeVmx = office.Write(sandbox.Home() + "/Virtual Machines");
     const std::string webVmx = web.Write(sandbox.Home() + "/Virtual Machines");
+    // Registered with VMware Fusion and installed as a service, as the desktop application expects them.
+    WriteUserInventory(sandbox.Home(),
+                       {InventoryEntryFor(office, officeVmx, 1), InventoryEntryFor(web, webVmx, 2)});
+    InstallServiceUnit(sandbox);
     const TFakeVmware vmware(sandbox.FakeVmrunPath());
     vmware.Start(webVmx);
     vmware.SetToolsState(webVmx, "installed");
@@ -168,5 +223,7 @@ int main() {
                                      : std::to_string(gFailedChecks) + " checks failed.")
               << '\n';
     TAppDB::disconnectSQLDatabase();
-    return gFailedChecks == 0 ? 0 : 1;
+    if (gFailedChecks != 0)
+        return 1;
+    return ShowDesktop(sandbox, desktopChoice) == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "tests/support/DatabaseSupport.h"
 
 #include "db/AppDBArchive.h"
+#include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 
 #include <filesystem>
@@ -59,6 +60,39 @@ TEST_F(AppDBArchiveTest, IdentifierIsTheRowJustAddedEvenWhenAnotherProgramAppend
     const int second = Add("/Volumes/B/Tolvane/Archive/h/vm/OnDemand/y/");
     EXPECT_EQ(TAppDB::BARecordforArchiveID(second).TargetPath, "/Volumes/B/Tolvane/Archive/h/vm/OnDemand/y/");
     EXPECT_EQ(second, first + 2);
+}
+
+// An identifier beyond the range of an int would wrap and name another archive: the row goes again and
+// the caller is told -1; a current job whose archive number is out of range names none.
+TEST_F(AppDBArchiveTest, IdentifierBeyondItsRangeIsRefused) {
+    const int first = Add();
+    db.Exec("INSERT INTO BackupArchive (ID, BackupDateTime, VMID, Status, TargetPath) VALUES "
+            "(4294967296 + " +
+            std::to_string(first) + " - 1, 'x', 1, 1, '/o/')");
+    EXPECT_EQ(Add("/Volumes/B/Tolvane/Archive/h/vm/OnDemand/y/"), -1);
+    EXPECT_EQ(db.DbLog().back(), "The new archive's ID " + std::to_string(4294967296LL + first) +
+                                     " is out of range, the archive is not recorded in AddBackupArchive");
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM BackupArchive"), 2);
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(first).TargetPath, "/Volumes/B/Tolvane/Archive/h/vm/OnDemand/x/");
+
+    db.Exec("UPDATE System SET currentJobActive = 'Y', currentJobArchiveID = 4294967296 + " +
+            std::to_string(first));
+    EXPECT_EQ(TAppDB::readCurrentJob().JobArchiveID, -1);
+}
+
+// A file row is written before its copy without a digest; the digest and the size of the copy follow.
+TEST_F(AppDBArchiveTest, FileRowGetsItsDigestOnceTheCopyIsWhole) {
+    const int id = Add();
+    TAppDB::AddFileToArchiveDetails(id, 1, "disk.vmdk", 100, "");
+    TAppDB::UpdateArchiveDetailsDigest(id, 1, 90, "900150983cd24fb0d6963f7d28e17f72");
+    const auto list = TAppDB::BackupArchiveDetailsList(id);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].FileSize, 90u);
+    EXPECT_EQ(list[0].HashType, 1);
+    EXPECT_EQ(list[0].Hash, "900150983cd24fb0d6963f7d28e17f72");
+    TAppDB::UpdateArchiveDetailsDigest(id, 2, 1, "x");
+    EXPECT_EQ(db.DbLog().back(),
+              "Unable to find details line " + std::to_string(id) + ",2 in UpdateArchiveDetailsDigest");
 }
 
 TEST_F(AppDBArchiveTest, RunningCountersFollowOneFile) {

@@ -27,22 +27,24 @@ protected:
     long long QueueSize() const { return db.QueryInt("SELECT count(*) FROM \"WorkQueue\""); }
 
     // Inserts a row as a damaged or hand-made queue may hold it; nullptr stands for NULL.
-    int InsertRow(const char* sDateTime, int iJobType) const {
+    int64_t InsertRow(const char* sDateTime, int64_t iJobType, int64_t iArchiveID = 0,
+                      int64_t iVMID = 2) const {
         TSqlStatement q(TAppDB::Connection(),
-                        "INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\") VALUES (?1, ?2, 2)");
+                        "INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\", "
+                        "\"ArchiveID\") VALUES (?1, ?2, ?3, ?4)");
         if (sDateTime)
             q.Bind(1, std::string(sDateTime));
         else
             q.BindNull(1);
-        q.Bind(2, iJobType).Execute();
-        return static_cast<int>(db.QueryInt("SELECT max(\"ID\") FROM \"WorkQueue\""));
+        q.Bind(2, iJobType).Bind(3, iVMID).Bind(4, iArchiveID).Execute();
+        return db.QueryInt("SELECT max(\"ID\") FROM \"WorkQueue\"");
     }
 
-    std::vector<int> RemainingIDs() const {
-        std::vector<int> ids;
+    std::vector<int64_t> RemainingIDs() const {
+        std::vector<int64_t> ids;
         TSqlStatement q(TAppDB::Connection(), "SELECT \"ID\" FROM \"WorkQueue\" ORDER BY \"ID\"");
         while (q.Step())
-            ids.push_back(static_cast<int>(q.Int(0)));
+            ids.push_back(q.Int(0));
         return ids;
     }
 };
@@ -145,7 +147,9 @@ TEST_F(AppDBWorkQueueTest, UnknownMachineAddsNothingWhateverTheType) {
 
 struct TQueueRow {
     const char* dateTime; // nullptr: NULL
-    int jobType;
+    int64_t jobType;
+    int64_t archiveID = 0;
+    int64_t vmid = 2;
 };
 
 struct TPickupCase {
@@ -154,7 +158,7 @@ struct TPickupCase {
     bool backupEnabled;
     int picked;                 // index into rows, -1 for none
     std::vector<int> remaining; // indexes into rows
-    size_t malformedLines;
+    size_t removedLines;        // rows that can never run, one log line each
 };
 
 TEST_F(AppDBWorkQueueTest, PickupTakesTheFirstDueRowItMayRun) {
@@ -186,12 +190,12 @@ TEST_F(AppDBWorkQueueTest, PickupTakesTheFirstDueRowItMayRun) {
          {0, 1},
          0},
         {"scheduled backup due in an hour", {{"2024-03-01T11:00:01.000", 1}}, false, -1, {0}, 0},
-        {"type 0 is never due",
+        {"type 0 never runs and goes; the search still ends at the row it takes",
          {{"2024-03-01T09:00:00.000", 0}, {"not a time", 0}, {"2024-03-01T09:30:00.000", 4}},
          true,
          2,
-         {0, 1, 2},
-         0},
+         {1, 2},
+         1},
         {"on or before 1999-09-09 is never due",
          {{"1999-09-09T00:00:00.000", 2}, {"1990-01-01T00:00:00.000", 3}, {"2024-03-01T09:00:00.000", 4}},
          true,
@@ -199,12 +203,33 @@ TEST_F(AppDBWorkQueueTest, PickupTakesTheFirstDueRowItMayRun) {
          {0, 1, 2},
          0},
         {"just after 1999-09-09 is due", {{"1999-09-09T00:00:00.001", 2}}, true, 0, {0}, 0},
-        {"types above 7 are passed over",
-         {{"2024-03-01T08:00:00.000", 8}, {"2024-03-01T08:30:00.000", 99}, {"2024-03-01T09:00:00.000", 7}},
+        {"unknown types go",
+         {{"2024-03-01T08:00:00.000", 8}, {"2024-03-01T08:30:00.000", -2}, {"2024-03-01T09:00:00.000", 7}},
          true,
          2,
-         {0, 1, 2},
-         0},
+         {2},
+         2},
+        {"an unknown type goes before it is due",
+         {{"2024-03-01T11:00:00.000", 99}, {"2024-03-01T12:00:00.000", 2}},
+         true,
+         -1,
+         {1},
+         1},
+        {"a type that would wrap to a known one goes",
+         {{"2024-03-01T08:00:00.000", (int64_t{1} << 32) + 2}, {"2024-03-01T09:00:00.000", 6}},
+         true,
+         1,
+         {1},
+         1},
+        {"numbers beyond an identifier's range go",
+         {{"2024-03-01T08:00:00.000", 4, (int64_t{1} << 32) + 1},
+          {"2024-03-01T08:10:00.000", 3, -(int64_t{1} << 40)},
+          {"2024-03-01T08:20:00.000", 2, 0, (int64_t{1} << 31)},
+          {"2024-03-01T09:00:00.000", 4, 7}},
+         true,
+         3,
+         {3},
+         3},
         {"enabled: a due scheduled backup is taken",
          {{"2024-03-01T08:00:00.000", 1}, {"2024-03-01T09:00:00.000", 4}},
          true,
@@ -229,35 +254,58 @@ TEST_F(AppDBWorkQueueTest, PickupTakesTheFirstDueRowItMayRun) {
          -1,
          {2},
          0},
-        {"malformed due times are passed over",
+        {"malformed due times go",
          {{nullptr, 2}, {"", 4}, {"2000-13-01T00:00:00.000", 2}, {"2024-03-01T09:00:00.000", 5}},
          true,
          3,
-         {0, 1, 2, 3},
+         {3},
          3},
     };
     for (const TPickupCase& c : cases) {
         SCOPED_TRACE(c.name);
         db.Exec("DELETE FROM \"WorkQueue\"");
-        std::vector<int> ids;
+        std::vector<int64_t> ids;
         for (const TQueueRow& row : c.rows)
-            ids.push_back(InsertRow(row.dateTime, row.jobType));
+            ids.push_back(InsertRow(row.dateTime, row.jobType, row.archiveID, row.vmid));
         const size_t logBefore = db.DbLog().size();
 
         EXPECT_EQ(TAppDB::HasJobQueuedAt(c.backupEnabled, now), c.picked < 0 ? -1 : ids[c.picked]);
 
-        std::vector<int> remaining;
+        std::vector<int64_t> remaining;
         for (const int i : c.remaining)
             remaining.push_back(ids[i]);
         std::sort(remaining.begin(), remaining.end());
         EXPECT_EQ(RemainingIDs(), remaining);
         const auto log = db.DbLog();
-        const auto malformed =
+        const auto removed =
             std::count_if(log.begin() + static_cast<long>(logBefore), log.end(),
-                          [](const std::string& l) { return l.starts_with("Unable to read the due time"); });
-        EXPECT_EQ(static_cast<size_t>(malformed), c.malformedLines);
-        EXPECT_EQ(log.size() - logBefore, c.malformedLines);
+                          [](const std::string& l) { return l.ends_with(", the entry is removed."); });
+        EXPECT_EQ(static_cast<size_t>(removed), c.removedLines);
+        EXPECT_EQ(log.size() - logBefore, c.removedLines);
+        // What goes is gone for good: the next search finds the same row and logs nothing more.
+        EXPECT_EQ(TAppDB::HasJobQueuedAt(c.backupEnabled, now), c.picked < 0 ? -1 : ids[c.picked]);
+        EXPECT_EQ(db.DbLog().size(), log.size());
     }
+}
+
+TEST_F(AppDBWorkQueueTest, IdentifiersAreReadWithAllTheirBits) {
+    const int64_t big = (int64_t{1} << 40) + 3;
+    db.Exec(
+        "INSERT INTO \"WorkQueue\" (\"ID\", \"DateTime\", \"JobType\", \"VMID\", \"ArchiveID\") VALUES (" +
+        std::to_string(big) + ", '2024-03-01T09:00:00.000', 4, 2, 5)");
+    const int64_t id = TAppDB::HasJobQueuedAt(true, EncodeDateTime({2024, 3, 1, 10, 0, 0, 0}));
+    EXPECT_EQ(id, big);
+    EXPECT_EQ(TAppDB::WorkQueueRecordForID(id).ArchiveID, 5);
+    TAppDB::DeleteWorkQueueRecordByID(id);
+    EXPECT_EQ(QueueSize(), 0);
+    EXPECT_TRUE(db.DbLog().empty());
+    // A number changed after the search is still refused when the row is read.
+    db.Exec("INSERT INTO \"WorkQueue\" (\"ID\", \"DateTime\", \"JobType\", \"VMID\", \"ArchiveID\") VALUES "
+            "(7, '2024-03-01T09:00:00.000', 4, 2, 4294967301)");
+    EXPECT_EQ(TAppDB::WorkQueueRecordForID(7).ID, -1);
+    EXPECT_EQ(
+        db.DbLog().back(),
+        "Queue entry 7 holds the archive number 4294967301, which is out of range in WorkQueueRecordForID");
 }
 
 TEST_F(AppDBWorkQueueTest, PickupComparesWithTheClock) {
@@ -299,11 +347,11 @@ TEST_F(AppDBWorkQueueTest, RowsAreReadAndRemovedByIdentifier) {
 }
 
 TEST_F(AppDBWorkQueueTest, DeleteListSkipsIdentifiersBelowOne) {
-    const int a = InsertRow("2024-03-01T08:00:00.000", 2);
-    const int b = InsertRow("2024-03-01T09:00:00.000", 3);
-    const int c = InsertRow("2024-03-01T10:00:00.000", 4);
+    const int64_t a = InsertRow("2024-03-01T08:00:00.000", 2);
+    const int64_t b = InsertRow("2024-03-01T09:00:00.000", 3);
+    const int64_t c = InsertRow("2024-03-01T10:00:00.000", 4);
     ProcessDeleteJobList({c, 0, -2, 99, a, 98});
-    EXPECT_EQ(RemainingIDs(), std::vector<int>{b});
+    EXPECT_EQ(RemainingIDs(), std::vector<int64_t>{b});
     EXPECT_EQ(db.DbLog(),
               (std::vector<std::string>{
                   "Unable to delete record as could not find ID for 99 in DeleteWorkQueueRecordByID",

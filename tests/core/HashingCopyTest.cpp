@@ -109,6 +109,62 @@ TEST(HashingCopyTest, LinksAreNeverFollowed) {
     EXPECT_FALSE(CopyFileWithDigest(dir.File("missing"), dir.File("out")).bOK);
 }
 
+// A pipe in either place would block an open for good; a folder or a pipe where the copy goes is never
+// written, while an older regular copy there is replaced.
+TEST(HashingCopyTest, OnlyRegularFilesAreOpenedAndNothingWaits) {
+    TTempDir dir;
+    WriteFileText(dir.File("src"), "data");
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    fs::create_directories(dir.File("folder"));
+    const struct {
+        const char* what;
+        std::string source, destination, error;
+    } cases[] = {
+        {"a pipe to read", dir.File("pipe"), dir.File("out"), "is not a regular file"},
+        {"a folder to read", dir.File("folder"), dir.File("out"), "is not a regular file"},
+        {"a pipe to write", dir.File("src"), dir.File("pipe"), "No such device or address"},
+        {"a folder to write", dir.File("src"), dir.File("folder"), "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        const TCopyOutcome out = CopyFileWithDigest(c.source, c.destination);
+        EXPECT_FALSE(out.bOK) << c.what;
+        EXPECT_NE(out.sError.find(c.error), std::string::npos) << c.what << ": " << out.sError;
+        EXPECT_FALSE(fs::exists(dir.File("out"))) << c.what;
+    }
+    // With a reader at the other end the pipe opens, and is refused before a byte goes into it.
+    const int reader = ::open(dir.File("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const TCopyOutcome piped = CopyFileWithDigest(dir.File("src"), dir.File("pipe"));
+    EXPECT_NE(piped.sError.find("is not a regular file"), std::string::npos) << piped.sError;
+    char byte;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);
+    ::close(reader);
+
+    WriteFileText(dir.File("old"), "an older and longer copy");
+    const TCopyOutcome out = CopyFileWithDigest(dir.File("src"), dir.File("old"));
+    ASSERT_TRUE(out.bOK) << out.sError;
+    EXPECT_EQ(ReadFileText(dir.File("old")), "data");
+    EXPECT_FALSE(out.bSourceChanged);
+}
+
+// A source cut short while it is read: the copy holds what was read, and the outcome says the source
+// changed under it.
+TEST(HashingCopyTest, SourceChangedWhileCopiedIsReported) {
+    TTempDir dir;
+    const std::string src = dir.File("disk-flat.vmdk");
+    WriteFileText(src, Pattern(3 * cChunk));
+    TFileIoSeam seam;
+    seam.read = [&](int fd, void* b, size_t n) -> ssize_t {
+        if (::lseek(fd, 0, SEEK_CUR) == static_cast<off_t>(cChunk))
+            fs::resize_file(src, cChunk + 10);
+        return ::read(fd, b, n);
+    };
+    const TCopyOutcome out = CopyFileWithDigest(src, dir.File("copy"), &seam);
+    ASSERT_TRUE(out.bOK) << out.sError;
+    EXPECT_TRUE(out.bSourceChanged);
+    EXPECT_EQ(out.iBytes, cChunk + 10);
+}
+
 TEST(HashingCopyTest, GrowingSourceGivesADigestThatMatchesTheCopy) {
     // The log of a running machine keeps growing while it is copied; what is recorded must describe the
     // copy, or a later restore check would reject it.

@@ -3,7 +3,9 @@
 #include "ini/IniFile.h"
 
 #include <atomic>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -64,6 +66,21 @@ TEST(IniFileTest, ReaderNeverSeesAHalfWrittenFile) {
         ++reads;
     }
     writer.join();
+}
+
+// Settings and metadata files lie where users and backup disks put things: a pipe reads as no file rather
+// than blocking, and a link is not followed to what it names.
+TEST(IniFileTest, PipesAndLinksReadAsNoFile) {
+    TTempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe.ini").c_str(), 0600), 0);
+    WriteFileText(dir.File("secret.ini"), "[s]\nk=v\n");
+    std::filesystem::create_symlink(dir.File("secret.ini"), dir.File("link.ini"));
+    for (const char* name : {"pipe.ini", "link.ini"}) {
+        const TIniFile ini(dir.File(name));
+        EXPECT_FALSE(ini.Loaded()) << name;
+        EXPECT_TRUE(ini.Sections().empty()) << name;
+    }
+    EXPECT_TRUE(TIniFile(dir.File("secret.ini")).Loaded());
 }
 
 TEST(IniFileTest, MissingFileReadsEmptyAndUnwritableFolderFailsToSave) {

@@ -3,8 +3,10 @@
 #include "log/LogWriter.h"
 #include "settings/ProcessSettings.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -100,6 +102,26 @@ TEST_F(LogWriterTest, LineBreaksInALineAreRemoved) {
     WriteLogLine(folder, "test.log", "machine \"a\r\n 2024-01-01 00:00:00.000 forged\" done");
     EXPECT_EQ(WithoutLogHeaders(LogMessages(file)),
               std::vector<std::string>{"machine \"a 2024-01-01 00:00:00.000 forged\" done"});
+}
+
+// A pipe at a fixed log name (anyone can plant one in /tmp) must not hang the program that logs: the line
+// goes to standard error as for an unwritable file, and the pipe gets nothing.
+TEST_F(LogWriterTest, PlantedPipeNeitherBlocksNorTakesTheLine) {
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const auto lost = [&] {
+        testing::internal::CaptureStderr();
+        WriteLogLine(folder, "test.log", "attack");
+        return testing::internal::GetCapturedStderr().ends_with(" attack\n");
+    };
+    EXPECT_TRUE(lost());
+    // With a reader at the other end, the open itself would succeed.
+    const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(lost());
+    char byte;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);
+    ::close(reader);
 }
 
 TEST_F(LogWriterTest, SysLogFollowsTheDebugFlag) {

@@ -272,15 +272,15 @@ TEST(CurrentUserTest, FullNameIsTheEighthFieldOfTheAccountLine) {
         EXPECT_EQ(FullNameFromAccountLine(c.line), c.fullName) << c.line;
 }
 
-TEST(ServiceDaemonTest, LooksForThePropertyListBelowTheSystemRoot) {
+TEST(ServiceDaemonTest, LooksForTheSystemdUnitBelowTheSystemRoot) {
     TTempDir temp;
     ::setenv("TOLVANE_ROOT", temp.Path().c_str(), 1);
     TSystemRoot::Reload();
-    EXPECT_EQ(ServiceDaemonFilePath(),
-              temp.Path() + "/Library/LaunchDaemons/com.quorvex.launchd.tolvane.plist");
+    EXPECT_EQ(ServiceDaemonFilePath(), temp.Path() + "/etc/systemd/system/tolvane-worker.service");
+    EXPECT_EQ(ServiceDaemonName(), "tolvane-worker.service");
     EXPECT_FALSE(ServiceDaemonFileExists());
-    fs::create_directories(temp.Path() + "/Library/LaunchDaemons");
-    WriteFileText(ServiceDaemonFilePath(), "<plist/>");
+    fs::create_directories(temp.Path() + "/etc/systemd/system");
+    WriteFileText(ServiceDaemonFilePath(), "[Unit]\n");
     EXPECT_TRUE(ServiceDaemonFileExists());
 }
 

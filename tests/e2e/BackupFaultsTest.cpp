@@ -47,9 +47,10 @@ bool Contains(const std::vector<std::string>& lines, const std::string& sLine) {
 
 // How a copy goes wrong.
 enum TCopyFaultKind {
-    cfReadError, // the source becomes unreadable part of the way through
-    cfDiskFull,  // the archive's disk fills up
-    cfShortWrite // the disk takes less than it says
+    cfReadError,  // the source becomes unreadable part of the way through
+    cfDiskFull,   // the archive's disk fills up
+    cfShortWrite, // the disk takes less than it says
+    cfTruncated   // another program cuts the source short while it is read
 };
 
 TFileIoSeam FaultSeam(TCopyFaultKind kind, const std::string& sVictim) {
@@ -80,6 +81,14 @@ TFileIoSeam FaultSeam(TCopyFaultKind kind, const std::string& sVictim) {
             return ::write(fd, b, take);
         };
         break;
+    case cfTruncated:
+        seam.read = [victim](int fd, void* b, size_t n) -> ssize_t {
+            const off_t at = ::lseek(fd, 0, SEEK_CUR);
+            if (victim(fd) && at > 0 && ::truncate(PathOfFd(fd).c_str(), at) != 0)
+                return -1;
+            return ::read(fd, b, std::min<size_t>(n, 4096));
+        };
+        break;
     case cfShortWrite:
         seam.write = [victim](int fd, const void* b, size_t n) -> ssize_t {
             if (victim(fd) && n > 1)
@@ -98,6 +107,8 @@ struct TCopyFault {
     std::string info;
     // The worker's log line that names the cause.
     std::function<std::string(const std::string& sSource)> cause;
+    // What the failed file's activity row adds to its name.
+    std::string rowSuffix = "";
 };
 
 void PrintTo(const TCopyFault& fault, std::ostream* os) {
@@ -125,8 +136,8 @@ TEST_P(BackupCopyFaultTest, FailedFileEndsTheBackupAsFailed) {
     EXPECT_FALSE(TAppDB::readLastBackupStatus().JobOK);
     EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
     EXPECT_FALSE(backup.HasTemporarySnapshot());
-    // Only the running machine's backup writes its metadata after a failed copy.
-    EXPECT_EQ(fs::exists(archive.TargetPath + "job.metadata"), fault.running);
+    // The metadata marks an archive that holds every file; a failed copy leaves it out.
+    EXPECT_FALSE(fs::exists(archive.TargetPath + "job.metadata"));
 
     const TBackupArchiveDetailList rows = TAppDB::BackupArchiveDetailsList(archive.ID);
     ASSERT_FALSE(rows.empty());
@@ -137,7 +148,7 @@ TEST_P(BackupCopyFaultTest, FailedFileEndsTheBackupAsFailed) {
         EXPECT_EQ(failed.FileName, victim);
     }
     const std::vector<std::string> log = backup.LogRows();
-    EXPECT_TRUE(Contains(log, "5,2,1," + failed.FileName)) << failed.FileName;
+    EXPECT_TRUE(Contains(log, "5,2,1," + failed.FileName + fault.rowSuffix)) << failed.FileName;
     EXPECT_FALSE(Contains(log, "8,1,0,Finished"));
     EXPECT_FALSE(Contains(log, "8,1,0,Finished."));
     EXPECT_EQ(log.back(), "8,2,0," + fault.info);
@@ -172,7 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string&) {
                        return std::string(
                            "Error: copied file is not the correct size. Perhaps disk is full?");
-                   }}),
+                   }},
+        // The copy holds the bytes read, which match neither the file before nor after its change.
+        TCopyFault{"TruncatedSourceShutDown", cfTruncated, false, "Could not copy all files.",
+                   [](const std::string& s) { return "Error: " + s + " changed while it was copied."; },
+                   " changed while it was copied."}),
     [](const ::testing::TestParamInfo<TCopyFault>& param) { return param.param.name; });
 
 // An exception in the middle of a hot backup: the snapshot this job took is removed, the job is recorded

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <pwd.h>
@@ -244,6 +245,49 @@ TEST_F(RestoreJobTest, DamagedArchivedFilesFailTheRestoreButNotTheOtherFiles) {
     EXPECT_TRUE(Logged("Error - file not found " + archive.StoredPath(missing)));
     // The display name changes even when the configuration file is the one that failed.
     EXPECT_EQ(ReadFileText(Bundle() + "/" + vm.VmxName()), RenamedVmx(vm.VmxText()));
+}
+
+// A file row without a digest stands for a copy that never ended, and an archive without its metadata for
+// a backup that did not finish: what there is comes back all the same, but never as a good restore.
+TEST_F(RestoreJobTest, UnverifiedFilesAndUnfinishedArchivesNeverRestoreAsGood) {
+    const std::string disk = "Virtual Disk-s001.vmdk";
+    const struct {
+        const char* what;
+        std::function<void(const TSampleArchive&)> arrange;
+        std::string outcome;
+        std::string row; // an activity row the restore writes
+    } cases[] = {
+        {"a row without a digest",
+         [&](const TSampleArchive& a) {
+             db.Exec("UPDATE \"BackupArchiveDetails\" SET \"Hash\" = '', \"HashType\" = 0 WHERE "
+                     "\"BackupArchiveID\" = " +
+                     std::to_string(a.ArchiveID) + " AND \"FileName\" = '" + disk + "'");
+         },
+         "2 Restore failed tests", "7,2,1," + disk + " not verified."},
+        {"no metadata", [](const TSampleArchive& a) { fs::remove(a.sFolder + "job.metadata"); },
+         "2 Restore failed, the archive is incomplete.",
+         "7,2,1,The archive is incomplete, its backup did not finish."},
+        {"a pipe for metadata",
+         [](const TSampleArchive& a) {
+             fs::remove(a.sFolder + "job.metadata");
+             ASSERT_EQ(::mkfifo((a.sFolder + "job.metadata").c_str(), 0600), 0);
+         },
+         "2 Restore failed, the archive is incomplete.",
+         "7,2,1,The archive is incomplete, its backup did not finish."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(sTarget);
+        const TSampleArchive archive = WriteSampleArchive(ShutDownArchiveSpec(vm, sVolume, sVmx));
+        c.arrange(archive);
+        Restore(archive.ArchiveID, jtRestore);
+
+        EXPECT_EQ(Outcome(archive.ArchiveID), c.outcome);
+        const auto rows = LogRows();
+        EXPECT_NE(std::find(rows.begin(), rows.end(), c.row), rows.end());
+        EXPECT_EQ(ReadFileText(Bundle() + "/" + disk), ReadFileText(archive.StoredPath(disk)));
+        fs::remove_all(archive.sFolder);
+    }
 }
 
 TEST_F(RestoreJobTest, StoredNamesThatLeaveTheArchiveFolderRestoreNothing) {

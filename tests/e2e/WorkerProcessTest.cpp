@@ -63,6 +63,18 @@ TEST_F(WorkerProcessTest, MissingDatabaseIsReportedAndNeverCreated) {
     EXPECT_FALSE(fs::exists(sandbox.DatabasePath()));
 }
 
+// A database that cannot be read ends the launch; the reason goes to the worker's log as well, where the
+// jobs' trouble is looked for.
+TEST_F(WorkerProcessTest, UnreadableDatabaseIsNamedInTheLog) {
+    sandbox.WriteEnvironmentFile();
+    WriteFileText(sandbox.DatabasePath(), std::string(4096, 'x'));
+    const TChildResult run = RunWorker();
+    EXPECT_NE(run.iExitCode, 0);
+    const std::string line = "EDatabaseError: SQLite prepare failed: file is not a database";
+    EXPECT_NE(run.sOutput.find(line), std::string::npos) << run.sOutput;
+    EXPECT_EQ(WorkerLog().back(), "tolvaneWorker: the launch ends: " + line);
+}
+
 TEST_F(WorkerProcessTest, NoArgumentsFindsNothingAndHalts) {
     const TChildResult run = RunWorker({"ignored"});
     EXPECT_NE(run.iExitCode, 0);

@@ -2,103 +2,24 @@
 
 #include "tests/support/TestSupport.h"
 
-#include "util/StringUtil.h"
-
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
-
-namespace {
-
-// The Debian Python, which has aiosmtpd; another python3 on the path may lack it.
-const char* const cSystemPython = "/usr/bin/python3";
-
-std::string ReadLineFrom(int fd) {
-    std::string line;
-    char c = 0;
-    while (true) {
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0 || c == '\n')
-            return line;
-        line += c;
-    }
-}
-
-std::vector<std::string> NonEmptyLines(const std::string& text) {
-    std::vector<std::string> lines = SplitLines(text);
-    lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());
-    return lines;
-}
-
-} // namespace
 
 TSmtpTestServer::TSmtpTestServer(const std::string& sFolder, const TSmtpTestServerOptions& options)
     : m_folder(sFolder) {
     fs::create_directories(m_folder);
-    std::vector<std::string> argv = {cSystemPython, TOLVANE_TEST_SUPPORT_DIR "/smtp_server.py",
-                                     "--mode",      options.sMode,
-                                     "--out",       m_folder};
+    std::vector<std::string> args = {"--mode", options.sMode, "--out", m_folder};
     if (!options.sCertFile.empty())
-        argv.insert(argv.end(), {"--cert", options.sCertFile, "--key", options.sKeyFile});
+        args.insert(args.end(), {"--cert", options.sCertFile, "--key", options.sKeyFile});
     if (!options.sLogin.empty())
-        argv.insert(argv.end(), {"--login", options.sLogin, "--password", options.sPassword});
-
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    const int rc = ::posix_spawn(&m_pid, cSystemPython, &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    m_stdin = in[1];
-    const std::string ready = rc == 0 ? ReadLineFrom(out[0]) : std::string();
-    ::close(out[0]);
-    if (rc != 0 || !StartsWith(ready, "PORT ")) {
-        if (rc != 0)
-            m_pid = -1;
-        Stop();
-        throw std::runtime_error("the test SMTP server did not start");
-    }
-    m_port = std::stoi(ready.substr(5));
-}
-
-TSmtpTestServer::~TSmtpTestServer() {
-    Stop();
-}
-
-void TSmtpTestServer::Stop() {
-    if (m_stdin >= 0)
-        ::close(m_stdin);
-    m_stdin = -1;
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    m_pid = -1;
+        args.insert(args.end(), {"--login", options.sLogin, "--password", options.sPassword});
+    m_process = std::make_unique<TScriptServerProcess>("smtp_server.py", args);
 }
 
 std::vector<std::string> TSmtpTestServer::Events() const {

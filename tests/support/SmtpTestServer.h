@@ -1,7 +1,9 @@
 #pragma once
 
+#include "tests/support/ScriptServerProcess.h"
+
+#include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // A real SMTP server on 127.0.0.1 (tests/support/smtp_server.py under the system's Python with aiosmtpd),
@@ -27,21 +29,17 @@ struct TReceivedMail {
 class TSmtpTestServer {
 public:
     TSmtpTestServer(const std::string& sFolder, const TSmtpTestServerOptions& options);
-    ~TSmtpTestServer();
     TSmtpTestServer(const TSmtpTestServer&) = delete;
     TSmtpTestServer& operator=(const TSmtpTestServer&) = delete;
 
-    int Port() const { return m_port; }
+    int Port() const { return m_process->Port(); }
     // "connect", "starttls", "auth <login> accepted|refused", "message from <a> to <b,c>", in order.
     std::vector<std::string> Events() const;
     std::vector<TReceivedMail> Messages() const;
 
 private:
-    void Stop();
     std::string m_folder;
-    pid_t m_pid = -1;
-    int m_stdin = -1;
-    int m_port = 0;
+    std::unique_ptr<TScriptServerProcess> m_process;
 };
 
 // A TCP port on 127.0.0.1 that accepts connections but never says a word.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -23,6 +24,14 @@ std::vector<std::string> MemberNames(const std::string& sFolder, const std::stri
     for (const auto& [name, size] : ListZipMembers(sFolder, sZip).value_or(TZipListing{}).files)
         names.push_back(name);
     return names;
+}
+
+std::vector<std::string> IncludeLists(const std::string& sFolder) {
+    std::vector<std::string> lists;
+    for (const std::string& name : ListFolderNames(sFolder))
+        if (name.starts_with("include.lst"))
+            lists.push_back(name);
+    return lists;
 }
 
 TEST_F(ZipJobTest, HotArchiveIsPackedAndOnlyTheZipAndMetadataStay) {
@@ -56,7 +65,10 @@ TEST_F(ZipJobTest, HotArchiveIsPackedAndOnlyTheZipAndMetadataStay) {
     EXPECT_GT(TAppDB::readCurrentJob().JobProgress, 0);
     EXPECT_EQ(LogRows(), (std::vector<std::string>{"1,1,0,zip", "10,1,1,Win 10.zip", "8,8,0,Compressed"}));
     const auto log = SysLog();
-    EXPECT_NE(std::find(log.begin(), log.end(), "Zipping files: " + archive.sFolder + "include.lst"),
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [&](const std::string& l) {
+                               return l.starts_with("Zipping files: " + archive.sFolder + "include.lst.");
+                           }),
               log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "Starting Zip Job"), log.end());
 }
@@ -83,7 +95,7 @@ TEST_F(ZipJobTest, ZipThatDoesNotHoldEveryFileKeepsTheOriginals) {
         ProcessZipJob(Job(jtZip, archive.ArchiveID));
         EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{}) << c.what;
         EXPECT_FALSE(fs::exists(archive.sFolder + "Win 10.zip")) << c.what;
-        EXPECT_FALSE(fs::exists(archive.sFolder + "include.lst")) << c.what;
+        EXPECT_EQ(IncludeLists(archive.sFolder), std::vector<std::string>{}) << c.what;
         const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
         EXPECT_FALSE(row.bCompressed) << c.what;
         EXPECT_EQ(row.ZipFileName, "") << c.what;
@@ -187,22 +199,31 @@ TEST_F(ZipJobTest, ProgressIsHalfTheDots) {
     }
 }
 
-TEST_F(ZipJobTest, IncludeListIsAppendedLineByLineAndNeverThroughALink) {
+// Whatever lies at the list's usual name (a link out of the folder, a pipe that would block an open) is
+// neither opened nor changed: the list is a new file of its own, gone with its object.
+TEST_F(ZipJobTest, IncludeListIsANewFileOfItsOwn) {
     const std::string folder = db.core.temp.Path() + "/archive/";
     fs::create_directories(folder);
-    WriteIncludeListLine(folder, "include.lst", "job.metadata");
-    WriteIncludeListLine(folder, "include.lst", "backupSnapshot/a\\[1\\].vmdk");
-    EXPECT_EQ(ReadFileText(folder + "include.lst"), "job.metadata\nbackupSnapshot/a\\[1\\].vmdk\n");
-    WriteIncludeListLine(db.core.temp.Path() + "/missing/", "include.lst", "x");
-    EXPECT_FALSE(fs::exists(db.core.temp.Path() + "/missing"));
-
     WriteFileText(db.core.temp.File("elsewhere"), "keep\n");
-    fs::create_symlink(db.core.temp.File("elsewhere"), folder + "linked.lst");
-    WriteIncludeListLine(folder, "linked.lst", "x");
+    fs::create_symlink(db.core.temp.File("elsewhere"), folder + "include.lst");
+    ASSERT_EQ(::mkfifo((folder + "include.lst.fifo").c_str(), 0600), 0);
+    std::string name;
+    {
+        TIncludeList list(folder);
+        ASSERT_TRUE(list.Created());
+        name = list.Name();
+        EXPECT_TRUE(name.starts_with("include.lst.")) << name;
+        EXPECT_TRUE(list.WriteLine("job.metadata"));
+        EXPECT_TRUE(list.WriteLine("backupSnapshot/a\\[1\\].vmdk"));
+        EXPECT_EQ(ReadFileText(folder + name), "job.metadata\nbackupSnapshot/a\\[1\\].vmdk\n");
+    }
+    EXPECT_FALSE(fs::exists(folder + name));
     EXPECT_EQ(ReadFileText(db.core.temp.File("elsewhere")), "keep\n");
-    fs::remove(db.core.temp.File("elsewhere"));
-    EXPECT_FALSE(CreateIfNotExistsIncludeList(folder + "linked.lst"));
-    EXPECT_FALSE(fs::exists(db.core.temp.File("elsewhere")));
+    EXPECT_EQ(IncludeLists(folder), (std::vector<std::string>{"include.lst", "include.lst.fifo"}));
+
+    const TIncludeList missing(db.core.temp.Path() + "/missing/");
+    EXPECT_FALSE(missing.Created());
+    EXPECT_FALSE(fs::exists(db.core.temp.Path() + "/missing"));
 }
 
 } // namespace

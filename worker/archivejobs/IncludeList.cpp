@@ -1,32 +1,33 @@
 #include "worker/archivejobs/IncludeList.h"
 
 #include "log/LogWriter.h"
-#include "util/FileDescriptor.h"
+#include "util/AtomicFile.h"
 #include "util/FileSystem.h"
 
-#include <fcntl.h>
+#include <unistd.h>
 
-bool CreateIfNotExistsIncludeList(const std::string& sPath) {
-    if (FileExists(sPath))
-        return true;
-    WriteSysLogLine("CreateIfNotExistsIncludeList : Creating");
-    const TFileDescriptor created = OpenFile(sPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-    if (FileExists(sPath)) {
-        WriteSysLogLine("CreateIfNotExistsIncludeList : Created OK");
-        return true;
-    }
-    WriteSysLogLine("CreateIfNotExistsIncludeList : Failed creating.");
-    return false;
+TIncludeList::TIncludeList(const std::string& sFolder) {
+    m_fd = CreateUniqueFileBeside(sFolder + "include.lst", 0644, m_path);
+    if (!Created())
+        WriteSysLogLine("Error: unable to create an include list in " + sFolder);
 }
 
-void WriteIncludeListLine(const std::string& sFolder, const std::string& sListName,
-                          const std::string& sLine) {
-    const std::string path = IncludeTrailingPathDelimiter(sFolder) + sListName;
-    if (!DirectoryExists(sFolder) || !CreateIfNotExistsIncludeList(path))
-        return;
-    const TFileDescriptor fd = OpenFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW);
-    if (!fd.IsOpen())
-        return;
+TIncludeList::~TIncludeList() {
+    Remove();
+}
+
+std::string TIncludeList::Name() const {
+    return ExtractFileName(m_path);
+}
+
+bool TIncludeList::WriteLine(const std::string& sLine) {
     const std::string text = sLine + "\n";
-    WriteAllToFd(fd.Get(), text.data(), text.size());
+    return m_fd.IsOpen() && WriteAllToFd(m_fd.Get(), text.data(), text.size());
+}
+
+void TIncludeList::Remove() {
+    m_fd.Reset();
+    if (!m_path.empty())
+        ::unlink(m_path.c_str());
+    m_path.clear();
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-const char* const cIncludeList = "include.lst";
 const char* const cJobMetaData = "job.metadata";
 
 std::string ZipNameFor(const std::string& sVmx) {
@@ -44,8 +43,8 @@ bool PackableFile(const TjobWorker& job, const TArchiveFolder& folder, const std
 }
 
 // The names to pack: "job.metadata" when it is there, then every file row's stored name. A row whose file
-// is missing or is not a regular file cannot be packed, and a file under the name of the zip or the list
-// would be overwritten, so then nothing is packed.
+// is missing or is not a regular file cannot be packed, and a file under the name of the zip would be
+// overwritten, so then nothing is packed.
 bool NamesToPack(const TjobWorker& job, const TArchiveFolder& folder, const std::string& sZipName,
                  const TBackupArchiveDetailList& lines, std::vector<std::string>& names) {
     if (folder.Kind(cJobMetaData) != ekMissing) {
@@ -55,7 +54,7 @@ bool NamesToPack(const TjobWorker& job, const TArchiveFolder& folder, const std:
     }
     for (const TBackupArchiveDetailRecord& line : lines) {
         const std::string stored = StoredFileName(line.FileName);
-        if (stored == sZipName || stored == cIncludeList) {
+        if (stored == sZipName) {
             WriteSysLogLine("Error: the archive holds a file named " + stored + ", nothing is compressed.");
             return false;
         }
@@ -109,15 +108,21 @@ TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& a
     if (!NamesToPack(job, folder, zipName, lines, names))
         return srFailed;
     const std::string& path = folder.Path();
-    RemoveArchiveFile(path + cIncludeList);
+    TIncludeList list(path);
+    bool listed = list.Created();
     uint64_t total = 0;
     for (const std::string& name : names) {
-        WriteIncludeListLine(path, cIncludeList, ZipListEntry(name));
+        listed = listed && list.WriteLine(ZipListEntry(name));
         total += folder.Size(name);
     }
-    const bool packed = ZipFileList(job, path, zipName, cIncludeList, total) == srDone &&
+    if (!listed) {
+        TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
+                         path + " compress filelist could not be written.");
+        return srFailed;
+    }
+    const bool packed = ZipFileList(job, path, zipName, list.Name(), total) == srDone &&
                         ZipHoldsEveryFile(job, folder, zipName, names);
-    RemoveArchiveFile(path + cIncludeList);
+    list.Remove();
     if (!packed) {
         RemoveArchiveFile(path + zipName);
         return srFailed;

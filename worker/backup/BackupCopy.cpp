@@ -5,6 +5,7 @@
 #include "log/LogWriter.h"
 #include "util/FileSystem.h"
 #include "util/Formatting.h"
+#include "util/NoFollow.h"
 #include "util/StringUtil.h"
 #include "worker/backup/BackupFileTools.h"
 
@@ -41,8 +42,8 @@ TStepResult CopyFileList(const TjobWorker& job, const TVMFileList& files, bool b
     return srDone;
 }
 
-TStepResult FileFailed(const TjobWorker& job, const std::string& sFileName) {
-    TAppDB::WriteLog(job.sVmx, bpBackup, bsFailed, llDetail, sFileName);
+TStepResult FileFailed(const TjobWorker& job, const std::string& sText) {
+    TAppDB::WriteLog(job.sVmx, bpBackup, bsFailed, llDetail, sText);
     return srFailed;
 }
 
@@ -52,9 +53,17 @@ TStepResult BackupFile(const TjobWorker& job, const std::string& sSourceFolder, 
                        bool bSnapshot, const TFileIoSeam* pSeam) {
     const std::string source = sSourceFolder + sFileName;
     std::string destinationFolder = IncludeTrailingPathDelimiter(job.sTarget);
-    if (!FileExists(source)) {
+    // Looked at without following a link: only a regular file of the bundle is copied.
+    switch (EntryKind(source)) {
+    case ekMissing:
         WriteSysLogLine("File not found: " + source);
         return FileFailed(job, sFileName);
+    case ekFolder:
+    case ekOther:
+        WriteSysLogLine("Error: " + source + " is not a regular file and is not copied.");
+        return FileFailed(job, sFileName + " is not a regular file.");
+    case ekRegularFile:
+        break;
     }
     WriteSysLogLine("Backup file: " + source);
     const uint64_t size = static_cast<uint64_t>(getFileSize(source));
@@ -64,7 +73,14 @@ TStepResult BackupFile(const TjobWorker& job, const std::string& sSourceFolder, 
         destinationFolder += cSnapshotFolder;
         rowName = cSnapshotFolder + sFileName;
     }
-    const std::string destination = destinationFolder + sFileName;
+    // The row comes before the first byte, so whatever ends the job, every file it wrote has a row (and a
+    // delete finds it); its digest comes only with a whole copy, so a restore never takes a part as good.
+    TAppDB::AddFileToArchiveDetails(job.ArchiveID, line, rowName, size, "");
+    // A configuration file is written under its stored ".tvx" name at once: a copy renamed afterwards
+    // could be left under a name that no row stands for.
+    const bool configuration = LowerCase(ExtractFileExt(sFileName)) == ".vmx";
+    const std::string destination =
+        destinationFolder + (configuration ? TAppDB::ShortTvxFromVmx(sFileName) : sFileName);
     const TDateTime t0 = Now();
     const TCopyOutcome copy = CopyFileWithDigest(source, destination, pSeam);
     const TDateTime t1 = Now();
@@ -75,20 +91,20 @@ TStepResult BackupFile(const TjobWorker& job, const std::string& sSourceFolder, 
     WriteSysLogLine("Copied " + humanReadableFileSize(copy.iBytes) + " in " + span +
                     ". Calculated MD5 hash in " + span);
     TAppDB::IncrementBackupArchiveProcessedSize(job.ArchiveID);
-    bool failed = !copy.bOK;
-    if (!failed && static_cast<uint64_t>(getFileSize(destination)) != copy.iBytes) {
+    if (!copy.bOK)
+        return FileFailed(job, sFileName);
+    if (static_cast<uint64_t>(getFileSize(destination)) != copy.iBytes) {
         WriteSysLogLine("Error: copied file is not the correct size. Perhaps disk is full?");
-        failed = true;
-    }
-    // The file's row follows its copy: the size and digest of the very bytes written, and no digest at all
-    // for a copy that is not whole.
-    if (failed) {
-        TAppDB::AddFileToArchiveDetails(job.ArchiveID, line, rowName, size, "");
         return FileFailed(job, sFileName);
     }
-    TAppDB::AddFileToArchiveDetails(job.ArchiveID, line, rowName, copy.iBytes, copy.sDigest);
-    if (LowerCase(ExtractFileExt(sFileName)) == ".vmx")
-        ChangeVmxToTvx(destination);
+    // A shut-down machine's files stand still; one that changed while it was read gives a copy that may
+    // match neither its old nor its new contents. A running machine's own logs keep changing and are taken
+    // as read.
+    if (copy.bSourceChanged && !job.bHotBackup) {
+        WriteSysLogLine("Error: " + source + " changed while it was copied.");
+        return FileFailed(job, sFileName + " changed while it was copied.");
+    }
+    TAppDB::UpdateArchiveDetailsDigest(job.ArchiveID, line, copy.iBytes, copy.sDigest);
     TAppDB::WriteLog(job.sVmx, bpBackup, bsSuccess, llDetail, sFileName);
     return srDone;
 }

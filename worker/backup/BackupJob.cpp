@@ -4,6 +4,7 @@
 #include "db/AppDBSystem.h"
 #include "log/LogWriter.h"
 #include "metadata/JobMetaDataReader.h"
+#include "settingsfiles/EnvironmentReader.h"
 #include "vmware/vmxReader.h"
 #include "worker/backup/ArchiveMetaDataFiles.h"
 #include "worker/backup/ArchiveTree.h"
@@ -12,7 +13,6 @@
 #include "worker/backup/MachineSnapshot.h"
 #include "worker/backup/RotationCleanup.h"
 #include "worker/backup/VmBundleFiles.h"
-#include "worker/common/EnvironmentReader.h"
 #include "worker/common/JobAbort.h"
 #include "worker/common/JobLogSection.h"
 #include "worker/common/JobStatusTrail.h"
@@ -92,6 +92,11 @@ void TBackupRun::BackupIntoNewArchive(bool bRunning, const TVMFileList& files) {
     m_job.ArchiveID =
         TAppDB::AddBackupArchive(m_job.sVmx, m_job.ScheduleID, bsRunning, m_job.sTargetVolumeName,
                                  m_job.sTarget, m_job.ScheduleType, size, m_job.dtStart);
+    if (m_job.ArchiveID <= 0) {
+        // Every file a backup writes has its row first; without an archive row nothing is written.
+        Ends(bsFailed, "Unable to record the archive in the database.");
+        return;
+    }
     TAppDB::updateCurrentJob(true, m_job.ArchiveID, m_job.sVmx, m_job.JobType);
     if (bRunning)
         HotCopy(files);
@@ -150,11 +155,14 @@ void TBackupRun::HotCopyFromSnapshot(const TVMFileList& files) {
     RemoveSnapshot(m_job.sVmx);
     m_bSnapshotTaken = false;
     TAppDB::UpdateBackupArchive(m_job, bsProcessing, m_job.dtStart, "");
+    // "job.metadata" stands for an archive that holds every file of the machine: a restore and an import
+    // take it as the sign that the backup finished its copy.
+    if (copied == srDone)
+        TJobMetaDataReader::createBackupMetaData(m_job);
     if (CheckVmHasBackupSnapshot(m_job.sVmx)) {
         Ends(bsFailed, "Failed, unable to remove the backup snapshot");
         return;
     }
-    TJobMetaDataReader::createBackupMetaData(m_job);
     if (copied == srFailed)
         Ends(bsFailed, "Failed, unable to copy all files.");
     else

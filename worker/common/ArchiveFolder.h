@@ -1,13 +1,11 @@
 #pragma once
 
 #include "util/FileDescriptor.h"
+#include "util/NoFollow.h"
 
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
-
-// What lies at a name, looked at without following a link.
-enum TEntryKind { ekMissing, ekRegularFile, ekFolder, ekOther };
 
 // An archive folder held by descriptor from the moment a job takes it up: opened without following a link
 // in its place, and every entry in it or in a sub-folder of it ("backupSnapshot/") looked at, opened and
@@ -40,10 +38,12 @@ public:
 private:
     // The folder that holds the name's last element, opened through the held descriptor.
     struct TPlace {
-        TFileDescriptor owned;
-        int folder = -1;
+        const TFileDescriptor* held = nullptr;
+        TFileDescriptor sub; // the sub-folder opened on the way, when the name has one
+        bool bInSub = false;
         std::string leaf;
         int error = 0; // why the folder could not be reached
+        const TFileDescriptor& Folder() const { return bInSub ? sub : *held; }
     };
     TPlace Place(const std::string& sName) const;
 

@@ -1,6 +1,7 @@
 #include "worker/common/JobLogSection.h"
 
 #include "log/LogWriter.h"
+#include "types/JobTypeText.h"
 
 namespace {
 
@@ -17,22 +18,8 @@ void OpenJobLogSection(TJobType eJobType) {
 }
 
 std::string JobSectionTitle(TJobType eJobType) {
-    switch (eJobType) {
-    case jtBackup:
-    case jtOnDemand:
-        return "Starting Backup Job";
-    case jtRestore:
-    case jtRestoreRunning:
-        return "Starting Restore Job";
-    case jtDelete:
-        return "Starting Delete Job";
-    case jtZip:
-        return "Starting Zip Job";
-    case jtUnZip:
-        return "Starting Unzip Job";
-    default:
-        return "Starting Job";
-    }
+    const std::string word = JobTypeToString(eJobType);
+    return word.empty() ? "Starting Job" : "Starting " + word + " Job";
 }
 
 void CloseJobLogSection() {

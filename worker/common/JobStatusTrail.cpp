@@ -7,6 +7,7 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "log/LogWriter.h"
+#include "mail/MailAccount.h"
 #include "system/DiskFree.h"
 #include "types/JobTypeText.h"
 #include "util/StringUtil.h"
@@ -30,16 +31,6 @@ std::optional<std::string> MachineName(const std::string& sVmx) {
     if (vm.VMID < 0)
         return std::nullopt;
     return vm.Name;
-}
-
-TSmtpAccount AccountOf(const TEmailSettingsItem& settings) {
-    TSmtpAccount account;
-    account.sServer = settings.smtpServer;
-    account.iPort = settings.smtpServerPort;
-    account.eEncryption = settings.smtpServerEncryption;
-    account.sLoginID = settings.smtpLoginID;
-    account.sPassword = settings.smtpPassword;
-    return account;
 }
 
 } // namespace
@@ -96,7 +87,7 @@ void EmailJobResults(const TjobWorker& job, TBackupStatus eStatus, const std::st
     message.sSubject = *subject;
     message.sBody = NotificationBody(name.value_or(""), job.sVmx, job.sTarget, job.dtStart, files) +
                     DiskSpaceBackupTarget(job.sTargetVolumeName);
-    const std::string failure = SendNotificationMail(AccountOf(settings), message);
+    const std::string failure = SendNotificationMail(SmtpAccountFor(settings), message);
     if (!failure.empty())
         TAppDB::WriteLog(job.sVmx, bpFinished, bsFailed, llDetail, failure);
 }

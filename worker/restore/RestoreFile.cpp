@@ -6,6 +6,7 @@
 #include "db/AppDBLog.h"
 #include "log/LogWriter.h"
 #include "util/FileSystem.h"
+#include "util/NoFollow.h"
 #include "util/StringUtil.h"
 #include "worker/common/ArchiveFiles.h"
 #include "worker/restore/RestoredVmx.h"
@@ -65,8 +66,8 @@ TStepResult RestoreFile(const TjobWorker& job, const TArchiveFolder& archive, co
     const std::string name = ExtractFileName(fileName);
     const std::string restored = folder.Path() + "/" + name;
     TStepResult result = srDone;
-    TFileDescriptor output =
-        OpenFileAt(folder.Descriptor(), name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    struct stat existing {};
+    TFileDescriptor output = OpenNoFollowAt(folder.Descriptor(), name, O_WRONLY | O_CREAT, existing, 0600);
     TCopyOutcome copy;
     if (output.IsOpen())
         copy = CopyOpenFileWithDigest(input.Get(), sourceStat, std::move(output), restored);
@@ -80,9 +81,9 @@ TStepResult RestoreFile(const TjobWorker& job, const TArchiveFolder& archive, co
     TAppDB::IncrementBackupArchiveProcessedSize(job.ArchiveID);
     // Read back through the folder's descriptor as the copy now lies on the disk, not taken from the
     // bytes the copy wrote.
-    const TFileDescriptor written = OpenFileAt(folder.Descriptor(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     struct stat st {};
-    if (!written.IsOpen() || ::fstat(written.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    const TFileDescriptor written = OpenNoFollowAt(folder.Descriptor(), name, O_RDONLY, st);
+    if (!written.IsOpen() || !S_ISREG(st.st_mode)) {
         WriteSysLogLine("Error: restored file does not exist " + fileName);
         Activity(job, bsFailed, fileName + " restored file does not exist.");
         return srFailed;
@@ -91,7 +92,12 @@ TStepResult RestoreFile(const TjobWorker& job, const TArchiveFolder& archive, co
         Activity(job, bsFailed, fileName + " file size differs from original.");
         result = srFailed;
     }
-    if (!row.Hash.empty()) {
+    if (row.Hash.empty()) {
+        // A file row gets its digest only once its copy was whole: without one, nothing vouches for it.
+        WriteSysLogLine("Error: no md5 sum was recorded for " + fileName + ", it is not verified.");
+        Activity(job, bsFailed, fileName + " not verified.");
+        result = srFailed;
+    } else {
         const std::string digest = Md5OfOpenFile(written.Get());
         WriteSysLogLine("md5 hash " + digest);
         if (digest != row.Hash) {

@@ -7,10 +7,10 @@
 #include "worker/restore/RestoreFolder.h"
 
 // Copies one archived file back into the restore folder and tests the copy against its file row: it must
-// exist, have the recorded size and, when a digest was recorded, the same MD5 digest read back from the
-// copy. A ".vmx" row is read from its ".tvx" file and gets the restore suffix in its display name; a
-// "backupSnapshot/" row lands at the top of the restore folder. The archived file is read and the copy
-// written and read back through the two folders' descriptors, never through a link. Every outcome is
-// written to the activity log.
+// exist, have the recorded size and the recorded MD5 digest, read back from the copy; a row without a
+// digest (its copy never ended) fails as not verified. A ".vmx" row is read from its ".tvx" file and gets
+// the restore suffix in its display name; a "backupSnapshot/" row lands at the top of the restore folder.
+// The archived file is read and the copy written and read back through the two folders' descriptors, never
+// through a link. Every outcome is written to the activity log.
 TStepResult RestoreFile(const TjobWorker& job, const TArchiveFolder& archive, const TRestoreFolder& folder,
                         const TBackupArchiveDetailRecord& row);

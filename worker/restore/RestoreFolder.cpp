@@ -4,6 +4,7 @@
 #include "log/LogWriter.h"
 #include "rights/FileRights.h"
 #include "util/FileSystem.h"
+#include "util/NoFollow.h"
 #include "util/StringUtil.h"
 
 #include <cerrno>
@@ -25,9 +26,9 @@ std::string BundleName(const std::string& sPackage, const std::string& sSuffix) 
 // The folder just made, opened without following a link and checked to be the one this thread made, so
 // a folder swapped in between cannot be taken for it.
 TFileDescriptor OpenOwnFolder(const std::string& sPath) {
-    TFileDescriptor fd = OpenFile(sPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     struct stat st {};
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ThreadFileOwner())
+    TFileDescriptor fd = OpenNoFollow(sPath, O_RDONLY | O_DIRECTORY, st);
+    if (!fd.IsOpen() || !S_ISDIR(st.st_mode) || st.st_uid != ThreadFileOwner())
         return {};
     return fd;
 }

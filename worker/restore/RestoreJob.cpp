@@ -2,6 +2,7 @@
 
 #include "archive/ArchivePaths.h"
 #include "db/AppDBArchive.h"
+#include "db/AppDBLog.h"
 #include "db/AppDBSystem.h"
 #include "log/LogWriter.h"
 #include "metadata/HotBackupRepair.h"
@@ -114,6 +115,15 @@ std::optional<std::string> CheckArchive(const TBackupArchiveRecord& archive, int
     return std::nullopt;
 }
 
+// A backup writes "job.metadata" (older versions "jobmetadata.ini") only once every file is in the
+// archive; without it the backup was stopped or failed part of the way.
+bool BackupFinished(const TArchiveFolder& archiveFolder) {
+    for (const char* name : {"job.metadata", "jobmetadata.ini"})
+        if (archiveFolder.Kind(name) == ekRegularFile)
+            return true;
+    return false;
+}
+
 TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder) {
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(job.ArchiveID);
     const TBackupArchiveDetailList rows =
@@ -141,6 +151,14 @@ TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder) {
     if (snapshotSeen && job.JobType == jtRestoreRunning)
         RestoreRunningState(job, archiveFolder, folder, rows, result);
 
+    // What there is was restored and checked all the same, so the user keeps what the archive holds.
+    if (!BackupFinished(archiveFolder)) {
+        WriteSysLogLine("Error - archive " + std::to_string(job.ArchiveID) + " in " + archiveFolder.Path() +
+                        " is incomplete, its backup did not finish.");
+        TAppDB::WriteLog(job.sVmx, bpRestore, bsFailed, llDetail,
+                         "The archive is incomplete, its backup did not finish.");
+        return Failure("Restore failed, the archive is incomplete.");
+    }
     if (result.bFailed)
         return Failure("Restore failed tests");
     if (result.iRestored == 0) {

@@ -46,7 +46,7 @@ TjobWorker JobFromRow(const TWorkQueueRecord& row, const std::string& sVmx) {
 }
 
 TjobWorker PickFromQueue(bool bBackupEnabled, TDateTime now) {
-    const int id = TAppDB::HasJobQueuedAt(bBackupEnabled, now);
+    const int64_t id = TAppDB::HasJobQueuedAt(bBackupEnabled, now);
     if (id == -1)
         return CreateEmptyJob();
     const TWorkQueueRecord row = TAppDB::WorkQueueRecordForID(id);

@@ -1,14 +1,20 @@
 #include "worker/run/ProcessJobs.h"
 
+#include "db/SqlStatement.h"
+#include "log/LogWriter.h"
 #include "scheduler/JobQueueCalculation.h"
+#include "settings/ProcessSettings.h"
 #include "worker/archivejobs/DeleteJob.h"
 #include "worker/archivejobs/UnzipJob.h"
 #include "worker/archivejobs/ZipJob.h"
 #include "worker/backup/BackupJob.h"
 #include "worker/common/JobAbort.h"
 #include "worker/restore/RestoreJob.h"
+#include "worker/run/InterruptedJobs.h"
 #include "worker/run/JobPickup.h"
 #include "worker/run/StoredUserCheck.h"
+
+#include <optional>
 
 namespace {
 
@@ -53,23 +59,45 @@ void DispatchJob(const TjobWorker& job) {
     }
 }
 
+// Everything a cycle does before it hands a job out; nothing when the database stays busy, so the cycle
+// waits for the next one instead of ending the launch.
+std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now) {
+    state.bQueueDue = state.bQueueDue || iCycle % 60 == 0;
+    try {
+        if (!state.bRecovered) {
+            RecoverInterruptedJobs();
+            state.bRecovered = true;
+        }
+        const bool enabled = isBackupEnabled();
+        if (enabled && state.bQueueDue)
+            TAppDB::CalculateJobQueue(now);
+        state.bQueueDue = false;
+        return CheckIfNewJob(enabled, now);
+    } catch (const EDatabaseError& e) {
+        if (!e.IsBusy())
+            throw;
+        WriteSysLogLine(sProgName + ": the database is busy (" + e.what() +
+                        "), tried again at the next cycle.");
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
-void ProcessJobs(int iCycle, TDateTime now) {
-    const bool enabled = isBackupEnabled();
-    if (enabled && iCycle % 60 == 0)
-        TAppDB::CalculateJobQueue(now);
-    const TjobWorker job = CheckIfNewJob(enabled, now);
+void ProcessJobs(int iCycle, TLaunchState& state, TDateTime now) {
+    const std::optional<TjobWorker> job = PickJob(iCycle, state, now);
+    if (!job)
+        return;
     try {
-        const std::optional<std::string> refusal = IsJob(job) ? StoredUserRefusal() : std::nullopt;
+        const std::optional<std::string> refusal = IsJob(*job) ? StoredUserRefusal() : std::nullopt;
         if (refusal)
-            RefuseJob(job, *refusal);
+            RefuseJob(*job, *refusal);
         else
-            DispatchJob(job);
+            DispatchJob(*job);
     } catch (const EJobAborted&) {
         throw;
     } catch (const std::exception& e) {
-        RecordAbortedJob(job, e);
+        RecordAbortedJob(*job, e);
         throw;
     }
 }

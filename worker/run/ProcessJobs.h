@@ -2,6 +2,14 @@
 
 #include "util/DateTime.h"
 
-// One job step of a worker cycle: queue calculation, pickup and dispatch of one job. now is the time the
-// cycle takes for deciding what is due.
-void ProcessJobs(int iCycle, TDateTime now = Now());
+// What one launch carries from one cycle to the next.
+struct TLaunchState {
+    bool bRecovered = false; // the jobs an earlier launch left unfinished are recorded
+    bool bQueueDue = false;  // a queue calculation is owed (cycles 0, 60, ...) and has not run yet
+};
+
+// One job step of a worker cycle: in the launch's first cycle the recovery of interrupted jobs, then the
+// queue calculation, pickup and dispatch of one job. A database that stays locked past the busy time-out
+// before a job is handed out is tried again at the next cycle; now is the time the cycle takes for
+// deciding what is due.
+void ProcessJobs(int iCycle, TLaunchState& state, TDateTime now = Now());

@@ -1,7 +1,9 @@
 #include "worker/run/WorkerProcess.h"
 
 #include "db/AppDB.h"
+#include "log/LogWriter.h"
 #include "rights/FileRights.h"
+#include "settings/ProcessSettings.h"
 #include "worker/run/ProcessJobs.h"
 #include "worker/run/WorkerStartup.h"
 #include "worker/run/WorkerTiming.h"
@@ -23,6 +25,17 @@ std::string ClassName(const std::type_info* type) {
     return status == 0 && name ? name.get() : type->name();
 }
 
+// The line that tells why the launch ends: on standard output and, where the log can still be written, in
+// the worker's log, so trouble with the database or the disk is found where the jobs are.
+int EndLaunch(const std::string& sWhy) {
+    std::cout << sWhy << std::endl;
+    try {
+        WriteSysLogLine(sProgName + ": the launch ends: " + sWhy);
+    } catch (const std::exception&) {
+    }
+    return 1;
+}
+
 } // namespace
 
 int RunWorkerProcess(int argc, char** argv) {
@@ -34,19 +47,18 @@ int RunWorkerProcess(int argc, char** argv) {
         const TUserRights asUser;
         OpenSQLDatabase();
         const TWorkerTiming timing = WorkerTiming();
+        TLaunchState state;
         for (int cycle = 0; cycle < timing.iCycles; ++cycle) {
-            ProcessJobs(cycle, timing.cycleClock.value_or(Now()));
+            ProcessJobs(cycle, state, timing.cycleClock.value_or(Now()));
             SleepMilliseconds(timing.iCyclePauseMs);
         }
         TAppDB::disconnectSQLDatabase();
     } catch (const std::exception& e) {
         // An escaping exception ends the launch with a failure code, so the service manager sees it.
-        std::cout << ClassName(&typeid(e)) << ": " << e.what() << std::endl;
-        return 1;
+        return EndLaunch(ClassName(&typeid(e)) + ": " + e.what());
     } catch (...) {
         // So does anything else that is thrown; it has no message to show.
-        std::cout << ClassName(abi::__cxa_current_exception_type()) << std::endl;
-        return 1;
+        return EndLaunch(ClassName(abi::__cxa_current_exception_type()));
     }
     return 0;
 }

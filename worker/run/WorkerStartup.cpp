@@ -8,8 +8,8 @@
 #include "rights/FileRights.h"
 #include "rights/TrustedProgram.h"
 #include "settings/ProcessSettings.h"
+#include "settingsfiles/EnvironmentReader.h"
 #include "util/FileSystem.h"
-#include "worker/common/EnvironmentReader.h"
 #include "worker/run/WorkerCommandLine.h"
 #include "worker/run/WorkerTiming.h"
 

@@ -33,8 +33,12 @@ TBackupFixtureState::TBackupFixtureState(const TSampleMachine& vm)
     TAppDB::setDefaultTarget(sVolume);
 }
 
-TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock,
-                                            const std::vector<std::string>& extraArgs) const {
+std::vector<std::string> TBackupFixtureState::WorkerArguments() const {
+    return {"usrapppath=" + db.sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()};
+}
+
+std::map<std::string, std::string>
+TBackupFixtureState::WorkerEnvironment(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock) const {
     std::map<std::string, std::string> env = {{"TOLVANE_ROOT", db.sandbox.SystemRoot()},
                                               {"TOLVANE_FAKE_VMRUN_STATE", ""},
                                               {"TOLVANE_TEST_CYCLES", std::to_string(iCycles)},
@@ -42,10 +46,16 @@ TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs, std:
                                               {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}};
     if (clock)
         env["TOLVANE_TEST_CLOCK"] = DateTimeToISO(*clock);
-    std::vector<std::string> args = {"usrapppath=" + db.sandbox.UserAppSupportPath(),
-                                     "libpath=" + BuiltBundleLibraryPath()};
+    return env;
+}
+
+TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock,
+                                            const std::vector<std::string>& extraArgs,
+                                            int iTimeoutSeconds) const {
+    std::vector<std::string> args = WorkerArguments();
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    return RunChild(BuiltProgramPath("tolvaneWorker"), args, env);
+    return RunChild(BuiltProgramPath("tolvaneWorker"), args, WorkerEnvironment(iCycles, iCyclePauseMs, clock),
+                    iTimeoutSeconds);
 }
 
 void TBackupFixtureState::QueueOnDemandBackup() const {

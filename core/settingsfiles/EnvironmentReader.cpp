@@ -1,4 +1,4 @@
-#include "worker/common/EnvironmentReader.h"
+#include "settingsfiles/EnvironmentReader.h"
 
 #include "ini/IniFile.h"
 #include "log/LogWriter.h"

@@ -2,7 +2,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "settings/ProcessSettings.h"
-#include "worker/common/EnvironmentReader.h"
+#include "settingsfiles/EnvironmentReader.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

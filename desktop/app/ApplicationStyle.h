@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QPalette>
+
+// In the dark appearance the dark style sheet "Jet.style" of the bundle's resources becomes the style of
+// the whole application, with the dark palette. When it is missing, one application-log line says so and
+// the dark-mode flag is cleared, so every window shows its light styles. Nothing happens otherwise.
+void SetDefaultApplicationStyle();
+
+// The palette that comes with the dark style sheet.
+QPalette DarkPalette();

@@ -1,0 +1,9 @@
+#include "desktop/forms/Pictures.h"
+
+#include "settings/ProcessSettings.h"
+
+#include <QString>
+
+QPixmap LoadPicture(const char* sFileName) {
+    return QPixmap(QString::fromStdString(sAppResourcesPath) + QString::fromLatin1(sFileName));
+}

@@ -1,0 +1,4 @@
+#include "desktop/forms/VMBackupArchivefrm.h"
+
+TfrmVMBackupArchive::TfrmVMBackupArchive()
+    : TNavigableWindow(C_frmVMBackupArchive, "frmVMBackupArchive", QStringLiteral("Backup Archive")) {}

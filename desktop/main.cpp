@@ -1,0 +1,5 @@
+#include "desktop/app/ProgramBody.h"
+
+int main(int argc, char** argv) {
+    return RunTolvane(argc, argv);
+}

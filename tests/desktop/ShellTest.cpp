@@ -1,0 +1,162 @@
+#include "tests/desktop/support/WindowTest.h"
+
+#include "db/AppDB.h"
+#include "desktop/app/ProgramBody.h"
+#include "desktop/forms/LongLivedWindows.h"
+#include "desktop/forms/NamedStyles.h"
+#include "desktop/forms/NavigableWindow.h"
+#include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/navigation/FocusTree.h"
+#include "gui/HandlerGuard.h"
+#include "gui/ProgramEnd.h"
+#include "platform/EndOfProgram.h"
+#include "platform/Notifier.h"
+#include "settings/ProcessSettings.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <stdexcept>
+
+namespace {
+
+using ShellTest = WindowTest;
+
+TEST_F(ShellTest, TitleBarCloseOfAnyWindowIsRefusedAndEndsTheProgramWithTheDatabaseClosed) {
+    ASSERT_TRUE(TAppDB::IsConnected());
+    size_t closes = 0;
+    for (TLongLivedWindow* window : LongLivedWindows()) {
+        SCOPED_TRACE(Name(window));
+        window->ShowWindow();
+        EXPECT_FALSE(window->close());
+        // The schedule editor hides first, so that its hide saves the schedule being edited.
+        EXPECT_EQ(window->isVisible(), window->FormType() != C_frmVMBackupSchedules);
+        EXPECT_EQ(endings.size(), ++closes);
+        EXPECT_EQ(endings.back(), 0);
+        EXPECT_FALSE(TAppDB::IsConnected());
+    }
+    EXPECT_EQ(closes, 9u);
+}
+
+TEST_F(ShellTest, AnErrorInAHandlerIsLoggedAndShownAndTheEndOfTheProgramPassesQuietly) {
+    Guarded("TfrmVMOptions.HelpBtnClick", [] { throw std::runtime_error("The disk went away."); });
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"The disk went away."});
+    EXPECT_TRUE(AppLogHas("Error in TfrmVMOptions.HelpBtnClick: The disk went away."));
+
+    Guarded("TfrmVMOptions.FormCloseQuery", [] { StopApplication(3); });
+    EXPECT_EQ(endings, std::vector<int>{3});
+    EXPECT_EQ(dialogs.Texts().size(), 1u);
+}
+
+TEST_F(ShellTest, CoreMessagesAreShownAsDialogsOfTheirKind) {
+    TNotifier::Show(TNoticeKind::nkError, "File /usr/bin/zip does not exist.");
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].request.kind, TDialogKind::dkError);
+    EXPECT_EQ(dialogs.Shown()[0].request.sText, "File /usr/bin/zip does not exist.");
+}
+
+class DarkShellTest : public WindowTest {
+protected:
+    void SetUp() override {
+        startOptions.bDarkAppearance = true;
+        WindowTest::SetUp();
+    }
+};
+
+TEST_F(DarkShellTest, JetStyleDarkensTheApplicationTheToolBarsAndTheOptionsStyles) {
+    EXPECT_TRUE(bDarkMode);
+    EXPECT_TRUE(qApp->styleSheet().contains("Jet"));
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 128);
+    for (TLongLivedWindow* window : LongLivedWindows()) {
+        auto* navigable = dynamic_cast<TNavigableWindow*>(window);
+        if (!navigable)
+            continue;
+        SCOPED_TRACE(Name(window));
+        window->ShowWindow();
+        EXPECT_DOUBLE_EQ(navigable->ToolbarOpacity(), 0.1);
+        window->hide();
+    }
+    Click(frmVMBackupStart, "ShowAllBtn");
+    TLongLivedWindow* options = Visible();
+    EXPECT_EQ(NamedStyleOf(Find(options, "VMStrip")), "VMStripStyleDark");
+    EXPECT_EQ(NamedStyleOf(Find(options, "BackupStrip")), "BackupStripStyleDark");
+    EXPECT_EQ(NamedStyleOf(Find(options, "MaintenanceStrip")), "MaintenanceStripStyleDark");
+    EXPECT_EQ(NamedStyleOf(Find(options, "MaintenanceStripCaption")), "StripCaptionStyleDark");
+    EXPECT_EQ(NamedStyleOf(Find(options, "HelpBtn")), "OptionsLabelStyleDark");
+}
+
+class DarkWithoutJetStyleTest : public WindowTest {
+protected:
+    void SetUp() override {
+        startOptions.bDarkAppearance = true;
+        startOptions.bWithoutJetStyle = true;
+        WindowTest::SetUp();
+    }
+};
+
+TEST_F(DarkWithoutJetStyleTest, TheMissingStyleIsLoggedAndEveryWindowShowsItsLightStyles) {
+    EXPECT_FALSE(bDarkMode);
+    EXPECT_TRUE(AppLogHas("Theme file " + sAppResourcesPath + "Jet.style was not found."));
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    Click(frmVMBackupStart, "ShowAllBtn");
+    TLongLivedWindow* options = Visible();
+    EXPECT_DOUBLE_EQ(static_cast<TNavigableWindow*>(options)->ToolbarOpacity(), 1.0);
+    EXPECT_EQ(NamedStyleOf(Find(options, "VMStrip")), "VMStripStyle");
+    EXPECT_EQ(NamedStyleOf(Find(options, "BackupStripCaption")), "StripCaptionStyle");
+    EXPECT_EQ(NamedStyleOf(Find(options, "AddVMsBtn")), "OptionsLabelStyle");
+}
+
+// The program body itself, with its event loop.
+class ProgramBodyTest : public WindowTest {
+protected:
+    void SetUp() override { Prepare(); }
+};
+
+TEST_F(ProgramBodyTest, TheMainWindowIsShownCentredAndStopApplicationEndsTheEventLoop) {
+    AddToFocusTree(C_frmVMBackupHome, C_frmVMOptions, nullptr);
+    std::vector<TfrmType> created;
+    bool onlyMainVisible = false;
+    QPoint offCentre;
+    int historyAtStart = 0;
+    QTimer::singleShot(0, [&] {
+        for (const TLongLivedWindow* window : LongLivedWindows())
+            created.push_back(window->FormType());
+        onlyMainVisible = Visible() == frmVMBackupStart;
+        offCentre = frmVMBackupStart->frameGeometry().center() -
+                    frmVMBackupStart->screen()->availableGeometry().center();
+        historyAtStart = FocusIndex;
+        frmVMBackupStart->close();
+    });
+    EXPECT_EQ(RunProgramBody(BundleExecutable()), 0);
+
+    EXPECT_EQ(created,
+              (std::vector<TfrmType>{C_frmVMBackupHome, C_frmVMSelectionList, C_frmVMOptions,
+                                     C_frmVMBackupJobs, C_frmVMBackupTargets, C_frmVMBackupSchedules,
+                                     C_frmVMBackupLog, C_frmVMBackupEmailSettings, C_frmVMBackupArchive}));
+    EXPECT_TRUE(onlyMainVisible);
+    EXPECT_LE(offCentre.manhattanLength(), 1);
+    EXPECT_EQ(historyAtStart, -1);
+    EXPECT_EQ(endings, std::vector<int>{0});
+    EXPECT_FALSE(TAppDB::IsConnected());
+}
+
+class FailedStartTest : public WindowTest {
+protected:
+    void SetUp() override {
+        startOptions.bRegisterMachine = false;
+        Prepare();
+    }
+};
+
+TEST_F(FailedStartTest, StartUpChecksThatFailGiveNoWindowAndANonZeroExit) {
+    AddToFocusTree(C_frmVMBackupHome, C_frmVMOptions, nullptr);
+    EXPECT_NE(RunProgramBody(BundleExecutable()), 0);
+    EXPECT_TRUE(LongLivedWindows().empty());
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+    ASSERT_EQ(dialogs.Texts().size(), 1u);
+    EXPECT_TRUE(dialogs.Texts()[0].starts_with("Unable to find any registered virtual machines."));
+    EXPECT_TRUE(FocusTree.empty());
+    EXPECT_EQ(FocusIndex, -1);
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "tests/support/worker/BackupSupport.h"
+
+#include "db/AppDB.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBSystem.h"
+#include "db/AppDBWorkQueue.h"
+#include "shell/ChildProcess.h"
+#include "util/FileSystem.h"
+#include "worker/common/ArchiveFiles.h"
+#include "worker/run/InterruptedJobs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const cBigDisk = "Big-flat.vmdk";
+
+// The standard machine with a flat disk large enough that its copy is still going when the test sees it
+// start.
+TSampleMachine MachineWithBigDisk() {
+    TSampleMachine vm = StandardSampleMachine("Win 10");
+    vm.disks.push_back({"scsi0:1", "Big.vmdk", sdkMonolithicFlat, 1, size_t{48} << 20});
+    return vm;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& sLine) {
+    return std::find(lines.begin(), lines.end(), sLine) != lines.end();
+}
+
+std::string TestOwner() {
+    const struct passwd* pw = ::getpwuid(::geteuid());
+    return pw ? pw->pw_name : "";
+}
+
+class InterruptedBackupTest : public ::testing::TestWithParam<bool> {
+protected:
+    TBackupFixtureState backup{MachineWithBigDisk()};
+
+    // Whether the big disk's copy has begun: its file row is written and the archive names it as the
+    // file in progress.
+    bool BigDiskCopying(int ArchiveID) const {
+        const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(ArchiveID);
+        if (archive.ProcessingFile != cBigDisk)
+            return false;
+        for (const TBackupArchiveDetailRecord& row : TAppDB::BackupArchiveDetailsList(ArchiveID))
+            if (row.FileName == cBigDisk)
+                return true;
+        return false;
+    }
+
+    // Starts a backup in a worker of its own and kills it (as a power cut ends it) once the big disk's
+    // copy is under way; false when that moment never came.
+    bool KillDuringTheBigDisk() {
+        backup.QueueOnDemandBackup();
+        TSpawnRequest request;
+        request.sProgram = BuiltProgramPath("tolvaneWorker");
+        request.args = backup.WorkerArguments();
+        for (const auto& entry : backup.WorkerEnvironment(10'000, 10))
+            request.extraEnvironment.push_back(entry);
+        request.output = TStdStream::ssNull;
+        request.error = TStdStream::ssNull;
+        TChildProcess worker(request);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        bool seen = false;
+        while (!seen && std::chrono::steady_clock::now() < deadline) {
+            const int id = backup.LastArchiveID();
+            seen = id > 0 && BigDiskCopying(id);
+            if (!seen)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::kill(worker.Pid(), SIGKILL);
+        worker.Wait();
+        return seen;
+    }
+};
+
+// A worker killed while it copies a machine, shut down or running: the next launch records the job as
+// interrupted, clears the current job and removes the snapshot it took; the machine backs up again at
+// once; the interrupted archive never restores as good, and deleting it leaves none of its files.
+TEST_P(InterruptedBackupTest, NextLaunchRecordsTheJobAndCleansUp) {
+    const bool running = GetParam();
+    if (running)
+        backup.vmware.Start(backup.sVmx);
+    ASSERT_TRUE(KillDuringTheBigDisk());
+    const int interrupted = backup.LastArchiveID();
+    const TBackupArchiveRecord before = TAppDB::BARecordforArchiveID(interrupted);
+    ASSERT_EQ(before.Status, bsRunning);
+    ASSERT_TRUE(TAppDB::readCurrentJob().JobActive);
+    ASSERT_EQ(backup.HasTemporarySnapshot(), running);
+    ASSERT_EQ(backup.LogRows().back().rfind("8,", 0), std::string::npos);
+
+    const TChildResult recovery = backup.RunWorker(2);
+    ASSERT_EQ(recovery.iExitCode, 0) << recovery.sOutput;
+    const TBackupArchiveRecord after = TAppDB::BARecordforArchiveID(interrupted);
+    EXPECT_EQ(after.Status, bsFailed);
+    EXPECT_EQ(after.Info, cInterruptedInfo);
+    EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
+    EXPECT_FALSE(TAppDB::readLastBackupStatus().JobOK);
+    EXPECT_EQ(backup.LogRows().back(), std::string("8,2,0,") + cInterruptedInfo);
+    EXPECT_FALSE(backup.HasTemporarySnapshot());
+    // Every file the job wrote has its row, and no row of a copy that never ended carries a digest.
+    std::vector<std::string> rowFiles;
+    for (const TBackupArchiveDetailRecord& row : TAppDB::BackupArchiveDetailsList(interrupted)) {
+        rowFiles.push_back(StoredFileName(row.FileName));
+        if (!row.Hash.empty()) {
+            EXPECT_EQ(row.FileSize, static_cast<uint64_t>(getFileSize(after.TargetPath + rowFiles.back())));
+        }
+    }
+    std::sort(rowFiles.begin(), rowFiles.end());
+    EXPECT_EQ(TBackupFixtureState::ArchivedFiles(after.TargetPath), rowFiles);
+
+    // The restore and the delete of the interrupted archive, then a new backup, in one launch.
+    const std::string restoreFolder = backup.db.sandbox.Base() + "/Restores";
+    fs::create_directories(restoreFolder);
+    TAppDB::SystemSetUserID(TestOwner(), "", "");
+    TAppDB::AddVMJobToQueue(backup.sVmx, 0, interrupted, 0, restoreFolder, jtRestore, Now());
+    const TChildResult restore = backup.RunWorker(2);
+    ASSERT_EQ(restore.iExitCode, 0) << restore.sOutput;
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(interrupted).Info, "Restore failed, the archive is incomplete.");
+    EXPECT_EQ(backup.LogRows().back(), "8,2,0,Restore failed, the archive is incomplete.");
+    EXPECT_TRUE(Contains(backup.LogRows(), "7,2,1,The archive is incomplete, its backup did not finish."));
+
+    TAppDB::AddVMJobToQueue(backup.sVmx, 0, interrupted, 0, "", jtDelete, Now());
+    backup.QueueOnDemandBackup();
+    const TChildResult next = backup.RunWorker(3);
+    ASSERT_EQ(next.iExitCode, 0) << next.sOutput;
+    EXPECT_FALSE(fs::exists(after.TargetPath)) << after.TargetPath;
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(interrupted).Status, bsDeleted);
+    const TBackupArchiveRecord fresh = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
+    EXPECT_NE(fresh.ID, interrupted);
+    EXPECT_EQ(fresh.Status, bsSuccess) << fresh.Info;
+    EXPECT_EQ(fresh.Info, running ? "Finished." : "Finished");
+    TBackupFixtureState::ExpectRowsMatchTheCopies(fresh.ID);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, InterruptedBackupTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("Running") : std::string("ShutDown");
+                         });
+
+} // namespace

@@ -1,0 +1,346 @@
+#include "tests/uninstaller/UninstallFixture.h"
+
+#include "tests/support/TestSupport.h"
+#include "tests/support/UndeletableFile.h"
+#include "uninstaller/AskingUser.h"
+#include "util/StringUtil.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string cDone = "Uninstallation Done.";
+const std::string cIncomplete = "The uninstallation is incomplete. These steps failed:";
+const std::string cBackupsStay = "\n\nRemove what is left by hand; your backups were not touched.";
+
+std::string Incomplete(const std::vector<std::string>& errors) {
+    std::string text = cIncomplete;
+    for (const std::string& error : errors)
+        text += "\n- " + error;
+    return text + cBackupsStay;
+}
+
+std::vector<std::string> EnvironmentLines(const std::vector<std::string>& log) {
+    std::vector<std::string> lines;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(lines),
+                 [](const std::string& line) { return line.starts_with("TolvaneUninstall: "); });
+    return lines;
+}
+
+TEST_F(UninstallTest, NotRootShowsTheTwoLineMessageEndsAndDeletesNothing) {
+    InstallEverything();
+    SetEffectiveUserIdForTests(1000);
+    const TTreeSnapshot before = Snapshot(sandbox.Base());
+    Show();
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{
+                                   "The uninstall program must run with root credentials in order to be able "
+                                   "to remove the worker process.\nUnable to continue, aborting..."});
+    EXPECT_EQ(dialogs.Shown().at(0).request.kind, TDialogKind::dkInformation);
+    EXPECT_EQ(endings, std::vector<int>{1});
+    EXPECT_EQ(Snapshot(sandbox.Base()), before);
+    EXPECT_EQ(Log(), std::vector<std::string>{}) << "only the environment reader may have written";
+}
+
+TEST_F(UninstallTest, NothingInstalledShowsTheLabelAsksAndOnlyLogsTheSteps) {
+    InstallEnvironmentOnly();
+    fs::remove_all(SystemFolder());
+    Show();
+    EXPECT_TRUE(Find<QLabel>("WorkerRemovedLabel")->isVisible());
+    EXPECT_TRUE(Find<QPushButton>("UninstallBtn")->isEnabled());
+    EXPECT_FALSE(Find<QCheckBox>("RemoveAllCheckBox")->isChecked());
+    EXPECT_EQ(form->windowTitle(), "Uninstall Tolvane");
+    EXPECT_EQ(form->size(), QSize(640, 480));
+    EXPECT_FALSE(Find<QLabel>("Image1")->pixmap().isNull());
+
+    ClickUninstall(false, TDialogAnswer::daYes);
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0].request.kind, TDialogKind::dkYesNo);
+    EXPECT_EQ(dialogs.Shown()[0].request.defaultAnswer, TDialogAnswer::daNo);
+    EXPECT_EQ(
+        dialogs.Texts()[0],
+        "Are you sure you want to completely uninstall Tolvane?\nThis only removes the application, your "
+        "configuration is preserved.\n\n\nExisting backups will not be removed, they still are in the "
+        "Tolvane folder on your external disk.");
+    EXPECT_EQ(dialogs.Texts()[1], cDone);
+    EXPECT_EQ(endings, std::vector<int>{0});
+
+    std::vector<std::string> log = Log();
+    const std::vector<std::string> environment = EnvironmentLines(log);
+    ASSERT_EQ(environment.size(), 14u);
+    EXPECT_EQ(environment.front(), "TolvaneUninstall: fusion bundle " + sandbox.FakeVmwareBundle());
+    EXPECT_EQ(environment.back(), "TolvaneUninstall: cp /usr/bin/cp");
+    std::erase_if(log, [](const std::string& line) { return line.starts_with("TolvaneUninstall: "); });
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "Uninstall utility running as root.",
+                       "User App Support Path =" + sandbox.UserAppSupportPath(),
+                       "Did not find System App Path =" + SystemFolder(),
+                       "Did not find daemon process at = " + WorkerProgram(),
+                       "Starting to uninstall removeAll = False",
+                       "unloadService " + UnitFile(),
+                       "stopService tolvane-worker.service",
+                       "Deleting File " + UnitFile(),
+                       "Deleting File " + WorkerProgram(),
+                   }));
+}
+
+TEST_F(UninstallTest, AnsweringNoLeavesEverythingAndTheWindowOpen) {
+    InstallEverything();
+    Show();
+    const TTreeSnapshot before = Snapshot(sandbox.Base());
+    ClickUninstall(true, TDialogAnswer::daNo);
+    EXPECT_NE(dialogs.Texts().at(0).find("AND ALL CONFIGURATION DATA."), std::string::npos);
+    EXPECT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(endings, std::vector<int>{});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(Find<QLabel>("WorkerRemovedLabel")->isVisible());
+    EXPECT_EQ(Snapshot(sandbox.Base()), before);
+    EXPECT_EQ(ServiceCalls(), std::vector<std::string>{});
+}
+
+// Exactly what goes and what stays, with the configuration kept and with it removed.
+class FullInstallationTest : public UninstallTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(FullInstallationTest, GoesExactlyAsChosenAndTheBackupDiskStaysByteForByte) {
+    const bool removeAll = GetParam();
+    std::vector<std::string> gone = {
+        "root/etc/systemd/system/tolvane-worker.service",
+        "root/Library/Application Support/Tolvane/tolvaneWorker",
+        "root/Applications/Tolvane.app",
+    };
+    if (removeAll)
+        gone.insert(gone.end(),
+                    {"root/Library/Logs/Tolvane", "root/tmp/tolvaneWorker Services.log",
+                     "home/Library/Application Support/Tolvane", "root/Library/Application Support/Tolvane"});
+    InstallEverything();
+    const TTreeSnapshot before = Snapshot(sandbox.Base());
+    Show();
+    EXPECT_FALSE(Find<QLabel>("WorkerRemovedLabel")->isVisible());
+    ClickUninstall(removeAll, TDialogAnswer::daYes);
+    EXPECT_EQ(dialogs.Texts().back(), cDone);
+    EXPECT_EQ(endings, std::vector<int>{0});
+    const TTreeSnapshot after = Snapshot(sandbox.Base());
+    EXPECT_EQ(Gone(before, after), AtOrBelow(before, gone));
+    EXPECT_EQ(Changed(before, after),
+              (std::set<std::string>{"root/tmp/TolvaneUninstall.log", "systemctl.calls"}));
+    EXPECT_FALSE(AtOrBelow(before, {"Volumes/Backup"}).empty());
+    EXPECT_EQ(ServiceCalls(), (std::vector<std::string>{"disable --now tolvane-worker.service",
+                                                        "stop tolvane-worker.service"}));
+
+    const std::vector<std::string> log = Log();
+    const auto start =
+        std::find(log.begin(), log.end(),
+                  std::string("Starting to uninstall removeAll = ") + (removeAll ? "True" : "False"));
+    ASSERT_NE(start, log.end());
+    std::vector<std::string> steps = {
+        "unloadService " + UnitFile(),
+        "stopService tolvane-worker.service",
+        "Deleting File " + UnitFile(),
+        "Deleting File " + WorkerProgram(),
+        "Deleting bundle " + sandbox.SystemRoot() + "/Applications/Tolvane.app",
+    };
+    if (removeAll)
+        steps.insert(steps.end(),
+                     {"Deleting folder " + sandbox.SystemRoot() + "/Library/Logs/Tolvane",
+                      "Deleting File " + sandbox.SystemRoot() + "/tmp/tolvaneWorker Services.log",
+                      "Deleting folder " + sandbox.UserAppSupportPath(),
+                      "Deleting Folder " + SystemFolder() + "/TolvaneUninstall.app",
+                      "Deleting Folder " + SystemFolder()});
+    EXPECT_EQ(std::vector<std::string>(start + 1, log.end()), steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uninstall, FullInstallationTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("RemoveAll") : std::string("KeepConfiguration");
+                         });
+
+// No planted link makes root delete anything outside the installation.
+struct TPlantedLink {
+    const char* sName;
+    std::function<void(const UninstallTest&)> plant;
+    // The errors of the final dialog, "HOME" standing for the home folder; none: done.
+    std::vector<std::string> errors;
+};
+
+void PrintTo(const TPlantedLink& link, std::ostream* out) {
+    *out << link.sName;
+}
+
+class PlantedLinkTest : public UninstallTest, public testing::WithParamInterface<TPlantedLink> {};
+
+const TPlantedLink cPlantedLinks[] = {
+    {"FolderLinkInsideThePerUserFolder",
+     [](const UninstallTest& p) { fs::create_directory_symlink(p.Outside(), p.UserFolder() + "/escape"); },
+     {}},
+    {"FileLinkInPlaceOfTheDatabase",
+     [](const UninstallTest& p) {
+         fs::remove(p.UserFolder() + "/brix.db");
+         fs::create_symlink(p.Outside() + "/keep.txt", p.UserFolder() + "/brix.db");
+     },
+     {}},
+    {"LinkToTheBackupDiskInsideTheApplicationBundle",
+     [](const UninstallTest& p) {
+         fs::create_directory_symlink(p.BackupDisk(),
+                                      p.sandbox.SystemRoot() + "/Applications/Tolvane.app/Contents/Backups");
+     },
+     {}},
+    {"TheWorkerLogFolderIsALink",
+     [](const UninstallTest& p) {
+         fs::remove_all(p.sandbox.SystemLogPath());
+         fs::create_directory_symlink(p.Outside(), p.sandbox.SystemRoot() + "/Library/Logs/Tolvane");
+     },
+     {}},
+    {"ThePerUserFolderIsALink",
+     [](const UninstallTest& p) {
+         fs::copy(p.UserFolder(), p.Outside() + "/Tolvane", fs::copy_options::recursive);
+         fs::remove_all(p.UserFolder());
+         fs::create_directory_symlink(p.Outside() + "/Tolvane", p.UserFolder());
+     },
+     {}},
+    {"AFolderOnTheWayToThePerUserFolderIsALink",
+     [](const UninstallTest& p) {
+         fs::copy(p.sandbox.Home() + "/Library", p.Outside() + "/Library", fs::copy_options::recursive);
+         fs::remove_all(p.sandbox.Home() + "/Library");
+         fs::create_directory_symlink(p.Outside() + "/Library", p.sandbox.Home() + "/Library");
+     },
+     {"HOME/Library is a link; it was not followed"}},
+};
+
+TEST_P(PlantedLinkTest, IsRemovedAsALinkAndNeverFollowed) {
+    InstallEverything();
+    fs::create_directories(Outside() + "/inner");
+    WriteFileText(Outside() + "/keep.txt", "outside");
+    WriteFileText(Outside() + "/inner/keep.txt", "outside too");
+    GetParam().plant(*this);
+    const TTreeSnapshot outside = Snapshot(Outside());
+    const TTreeSnapshot disk = Snapshot(BackupDisk());
+    Show();
+    ClickUninstall(true, TDialogAnswer::daYes);
+    std::vector<std::string> errors = GetParam().errors;
+    for (std::string& error : errors)
+        ReplaceAll(error, "HOME", sandbox.Home());
+    EXPECT_EQ(dialogs.Texts().back(), errors.empty() ? cDone : Incomplete(errors));
+    EXPECT_EQ(Snapshot(Outside()), outside);
+    EXPECT_EQ(Snapshot(BackupDisk()), disk);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(sandbox.SystemRoot() + "/Applications/Tolvane.app")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Uninstall, PlantedLinkTest, testing::ValuesIn(cPlantedLinks),
+                         [](const testing::TestParamInfo<TPlantedLink>& param) { return param.param.sName; });
+
+TEST_F(UninstallTest, WhatCannotBeRemovedIsLoggedAndListedAndTheRestGoes) {
+    InstallEverything();
+    // Unlinking a folder fails even for root.
+    fs::remove(WorkerProgram());
+    fs::create_directories(WorkerProgram() + "/inside");
+    Show();
+    ClickUninstall(false, TDialogAnswer::daYes);
+    EXPECT_EQ(dialogs.Texts().back(), Incomplete({WorkerProgram() + ": Is a directory"}));
+    EXPECT_EQ(endings, std::vector<int>{1});
+    EXPECT_TRUE(fs::exists(WorkerProgram() + "/inside"));
+    EXPECT_FALSE(fs::exists(UnitFile()));
+    EXPECT_FALSE(fs::exists(sandbox.SystemRoot() + "/Applications/Tolvane.app"));
+    EXPECT_TRUE(HasLogMessage(LogFile(), "Deleting File " + WorkerProgram() + " failed: " + WorkerProgram() +
+                                             ": Is a directory"));
+}
+
+TEST_F(UninstallTest, AnUndeletableFileInsideAFolderIsListed) {
+    InstallEverything();
+    const std::string stuck = sandbox.SystemRoot() + "/Applications/Tolvane.app/Contents/MacOS/Tolvane";
+    TUndeletableFile undeletable(stuck);
+    if (!undeletable.Set())
+        GTEST_SKIP() << "this file system cannot make a file undeletable";
+    Show();
+    ClickUninstall(false, TDialogAnswer::daYes);
+    EXPECT_EQ(dialogs.Texts().back(), Incomplete({stuck + ": Operation not permitted"}));
+    EXPECT_EQ(endings, std::vector<int>{1});
+    EXPECT_TRUE(fs::exists(stuck));
+    EXPECT_FALSE(fs::exists(sandbox.SystemRoot() + "/Applications/Tolvane.app/Contents/Library"));
+}
+
+TEST_F(UninstallTest, AServiceThatCannotBeDisabledIsListed) {
+    InstallEverything();
+    FailServiceTool();
+    Show();
+    ClickUninstall(false, TDialogAnswer::daYes);
+    EXPECT_EQ(dialogs.Texts().back(),
+              Incomplete({"systemctl disable --now tolvane-worker.service ended with exit code 1",
+                          "systemctl stop tolvane-worker.service ended with exit code 1"}));
+    EXPECT_EQ(endings, std::vector<int>{1});
+}
+
+TEST_F(UninstallTest, AServiceToolThatFailsWhenNothingIsInstalledIsNoFailure) {
+    InstallEnvironmentOnly();
+    FailServiceTool();
+    Show();
+    ClickUninstall(false, TDialogAnswer::daYes);
+    EXPECT_EQ(dialogs.Texts().back(), cDone);
+}
+
+TEST_F(UninstallTest, AServiceFileThatStaysAsksForAManualUninstall) {
+    InstallEverything();
+    TUndeletableFile undeletable(UnitFile());
+    if (!undeletable.Set())
+        GTEST_SKIP() << "this file system cannot make a file undeletable";
+    Show();
+    ClickUninstall(false, TDialogAnswer::daYes);
+    EXPECT_EQ(dialogs.Texts().back(),
+              "Unable to remove the Worker program.\nManual uninstall seems to be required."
+              "\n\nThese steps failed:\n- " +
+                  UnitFile() + ": Operation not permitted");
+    EXPECT_EQ(endings, std::vector<int>{1});
+    EXPECT_TRUE(HasLogMessage(LogFile(),
+                              "Unable to remove the Worker program. Manual uninstall seems to be required."));
+}
+
+TEST_F(UninstallTest, APerUserFolderOfAnotherUserStays) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the folder away";
+    InstallEverything();
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(::chown(UserFolder().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const TTreeSnapshot before = Snapshot(UserFolder());
+    Show();
+    ClickUninstall(true, TDialogAnswer::daYes);
+    EXPECT_EQ(dialogs.Texts().back(),
+              Incomplete({UserFolder() + " belongs to another user; it was left alone"}));
+    EXPECT_EQ(Snapshot(UserFolder()), before);
+}
+
+TEST(AskingUserTest, IsTheUserWhoAskedThroughSudoOrPkexecElseTheProcess) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const std::string nobodyUid = std::to_string(nobody->pw_uid);
+    const std::string nobodyHome = nobody->pw_dir;
+    const struct {
+        const char* sudo;
+        const char* pkexec;
+        uid_t uid;
+        std::string home;
+    } cases[] = {
+        {nullptr, nullptr, ::geteuid(), "/home/asking"},
+        {nobodyUid.c_str(), nullptr, nobody->pw_uid, nobodyHome},
+        {nullptr, nobodyUid.c_str(), nobody->pw_uid, nobodyHome},
+        {"4294967294x", nullptr, ::geteuid(), "/home/asking"},
+        {"", nobodyUid.c_str(), nobody->pw_uid, nobodyHome},
+    };
+    for (const auto& c : cases) {
+        ::setenv("HOME", "/home/asking", 1);
+        c.sudo ? ::setenv("SUDO_UID", c.sudo, 1) : ::unsetenv("SUDO_UID");
+        c.pkexec ? ::setenv("PKEXEC_UID", c.pkexec, 1) : ::unsetenv("PKEXEC_UID");
+        const TAskingUser user = AskingUser();
+        EXPECT_EQ(user.uid, c.uid) << (c.sudo ? c.sudo : "-") << " " << (c.pkexec ? c.pkexec : "-");
+        EXPECT_EQ(user.sHome, c.home) << (c.sudo ? c.sudo : "-") << " " << (c.pkexec ? c.pkexec : "-");
+    }
+}
+
+} // namespace

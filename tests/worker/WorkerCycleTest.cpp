@@ -1,0 +1,150 @@
+#include "tests/support/DatabaseSupport.h"
+
+#include "db/AppDB.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBJobs.h"
+#include "db/AppDBSystem.h"
+#include "db/AppDBVirtualMachines.h"
+#include "db/AppDBWorkQueue.h"
+#include "db/SqlStatement.h"
+#include "settings/ProcessSettings.h"
+#include "worker/run/InterruptedJobs.h"
+#include "worker/run/ProcessJobs.h"
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+class WorkerCycleTest : public ::testing::Test {
+public:
+    TDatabaseFixtureState db;
+    const std::string vmx = "/VMs/a.vmwarevm/a.vmx";
+    const std::string volume = "/Volumes/Backup";
+
+    void SetUp() override {
+        sProgName = "tolvaneWorker";
+        TAppDB::AddVirtualMachine("u", vmx, "A", false);
+    }
+    int Archive(TBackupStatus eStatus, int iType = stOnDemand, int ScheduleID = 0) const {
+        return TAppDB::AddBackupArchive(vmx, ScheduleID, eStatus, volume,
+                                        volume + "/Tolvane/Archive/h/001/x/", iType, 0,
+                                        EncodeDateTime({2024, 5, 17, 9, 30, 0, 0}));
+    }
+    // Marks a job as current as the job routines do once their archive is known.
+    void Current(TJobType eType, int ArchiveID) const {
+        TAppDB::updateCurrentJob(true, ArchiveID, vmx, eType);
+    }
+    std::string Outcome(int ArchiveID) const {
+        const TBackupArchiveRecord r = TAppDB::BARecordforArchiveID(ArchiveID);
+        return std::to_string(r.Status) + " " + r.Info;
+    }
+};
+
+const std::string cInterrupted = std::string("2 ") + cInterruptedInfo;
+
+// What a launch finds left over: the current job gets the whole trail of a failed job, other archives
+// still marked as running only their outcome; nothing left over writes nothing.
+TEST_F(WorkerCycleTest, InterruptedJobsAreRecordedOnceAsFailed) {
+    const struct {
+        const char* what;
+        std::function<void(WorkerCycleTest&)> arrange;
+        std::function<void(WorkerCycleTest&)> check;
+    } cases[] = {
+        {"nothing left over", [](WorkerCycleTest&) {},
+         [](WorkerCycleTest& t) {
+             EXPECT_EQ(t.db.ActivityRows(), std::vector<std::string>{});
+             EXPECT_EQ(SysLog(), std::vector<std::string>{});
+         }},
+        {"a restore", [](WorkerCycleTest& t) { t.Current(jtRestore, t.Archive(bsSuccess)); },
+         [](WorkerCycleTest& t) {
+             EXPECT_EQ(t.Outcome(1), cInterrupted);
+             EXPECT_EQ(t.db.ActivityRows(),
+                       std::vector<std::string>{std::string("8,2,0,") + cInterruptedInfo});
+             // A restore is no backup: the last backup's summary stays as it was.
+             EXPECT_EQ(TAppDB::readLastBackupStatus().JobTime, "");
+         }},
+        {"a scheduled backup",
+         [](WorkerCycleTest& t) {
+             TAppDB::AddVMJob(4, 3, 1);
+             TAppDB::UpdateVMJobBackupStart(4, 3, Now());
+             t.Current(jtBackup, t.Archive(bsRunning, stDate, 3));
+         },
+         [](WorkerCycleTest& t) {
+             EXPECT_EQ(t.Outcome(1), cInterrupted);
+             const TVMJobRecord job = TAppDB::VMJobRecordForJobSchedule(4, 3);
+             EXPECT_EQ(job.lastRunStatus, bsFailed);
+             EXPECT_NE(job.lastRunFinished, "");
+             const TLastJob last = TAppDB::readLastBackupStatus();
+             EXPECT_FALSE(last.JobOK);
+             EXPECT_EQ(last.JobTime, "2024-05-17T09:30:00.000Z");
+         }},
+        {"archives left running without a current job",
+         [](WorkerCycleTest& t) {
+             t.Archive(bsRunning);
+             t.Archive(bsSuccess);
+             t.Archive(bsProcessing);
+         },
+         [](WorkerCycleTest& t) {
+             EXPECT_EQ(t.Outcome(1), cInterrupted);
+             EXPECT_EQ(t.Outcome(2), "1 ");
+             EXPECT_EQ(t.Outcome(3), cInterrupted);
+             EXPECT_EQ(t.db.ActivityRows(),
+                       (std::vector<std::string>(2, std::string("8,2,0,") + cInterruptedInfo)));
+             EXPECT_EQ(TAppDB::readLastBackupStatus().JobTime, "");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.Exec("DELETE FROM \"BackupArchive\"; DELETE FROM \"Log\"; DELETE FROM \"Jobs\"; "
+                "DELETE FROM \"sqlite_sequence\" WHERE \"name\" = 'BackupArchive'; "
+                "UPDATE \"System\" SET \"lastJobTime\" = ''");
+        c.arrange(*this);
+        RecoverInterruptedJobs();
+        EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
+        c.check(*this);
+        // A second launch finds nothing more to record.
+        const auto rows = db.ActivityRows();
+        RecoverInterruptedJobs();
+        EXPECT_EQ(db.ActivityRows(), rows);
+    }
+}
+
+// While no job runs, a database that another program keeps locked past the busy time-out costs the
+// worker a cycle, not its launch: the cycle says so in the log and the next one picks the job up.
+TEST_F(WorkerCycleTest, BusyDatabaseBeforeAJobWaitsForTheNextCycle) {
+    TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db.sandbox.DatabasePath().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(raw, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(TAppDB::Connection(), 20);
+    TLaunchState state;
+
+    EXPECT_NO_THROW(ProcessJobs(0, state));
+    EXPECT_FALSE(state.bRecovered);
+    EXPECT_TRUE(state.bQueueDue);
+    const std::string busy = SysLog().back();
+    EXPECT_TRUE(busy.starts_with("tolvaneWorker: the database is busy (")) << busy;
+    EXPECT_TRUE(busy.ends_with("), tried again at the next cycle.")) << busy;
+
+    ASSERT_EQ(sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    ProcessJobs(1, state);
+    EXPECT_TRUE(state.bRecovered);
+    EXPECT_FALSE(state.bQueueDue);
+    EXPECT_EQ(db.ActivityRows(), (std::vector<std::string>{"1,1,0,unzip", "8,2,0,Decompress failed"}));
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0);
+}
+
+// Anything else that goes wrong with the database still ends the launch.
+TEST_F(WorkerCycleTest, OtherDatabaseTroubleEndsTheLaunch) {
+    db.Exec("DROP TABLE \"WorkQueue\"");
+    TLaunchState state;
+    EXPECT_THROW(ProcessJobs(0, state), EDatabaseError);
+}
+
+} // namespace

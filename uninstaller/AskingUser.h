@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+// Whom the removal is for. The uninstaller runs as root through sudo or pkexec, which keep the asking
+// user's id in SUDO_UID or PKEXEC_UID; that user's home holds the per-user folder. Started as root
+// directly, it is the process's own user and home (HOME, else its account's); an empty home: none known.
+struct TAskingUser {
+    uid_t uid = 0;
+    std::string sHome;
+};
+
+TAskingUser AskingUser();
+
+// The effective user id that decides whether the program may go on (only root may); tests put another
+// one in its place.
+uid_t EffectiveUserId();
+void SetEffectiveUserIdForTests(std::optional<uid_t> uid);

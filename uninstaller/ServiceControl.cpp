@@ -1,0 +1,56 @@
+#include "uninstaller/ServiceControl.h"
+
+#include "platform/ToolTable.h"
+#include "settings/ProcessSettings.h"
+#include "util/FileSystem.h"
+
+#include <cstring>
+
+namespace {
+
+// A tool path that the environment file left empty falls back to the platform's table.
+std::string ServiceToolPath() {
+    if (!sLaunchCtlPath.empty())
+        return sLaunchCtlPath;
+    for (const TToolEntry& tool : SystemToolTable())
+        if (std::strcmp(tool.sName, "launchctl") == 0)
+            return tool.sDefault;
+    return {};
+}
+
+} // namespace
+
+TScriptArguments ServiceCommandArguments(const std::string& sVerb, const std::string& sArgument) {
+#ifdef __APPLE__
+    TScriptArguments args{sVerb};
+    if (!sArgument.empty())
+        args.push_back(sArgument);
+    return args;
+#else
+    TScriptArguments args =
+        sVerb == "unload" ? TScriptArguments{"disable", "--now"} : TScriptArguments{sVerb};
+    if (!sArgument.empty())
+        args.push_back(ExtractFileName(sArgument));
+    return args;
+#endif
+}
+
+std::string ServiceCommandText(const std::string& sVerb, const std::string& sArgument) {
+    std::string text = ExtractFileName(ServiceToolPath());
+    for (const std::string& arg : ServiceCommandArguments(sVerb, sArgument))
+        text += " " + arg;
+    return text;
+}
+
+int runLaunchCtl(const std::string& sVerb, const std::string& sArgument) {
+    std::string output;
+    return TShell::RunTask(ServiceToolPath(), "/", ServiceCommandArguments(sVerb, sArgument), output);
+}
+
+int unloadService(const std::string& sServiceFile) {
+    return runLaunchCtl("unload", sServiceFile);
+}
+
+int stopService(const std::string& sName) {
+    return runLaunchCtl("stop", sName);
+}

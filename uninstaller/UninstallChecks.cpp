@@ -1,0 +1,37 @@
+#include "uninstaller/UninstallChecks.h"
+
+#include "settingsfiles/EnvironmentReader.h"
+#include "uninstaller/AskingUser.h"
+#include "uninstaller/UninstallPaths.h"
+
+#include "log/LogWriter.h"
+#include "settings/ProcessSettings.h"
+#include "util/FileSystem.h"
+
+TUninstallStart UninstallInitialisationChecks() {
+    const TUninstallPaths paths = UninstallPaths(AskingUser().sHome);
+    bDarkMode = false;
+    sHomePath = paths.sHome;
+    sUserAppSupportPath = paths.sUserFolder;
+    sSystemAppSupportPath = paths.sSystemFolder;
+    sSystemLogPath = paths.sLogFolder;
+    sSystemLogFileName = paths.sLogFileName;
+    // Without a home there is no environment file to read; the tools keep the platform's paths.
+    if (!sUserAppSupportPath.empty())
+        ReadEnvironmentSettings();
+    // Root is what the kernel says, not the name a tool prints.
+    if (EffectiveUserId() != 0)
+        return TUninstallStart::usNotRoot;
+    WriteSysLogLine("Uninstall utility running as root.");
+    WriteSysLogLine("User App Support Path =" + sUserAppSupportPath);
+    TUninstallStart result = TUninstallStart::usInstalled;
+    if (!DirectoryExists(paths.sSystemFolder)) {
+        WriteSysLogLine("Did not find System App Path =" + paths.sSystemFolder);
+        result = TUninstallStart::usNotInstalled;
+    }
+    if (!FileExists(paths.sWorkerProgram)) {
+        WriteSysLogLine("Did not find daemon process at = " + paths.sWorkerProgram);
+        result = TUninstallStart::usNotInstalled;
+    }
+    return result;
+}

@@ -1,0 +1,5 @@
+#include "uninstaller/UninstallProgram.h"
+
+int main(int argc, char** argv) {
+    return RunTolvaneUninstall(argc, argv);
+}

@@ -1,0 +1,96 @@
+#include "worker/run/InterruptedJobs.h"
+
+#include "db/AppDBArchive.h"
+#include "db/AppDBJobs.h"
+#include "db/AppDBLog.h"
+#include "db/AppDBSystem.h"
+#include "db/AppDBVirtualMachines.h"
+#include "log/LogWriter.h"
+#include "worker/backup/MachineSnapshot.h"
+#include "worker/common/JobStatusTrail.h"
+#include "worker/common/VmrunCommands.h"
+
+namespace {
+
+bool IsBackup(TJobType eJobType) {
+    return eJobType == jtBackup || eJobType == jtOnDemand;
+}
+
+// A stored start time, or now when it cannot be read (the duration then counts from the recovery).
+TDateTime StartFrom(const std::string& sStored) {
+    return ISOToDateTime(sStored).value_or(Now());
+}
+
+std::string VmxOfMachine(int VMID) {
+    const TVMRecord vm = TAppDB::VMRecordforID(VMID);
+    return vm.VMID > -1 ? vm.Vmx : std::string();
+}
+
+// The job as far as its archive row still tells it: a backup's folder, volume and schedule.
+void TakeArchive(TjobWorker& job, const TBackupArchiveRecord& archive) {
+    job.ArchiveID = archive.ID;
+    if (!IsBackup(job.JobType))
+        return;
+    job.dtStart = StartFrom(archive.BackupDateTime);
+    job.sTarget = archive.TargetPath;
+    job.sTargetVolumeName = archive.Volume;
+    job.ScheduleType = static_cast<TScheduleType>(archive.iType);
+    if (job.JobType == jtBackup) {
+        job.ScheduleID = archive.ScheduleID;
+        job.JobID = TAppDB::JobIDForMachineSchedule(archive.VMID, archive.ScheduleID);
+    }
+}
+
+// A backup's own snapshot goes first, so that the machine's next backup does not find it there.
+void RemoveLeftSnapshot(const TjobWorker& job) {
+    if (!IsBackup(job.JobType) || job.sVmx.empty() || !CheckVmHasBackupSnapshot(job.sVmx))
+        return;
+    RemoveSnapshot(job.sVmx);
+    if (CheckVmHasBackupSnapshot(job.sVmx))
+        WriteSysLogLine("Unable to remove the backup snapshot of " + job.sVmx);
+}
+
+void LogFound(const TjobWorker& job) {
+    WriteSysLogLine("Found an interrupted " + JobWord(job.JobType) + " job for " + job.sVmx + " (archive " +
+                    std::to_string(job.ArchiveID) + ")");
+}
+
+} // namespace
+
+void RecoverInterruptedJobs() {
+    int currentArchive = 0;
+    const TJobStatus current = TAppDB::readCurrentJob();
+    if (current.JobActive) {
+        TjobWorker job = CreateEmptyJob();
+        job.sVmx = current.JobVmx;
+        job.JobType = current.JobType;
+        job.dtStart = StartFrom(current.JobStartTime);
+        job.ArchiveID = current.JobArchiveID;
+        const TBackupArchiveRecord archive = current.JobArchiveID > 0
+                                                 ? TAppDB::BARecordforArchiveID(current.JobArchiveID)
+                                                 : TBackupArchiveRecord();
+        if (archive.ID > 0)
+            TakeArchive(job, archive);
+        LogFound(job);
+        RemoveLeftSnapshot(job);
+        UpdateJobStatusEnds(job, bsFailed, cInterruptedInfo);
+        currentArchive = job.ArchiveID;
+    }
+    // A backup stopped between its archive row and its current-job mark, or rows an older version left:
+    // only the archive's outcome is recorded, since the last-backup summary and the mail belong to the
+    // latest job.
+    for (const int id : TAppDB::UnfinishedArchiveIDs()) {
+        if (id == currentArchive)
+            continue;
+        const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(id);
+        TjobWorker job = CreateEmptyJob();
+        job.sVmx = VmxOfMachine(archive.VMID);
+        job.JobType = archive.iType == stOnDemand ? jtOnDemand : jtBackup;
+        TakeArchive(job, archive);
+        LogFound(job);
+        RemoveLeftSnapshot(job);
+        WriteSysLogLine("Job for " + job.sVmx + " " + cInterruptedInfo);
+        TAppDB::UpdateBackupArchive(job, bsFailed, job.dtStart, cInterruptedInfo);
+        TAppDB::WriteLog(job.sVmx, bpFinished, bsFailed, llSummary, cInterruptedInfo);
+    }
+}
