@@ -1,5 +1,6 @@
 #include "testbed/DesktopDemo.h"
 
+#include "testbed/DemoBackups.h"
 #include "testbed/HistoryDemo.h"
 #include "testbed/SampleMachine.h"
 
@@ -33,5 +34,6 @@ TDesktopDemo BuildDesktopDemo(const TSandbox& sandbox) {
     }
     WriteUserInventory(sandbox.Home(), inventory);
     AddHistoryDemo(sandbox, demo.vmxPaths);
+    AddDemoBackups(sandbox, demo);
     return demo;
 }

@@ -23,12 +23,12 @@ void UpdateJobRow(int JobID, int ScheduleID, const char* sAssignments, const cha
         LogJob(JobID, ScheduleID, sEnding);
 }
 
-// The columns in the order JobRecordOf reads them.
-const char* const cJobSelect = "SELECT \"ID\", \"ScheduleID\", \"VMID\", \"Rotation\", \"Scheduled\", "
-                               "\"ScheduledRan\", \"lastRun\", \"lastRunStatus\", \"lastRunFinished\", "
-                               "\"Deleted\" FROM \"Jobs\" ";
+constexpr const char* cRecordColumns =
+    "SELECT \"ID\", \"ScheduleID\", \"VMID\", \"Rotation\", \"Scheduled\", "
+    "\"ScheduledRan\", \"lastRun\", \"lastRunStatus\", \"lastRunFinished\", "
+    "\"Deleted\" FROM \"Jobs\" ";
 
-TVMJobRecord JobRecordOf(const TSqlStatement& q) {
+TVMJobRecord ReadRecord(const TSqlStatement& q) {
     TVMJobRecord rec;
     rec.JobID = static_cast<int>(q.Int(0));
     rec.ScheduleID = static_cast<int>(q.Int(1));
@@ -87,13 +87,23 @@ void UpdateVMJobBackupEnds(int JobID, int ScheduleID, TDateTime dtLastRunFinishe
 
 TVMJobRecord VMJobRecordForJobSchedule(int JobID, int ScheduleID) {
     TSqlStatement q(Connection(),
-                    (std::string(cJobSelect) + "WHERE \"ID\" = ?1 AND \"ScheduleID\" = ?2").c_str());
+                    (std::string(cRecordColumns) + "WHERE \"ID\" = ?1 AND \"ScheduleID\" = ?2").c_str());
     q.Bind(1, JobID).Bind(2, ScheduleID);
     if (!q.Step()) {
         LogJob(JobID, ScheduleID, " is not found in our database, VMJobRecordForJobSchedule.");
-        return {};
+        return TVMJobRecord();
     }
-    return JobRecordOf(q);
+    return ReadRecord(q);
+}
+
+std::vector<TVMJobRecord> VMJobRecordsForJob(int JobID) {
+    TSqlStatement q(Connection(),
+                    (std::string(cRecordColumns) + "WHERE \"ID\" = ?1 ORDER BY \"ScheduleID\"").c_str());
+    q.Bind(1, JobID);
+    std::vector<TVMJobRecord> records;
+    while (q.Step())
+        records.push_back(ReadRecord(q));
+    return records;
 }
 
 int JobIDForMachineSchedule(int VMID, int ScheduleID) {

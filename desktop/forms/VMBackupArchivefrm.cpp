@@ -1,4 +1,477 @@
 #include "desktop/forms/VMBackupArchivefrm.h"
 
+#include "db/AppDBArchive.h"
+#include "db/AppDBBackupStatus.h"
+#include "db/AppDBSystem.h"
+#include "db/AppDBVirtualMachines.h"
+#include "db/AppDBWorkQueue.h"
+#include "desktop/app/ExternalOpener.h"
+#include "desktop/app/ProductSite.h"
+#include "desktop/dialogs/ArchiveCommentsfrm.h"
+#include "desktop/dialogs/ArchiveContextMenufrm.h"
+#include "desktop/dialogs/ArchiveDetailsfrm.h"
+#include "desktop/dialogs/RestoreRunningfrm.h"
+#include "desktop/dialogs/SelectDirectory.h"
+#include "desktop/forms/DateColumnWidth.h"
+#include "desktop/logic/ArchiveGridModel.h"
+#include "desktop/logic/ArchiveGridQuery.h"
+#include "desktop/logic/ArchiveProgress.h"
+#include "desktop/logic/ArchiveSummary.h"
+#include "desktop/logic/ShownDateTime.h"
+#include "gui/HandlerGuard.h"
+#include "gui/MessageDialogs.h"
+#include "gui/QtText.h"
+#include "metadata/JobMetaDataReader.h"
+#include "util/FileSystem.h"
+#include "util/Formatting.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <algorithm>
+
+namespace {
+
+constexpr int cLeft = 16;
+constexpr int cWidth = 609;
+
+} // namespace
+
 TfrmVMBackupArchive::TfrmVMBackupArchive()
-    : TNavigableWindow(C_frmVMBackupArchive, "frmVMBackupArchive", QStringLiteral("Backup Archive")) {}
+    : TNavigableWindow(C_frmVMBackupArchive, "frmVMBackupArchive", QStringLiteral("Backup Archive")) {
+    BuildGrid();
+    BuildFooter();
+
+    ProgressTimer.setInterval(cProgressIntervalMs);
+    connect(&ProgressTimer, &QTimer::timeout, this, [this] { ProgressTimerTick(); });
+    // The timer starts a moment after the window is shown, without holding up the event loop.
+    m_timerStart.setSingleShot(true);
+    m_timerStart.setInterval(cTimerStartDelayMs);
+    connect(&m_timerStart, &QTimer::timeout, &ProgressTimer, qOverload<>(&QTimer::start));
+}
+
+void TfrmVMBackupArchive::BuildGrid() {
+    m_model = new TArchiveGridModel(this);
+    ArchiveGrid = new QTableView(this);
+    ArchiveGrid->setObjectName(QStringLiteral("ArchiveGrid"));
+    ArchiveGrid->setGeometry(cLeft, 56, cWidth, 345);
+    ArchiveGrid->setModel(m_model);
+    ArchiveGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ArchiveGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    ArchiveGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ArchiveGrid->setAlternatingRowColors(true);
+    ArchiveGrid->setShowGrid(true);
+    ArchiveGrid->setWordWrap(false);
+    // Long target paths keep their ends: the volume's name is at the end.
+    ArchiveGrid->setTextElideMode(Qt::ElideMiddle);
+    ArchiveGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ArchiveGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ArchiveGrid->verticalHeader()->hide();
+    ArchiveGrid->verticalHeader()->setDefaultSectionSize(21);
+    ArchiveGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* header = ArchiveGrid->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setHighlightSections(false);
+    // The date column fits the user's date form; the machine's name gives up what it takes.
+    const int dateWidth = DateColumnWidth(ArchiveGrid, ShortDateLongTime, 129);
+    const int widths[] = {dateWidth, std::max(90, 152 - (dateWidth - 129)), 104, 80, 64, 64, 100};
+    for (int column = 0; column < TArchiveGridModel::cColumnCount; ++column)
+        ArchiveGrid->setColumnWidth(column, widths[column]);
+    ArchiveGrid->setColumnHidden(TArchiveGridModel::colID, true);
+    connect(ArchiveGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            GuardedSlot(HandlerName("ArchiveGridSelChanged"), [this] { ArchiveGridSelChanged(); }));
+    ArchiveGrid->viewport()->installEventFilter(this);
+}
+
+void TfrmVMBackupArchive::BuildFooter() {
+    ArchiveDetailEdit = new QLineEdit(this);
+    ArchiveDetailEdit->setObjectName(QStringLiteral("ArchiveDetailEdit"));
+    ArchiveDetailEdit->setGeometry(cLeft, 408, cWidth, 22);
+    ArchiveDetailEdit->setFocusPolicy(Qt::NoFocus);
+    ArchiveDetailEdit->setEnabled(false);
+
+    auto* help = new QPushButton(QStringLiteral("?"), this);
+    help->setObjectName(QStringLiteral("HelpBtn"));
+    help->setGeometry(cLeft, 437, 22, 22);
+    help->setToolTip(tr("Help"));
+    help->setCursor(Qt::PointingHandCursor);
+    OnClick(help, "HelpBtnClick", [this] { HelpBtnClick(); });
+
+    JobProgressBar = new QProgressBar(this);
+    JobProgressBar->setObjectName(QStringLiteral("JobProgressBar"));
+    JobProgressBar->setGeometry(184, 437 + 7, 264, 8);
+    JobProgressBar->setRange(0, 100);
+    JobProgressBar->setValue(0);
+    JobProgressBar->setTextVisible(false);
+
+    RestoreButton = new QPushButton(tr("Restore"), this);
+    RestoreButton->setObjectName(QStringLiteral("RestoreButton"));
+    RestoreButton->setGeometry(461, 435, 80, 26);
+    DeleteButton = new QPushButton(tr("Delete"), this);
+    DeleteButton->setObjectName(QStringLiteral("DeleteButton"));
+    DeleteButton->setGeometry(545, 435, 80, 26);
+    OnClick(RestoreButton, "RestoreButtonClick", [this] { RestoreSelectedRow(); });
+    OnClick(DeleteButton, "DeleteButtonClick", [this] { DeleteSelectedRow(); });
+
+    oArchiveWarningText = new QFrame(this);
+    oArchiveWarningText->setObjectName(QStringLiteral("oArchiveWarningText"));
+    oArchiveWarningText->setGeometry(cLeft, 465, cWidth, 32);
+    oArchiveWarningLbl = new QLabel(tr("Backup has a problem"), oArchiveWarningText);
+    oArchiveWarningLbl->setObjectName(QStringLiteral("oArchiveWarningLbl"));
+    oArchiveWarningLbl->setTextFormat(Qt::PlainText);
+    oArchiveWarningLbl->setWordWrap(true);
+    oArchiveWarningLbl->setGeometry(16, 0, 577, 31);
+}
+
+void TfrmVMBackupArchive::FormShow() {
+    FRunID = -1;
+    FActiveRow = -1;
+    FLastRow = -1;
+    JobProgressBar->setValue(0);
+    FbTimerEventEnabled = true;
+    StopProgressTimer();
+    HideError();
+    ArchiveDetailEdit->clear();
+    PollCurrentJobStatus();
+    if (LoadGridFromDatabase() > 0) {
+        FLastRow = -1;
+        SelectGridRow(0);
+        if (FLastRow == -1)
+            OnChangeArchiveRow(0);
+    }
+    m_timerStart.start();
+}
+
+void TfrmVMBackupArchive::StopProgressTimer() {
+    m_timerStart.stop();
+    ProgressTimer.stop();
+}
+
+void TfrmVMBackupArchive::BackImgClick() {
+    StopProgressTimer();
+    TNavigableWindow::BackImgClick();
+}
+
+void TfrmVMBackupArchive::FwdImgClick() {
+    StopProgressTimer();
+    TNavigableWindow::FwdImgClick();
+}
+
+void TfrmVMBackupArchive::ShowAllBtnClick() {
+    StopProgressTimer();
+    TNavigableWindow::ShowAllBtnClick();
+}
+
+void TfrmVMBackupArchive::HelpBtnClick() {
+    OpenExternal(ProductPage("/documentation/backup-archive/"));
+}
+
+int TfrmVMBackupArchive::LoadGridFromDatabase() {
+    if (FCurrentJob.JobActive)
+        FRunID = FCurrentJob.JobArchiveID;
+    // The archive the user has selected stays selected across a reload.
+    const int selectedID = SelectedArchiveID();
+    m_model->SetRows(ReadArchiveGridRows());
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const int id = m_model->Row(row).ID;
+        if (id == FRunID)
+            FActiveRow = row;
+        if (id == selectedID && selectedID > 0) {
+            const QSignalBlocker blocker(ArchiveGrid->selectionModel());
+            SelectGridRow(row);
+            FLastRow = row;
+        }
+    }
+    return m_model->rowCount();
+}
+
+bool TfrmVMBackupArchive::IsGridRow(int iRow) const {
+    return iRow >= 0 && iRow < m_model->rowCount();
+}
+
+void TfrmVMBackupArchive::SelectGridRow(int iRow) {
+    ArchiveGrid->selectRow(iRow);
+}
+
+int TfrmVMBackupArchive::SelectedArchiveID() const {
+    const QModelIndexList selected = ArchiveGrid->selectionModel()->selectedRows();
+    if (m_model->rowCount() == 0 || selected.isEmpty())
+        return -1;
+    return m_model->Row(selected.front().row()).ID;
+}
+
+void TfrmVMBackupArchive::ArchiveGridSelChanged() {
+    const QModelIndexList selected = ArchiveGrid->selectionModel()->selectedRows();
+    OnChangeArchiveRow(selected.isEmpty() ? -1 : selected.front().row());
+}
+
+void TfrmVMBackupArchive::OnChangeArchiveRow(int iRow) {
+    if (m_model->rowCount() == 0)
+        return;
+    if (iRow != FLastRow) {
+        const int id = IsGridRow(iRow) ? m_model->Row(iRow).ID : 0;
+        if (id <= 0) {
+            DisableButtons();
+        } else {
+            TArchiveValid valid;
+            {
+                const TPollingPause pause(*this);
+                valid = TAppDB::ValidateBackupArchive(id);
+            }
+            EnableButtons();
+            if (valid.err)
+                ShowError(valid.Warning);
+            else
+                HideError();
+        }
+    }
+    FLastRow = iRow;
+}
+
+void TfrmVMBackupArchive::EnableButtons() {
+    RestoreButton->setEnabled(true);
+    DeleteButton->setEnabled(true);
+}
+
+void TfrmVMBackupArchive::DisableButtons() {
+    RestoreButton->setEnabled(false);
+    DeleteButton->setEnabled(false);
+}
+
+void TfrmVMBackupArchive::ShowError(const std::string& Message) {
+    oArchiveWarningText->show();
+    oArchiveWarningLbl->setText(ToQString(Message));
+}
+
+void TfrmVMBackupArchive::HideError() {
+    oArchiveWarningLbl->clear();
+    oArchiveWarningText->hide();
+}
+
+void TfrmVMBackupArchive::PollCurrentJobStatus() {
+    FCurrentJob = TAppDB::readCurrentJob();
+}
+
+void TfrmVMBackupArchive::UpdateActiveArchiveGridRowTimeSpend(int iDuration) {
+    if (IsGridRow(FActiveRow))
+        m_model->SetDurationText(FActiveRow, DurationSecondsToString(iDuration));
+}
+
+void TfrmVMBackupArchive::UpdateActiveArchiveGridRowStatus(int ArchiveID) {
+    if (ArchiveID <= 0)
+        return;
+    const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(ArchiveID);
+    if (!IsGridRow(FActiveRow) || archive.ID < 0)
+        return;
+    const TBackupStatusRecord status = TAppDB::StatusRecordByID(archive.Status);
+    if (status.ID >= 0)
+        m_model->SetStatusText(FActiveRow, status.Description);
+    // The finished job's own duration replaces the time counted by the ticks.
+    m_model->SetDurationText(FActiveRow, DurationSecondsToString(archive.Duration));
+}
+
+void TfrmVMBackupArchive::ProgressTimerTick() {
+    if (m_bInTick)
+        return;
+    struct TInTick {
+        bool& bFlag;
+        ~TInTick() { bFlag = false; }
+    } inTick{m_bInTick = true};
+    Guarded(HandlerName("ProgressUpdate"), [this] { ProgressUpdate(); });
+}
+
+void TfrmVMBackupArchive::ProgressUpdate() {
+    if (!FbTimerEventEnabled)
+        return;
+    PollCurrentJobStatus();
+    const int id = FCurrentJob.JobArchiveID;
+    if (id > 0) {
+        const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(id);
+        if (archive.ID >= 0) {
+            const TProgressTick tick = ProgressTick(FCurrentJob, archive, CurrentFileSize(archive), Now());
+            if (tick.iBar)
+                JobProgressBar->setValue(*tick.iBar);
+            ArchiveDetailEdit->setText(ToQString(tick.sDetail));
+            UpdateActiveArchiveGridRowTimeSpend(tick.iSeconds);
+        }
+    }
+    if (!FCurrentJob.JobActive) {
+        // The worker clears the job's archive with the job: the row is refreshed from its own archive.
+        const int finishedID = FRunID;
+        FRunID = -1;
+        UpdateActiveArchiveGridRowStatus(finishedID > 0 ? finishedID : id);
+        JobProgressBar->setValue(0);
+    } else if (FCurrentJob.JobArchiveID != FRunID) {
+        LoadGridFromDatabase();
+    }
+}
+
+bool TfrmVMBackupArchive::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ArchiveGrid->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton) {
+            Guarded(HandlerName("ArchiveGridMouseDown"), [this, press] { ArchiveGridMouseDown(press); });
+            return true;
+        }
+    }
+    return TNavigableWindow::eventFilter(watched, event);
+}
+
+void TfrmVMBackupArchive::ArchiveGridMouseDown(QMouseEvent* event) {
+    const int rows = m_model->rowCount();
+    if (rows > 0) {
+        const QPoint at = event->position().toPoint();
+        int row = ArchiveGrid->rowAt(at.y());
+        if (row < 0 || row >= rows)
+            row = rows - 1;
+        const QModelIndexList selected = ArchiveGrid->selectionModel()->selectedRows();
+        if (selected.isEmpty() || selected.front().row() != row)
+            SelectGridRow(row);
+        const int column = ArchiveGrid->columnAt(at.x());
+        if (column >= 0)
+            ArchiveGrid->setCurrentIndex(m_model->index(row, column));
+    }
+
+    const int id = SelectedArchiveID();
+    bool bCompressed = false;
+    if (id > 0) {
+        const TPollingPause pause(*this);
+        const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(id);
+        if (archive.ID > 0)
+            bCompressed = archive.bCompressed;
+    }
+    int item = -1;
+    {
+        TfrmVMBackupArchiveContextMenu menu(this);
+        menu.IsCompressed(bCompressed);
+        menu.move(event->globalPosition().toPoint());
+        menu.exec();
+        item = menu.SelectedItem();
+    }
+    switch (item) {
+    case TfrmVMBackupArchiveContextMenu::miAddNotes:
+        BackupCommentsSelectedRow();
+        break;
+    case TfrmVMBackupArchiveContextMenu::miGetInfo:
+        ShowDetailsSelectedRow();
+        break;
+    case TfrmVMBackupArchiveContextMenu::miShowInFinder:
+        ShowInFinderSelectedRow();
+        break;
+    case TfrmVMBackupArchiveContextMenu::miCompress:
+        if (bCompressed)
+            BackupDecompressSelectedRow();
+        else
+            BackupCompressSelectedRow();
+        break;
+    case TfrmVMBackupArchiveContextMenu::miRestore:
+        RestoreSelectedRow();
+        break;
+    case TfrmVMBackupArchiveContextMenu::miDelete:
+        DeleteSelectedRow();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmVMBackupArchive::QueueArchiveJob(const char* sQuestion, TJobType eJobType) {
+    const int id = SelectedArchiveID();
+    if (id <= 0)
+        return;
+    const TPollingPause pause(*this);
+    const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(id);
+    if (archive.ID <= 0)
+        return;
+    const TVMRecord machine = TAppDB::VMRecordforID(archive.VMID);
+    if (machine.VMID < 0)
+        return;
+    if (TMessageDialogs::YesNo(ArchiveQuestion(sQuestion, machine, archive), TDialogAnswer::daNo) ==
+        TDialogAnswer::daYes)
+        TAppDB::AddVMJobToQueue(machine.Vmx, 0, id, 0, archive.TargetPath, eJobType, Now());
+}
+
+void TfrmVMBackupArchive::DeleteSelectedRow() {
+    QueueArchiveJob("Are you sure you want to delete backup of VM", jtDelete);
+}
+
+void TfrmVMBackupArchive::BackupCompressSelectedRow() {
+    QueueArchiveJob("Are you sure you want to compress backup of VM", jtZip);
+}
+
+void TfrmVMBackupArchive::BackupDecompressSelectedRow() {
+    QueueArchiveJob("Are you sure you want to decompress backup of VM", jtUnZip);
+}
+
+void TfrmVMBackupArchive::RestoreSelectedRow() {
+    const int id = SelectedArchiveID();
+    if (id <= 0)
+        return;
+    const TPollingPause pause(*this);
+    const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(id);
+    if (archive.bCompressed) {
+        TMessageDialogs::Information(
+            "This VM has been compressed and first has to be decompressed before you can restore.");
+        return;
+    }
+    if (archive.ID <= 0)
+        return;
+    const TVMRecord machine = TAppDB::VMRecordforID(archive.VMID);
+    if (machine.VMID < 0)
+        return;
+    if (TMessageDialogs::YesNo(
+            ArchiveQuestion("Are you sure you want to restore a backup of VM", machine, archive),
+            TDialogAnswer::daNo) != TDialogAnswer::daYes)
+        return;
+    std::string folder;
+    if (!SelectDirectory("Please select a folder where you want to restore your Virtual Machine", folder))
+        return;
+    const TJobMetaData metadata = TJobMetaDataReader::WasRunningWhenBackedUp(archive);
+    TJobType eJobType = jtRestore;
+    if (metadata.hotBackup) {
+        if (restoreRunningDlg(metadata.nVersion != cMetaDataVersion1_0) != TfrmRestoreRunning::mrContinue) {
+            TMessageDialogs::Information("Restore was cancelled.");
+            return;
+        }
+        eJobType = bRestoreRunning ? jtRestoreRunning : jtRestore;
+    }
+    TAppDB::AddVMJobToQueue(machine.Vmx, 0, id, 0, folder, eJobType, Now());
+}
+
+void TfrmVMBackupArchive::ShowInFinderSelectedRow() {
+    const int id = SelectedArchiveID();
+    if (id <= 0)
+        return;
+    TBackupArchiveRecord archive;
+    {
+        const TPollingPause pause(*this);
+        archive = TAppDB::BARecordforArchiveID(id);
+    }
+    // Only a folder that is there is handed to the file manager.
+    if (archive.ID > 0 && !archive.TargetPath.empty() && DirectoryExists(archive.TargetPath))
+        OpenExternal(archive.TargetPath);
+}
+
+template <class TDialog> void TfrmVMBackupArchive::ShowArchiveDialog(void (TDialog::*forArchive)(int)) {
+    const int id = SelectedArchiveID();
+    if (id <= 0)
+        return;
+    const TPollingPause pause(*this);
+    TDialog dialog(this);
+    (dialog.*forArchive)(id);
+    dialog.exec();
+}
+
+void TfrmVMBackupArchive::ShowDetailsSelectedRow() {
+    ShowArchiveDialog(&TfrmVMBackupArchiveDetails::displayForArchive);
+}
+
+void TfrmVMBackupArchive::BackupCommentsSelectedRow() {
+    ShowArchiveDialog(&TfrmVMBackupArchiveComments::loadForArchive);
+}

@@ -4,9 +4,11 @@
 #include "db/AppDBWorkQueue.h"
 #include "desktop/app/ExternalOpener.h"
 #include "desktop/app/ProductSite.h"
+#include "desktop/forms/DateColumnWidth.h"
 #include "desktop/forms/NamedStyles.h"
 #include "desktop/logic/JobListText.h"
 #include "desktop/logic/ScheduleGridRows.h"
+#include "desktop/logic/ShownDateTime.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
@@ -14,6 +16,7 @@
 #include "schedules/VMBackupSchedulesReader.h"
 #include "settings/ProcessSettings.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace {
 
@@ -104,7 +108,9 @@ void TfrmVMBackupJobs::BuildScheduleGrid() {
     m_scheduleGrid->setGeometry(cLeft, cGridTop, cWidth, cGridHeight);
     m_scheduleGrid->setHorizontalHeaderLabels(
         {tr("Schedule"), tr("Next Run"), tr("Last Run"), tr("Status"), QStringLiteral("ID")});
-    const int widths[] = {280, 116, 116, 76};
+    // The run columns fit the user's date form; the schedule's name gives up what they take.
+    const int runWidth = DateColumnWidth(m_scheduleGrid, ShortDateShortTime, 116);
+    const int widths[] = {std::max(150, 280 - 2 * (runWidth - 116)), runWidth, runWidth, 76};
     for (int column = 0; column < 4; ++column)
         m_scheduleGrid->setColumnWidth(column, widths[column]);
     m_scheduleGrid->setColumnHidden(cHiddenIDColumn, true);
@@ -136,6 +142,15 @@ void TfrmVMBackupJobs::BuildScheduleGrid() {
 }
 
 void TfrmVMBackupJobs::FormShow() {
+    // The check boxes' outline follows the window colour, which the dark palette makes as dark as the
+    // list itself: the list takes a lighter one.
+    const QColor outline =
+        bDarkMode ? QColor(0x9a, 0x9d, 0xa2) : QApplication::palette().color(QPalette::Window);
+    if (m_jobList->palette().color(QPalette::Window) != outline) {
+        QPalette palette = m_jobList->palette();
+        palette.setColor(QPalette::Window, outline);
+        m_jobList->setPalette(palette);
+    }
     FScheduleList.clear();
     const TVMBackupSchedulesList schedules = TVMBackupSchedulesReader::ReadSchedules();
     if (schedules.FileExists)
@@ -155,11 +170,13 @@ void TfrmVMBackupJobs::FillListBoxFromFile() {
     m_footerHint->hide();
     for (size_t i = 0; i < FJobList.Job.size(); ++i) {
         const TJobItem& job = FJobList.Job[i];
-        auto* row = new QListWidgetItem(ToQString(JobListRowText(job.fileName, sHomePath)), m_jobList);
+        // The row is made whole before it joins the list, which then takes it in one step.
+        auto* row = new QListWidgetItem(ToQString(JobListRowText(job.fileName, sHomePath)));
         row->setData(Qt::UserRole, QString::number(i));
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(job.IsSelected ? Qt::Checked : Qt::Unchecked);
         row->setSizeHint(QSize(0, cListRowHeight));
+        m_jobList->addItem(row);
     }
     m_jobList->setCurrentRow(-1);
     m_jobList->clearSelection();
@@ -218,9 +235,11 @@ void TfrmVMBackupJobs::displayJobRows(const TJobItem& Job) {
         return;
     }
     m_noSchedule->hide();
-    for (const TScheduleGridRow& shown : ScheduleGridRows(Job, FScheduleList, Now())) {
-        const int row = m_scheduleGrid->rowCount();
-        m_scheduleGrid->setRowCount(row + 1);
+    const std::vector<TScheduleGridRow> rows = ScheduleGridRows(Job, FScheduleList, Now());
+    const int first = m_scheduleGrid->rowCount();
+    m_scheduleGrid->setRowCount(first + static_cast<int>(rows.size()));
+    for (int row = first; row < m_scheduleGrid->rowCount(); ++row) {
+        const TScheduleGridRow& shown = rows[static_cast<size_t>(row - first)];
         const std::string cells[] = {shown.sName, shown.sNextRun, shown.sLastRun, shown.sStatus,
                                      shown.sScheduleID};
         for (int column = 0; column < 5; ++column)

@@ -21,15 +21,24 @@ std::optional<TDateTime> StoredTime(const std::string& sText, const char* sColum
     return dt;
 }
 
-TScheduleGridRow RowFor(const TJobItem& job, const TScheduleItem& schedule, TDateTime now) {
+// The job's row for the schedule from the rows read at once; the single lookup (which logs the row as not
+// found) when it is not among them.
+TVMJobRecord RecordFor(const std::vector<TVMJobRecord>& records, int JobID, int ScheduleID) {
+    for (const TVMJobRecord& record : records)
+        if (record.ScheduleID == ScheduleID)
+            return record;
+    return TAppDB::VMJobRecordForJobSchedule(JobID, ScheduleID);
+}
+
+TScheduleGridRow RowFor(const TJobItem& job, const TScheduleItem& schedule, const TVMJobRecord& record,
+                        TDateTime now, const TDateTimeForms& forms) {
     TScheduleGridRow row;
     row.sName = schedule.Description;
-    const TVMJobRecord record = TAppDB::VMJobRecordForJobSchedule(job.ID, schedule.ID);
     if (record.JobID < 0)
         return row;
     if (!record.lastRun.empty())
         if (const auto last = StoredTime(record.lastRun, "lastRun", job.ID, schedule.ID))
-            row.sLastRun = ShortDateShortTime(*last);
+            row.sLastRun = forms.ShortDateShortTime(*last);
     if (record.lastRunStatus == bsSuccess)
         row.sStatus = "OK";
     else if (record.lastRunStatus == bsFailed)
@@ -40,7 +49,7 @@ TScheduleGridRow RowFor(const TJobItem& job, const TScheduleItem& schedule, TDat
     else
         planned = ScheduleItemNextDateTime(schedule, "", now);
     if (planned && DecodeDateTime(*planned).year != 3000)
-        row.sNextRun = ShortDateShortTime(*planned);
+        row.sNextRun = forms.ShortDateShortTime(*planned);
     return row;
 }
 
@@ -49,12 +58,14 @@ TScheduleGridRow RowFor(const TJobItem& job, const TScheduleItem& schedule, TDat
 std::vector<TScheduleGridRow> ScheduleGridRows(const TJobItem& job, const TScheduleList& schedules,
                                                TDateTime now) {
     std::vector<TScheduleGridRow> rows;
+    const TDateTimeForms forms;
+    const std::vector<TVMJobRecord> records = TAppDB::VMJobRecordsForJob(job.ID);
     for (const TJobScheduledItem& attached : job.Scheduled) {
         const TScheduleItem schedule =
             TVMBackupSchedulesReader::findScheduleListItemByID(schedules, attached.sScheduleID);
         TScheduleGridRow row;
         if (schedule.ScheduleID == attached.sScheduleID && !schedule.Description.empty())
-            row = RowFor(job, schedule, now);
+            row = RowFor(job, schedule, RecordFor(records, job.ID, schedule.ID), now, forms);
         else
             row.sName = attached.sScheduleID;
         row.sScheduleID = attached.sScheduleID;

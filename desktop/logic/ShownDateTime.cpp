@@ -2,8 +2,6 @@
 
 #include "gui/QtText.h"
 
-#include <QLocale>
-
 namespace {
 
 // The format without its zone name ("t" outside quoted text): the time states no zone.
@@ -20,13 +18,6 @@ QString WithoutZoneName(const QString& format) {
     return result.simplified();
 }
 
-std::string DateAndTime(TDateTime dt, QLocale::FormatType timeForm) {
-    const QDateTime shown = ToQDateTime(dt);
-    const QLocale locale = QLocale::system();
-    return ToStdString(locale.toString(shown.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                       locale.toString(shown.time(), WithoutZoneName(locale.timeFormat(timeForm))));
-}
-
 } // namespace
 
 QDateTime ToQDateTime(TDateTime dt) {
@@ -35,10 +26,29 @@ QDateTime ToQDateTime(TDateTime dt) {
                      Qt::UTC);
 }
 
+TDateTimeForms::TDateTimeForms()
+    : m_locale(QLocale::system()), m_date(m_locale.dateFormat(QLocale::ShortFormat)),
+      m_shortTime(WithoutZoneName(m_locale.timeFormat(QLocale::ShortFormat))),
+      m_longTime(WithoutZoneName(m_locale.timeFormat(QLocale::LongFormat))) {}
+
+std::string TDateTimeForms::Shown(TDateTime dt, const QString& timeFormat) const {
+    const QDateTime shown = ToQDateTime(dt);
+    return ToStdString(m_locale.toString(shown.date(), m_date) + QLatin1Char(' ') +
+                       m_locale.toString(shown.time(), timeFormat));
+}
+
+std::string TDateTimeForms::ShortDateShortTime(TDateTime dt) const {
+    return Shown(dt, m_shortTime);
+}
+
+std::string TDateTimeForms::ShortDateLongTime(TDateTime dt) const {
+    return Shown(dt, m_longTime);
+}
+
 std::string ShortDateShortTime(TDateTime dt) {
-    return DateAndTime(dt, QLocale::ShortFormat);
+    return TDateTimeForms().ShortDateShortTime(dt);
 }
 
 std::string ShortDateLongTime(TDateTime dt) {
-    return DateAndTime(dt, QLocale::LongFormat);
+    return TDateTimeForms().ShortDateLongTime(dt);
 }

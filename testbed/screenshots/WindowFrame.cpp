@@ -19,6 +19,9 @@ void DrawButton(QPainter& painter, int iLeft, const QColor& fill) {
 
 QImage FramedPicture(QWidget* window, bool bDark) {
     const QPixmap client = window->grab();
+    // A borderless window (a pop-up menu, a panel) has no title bar to draw.
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return client.toImage();
     QImage picture(client.width(), client.height() + cTitleHeight, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -153,6 +153,15 @@ TEST_F(JobsTest, AttachDetachAndReviveKeepOneRowWithItsHistory) {
               std::vector<std::string>{"The Job 1;2 is already in our database, AddVMJob."});
     EXPECT_EQ(FileText(),
               cBom + "[jobs]\njob1=" + vmx + "\n\n[job1]\nIsSelected=true\nschedule1=on\nschedule2=on\n\n");
+
+    // All rows of the job at once, by schedule number, as the single lookups give them.
+    const std::vector<TVMJobRecord> rows = TAppDB::VMJobRecordsForJob(1);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].ScheduleID, 1);
+    EXPECT_EQ(rows[1].ScheduleID, 2);
+    EXPECT_EQ(rows[1].lastRun, row.lastRun);
+    EXPECT_EQ(rows[1].Rotation, 3);
+    EXPECT_TRUE(TAppDB::VMJobRecordsForJob(2).empty());
 }
 
 TEST_F(JobsTest, AttachingWithoutAJobOrANumberLeavesTheTableAlone) {

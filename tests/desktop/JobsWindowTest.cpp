@@ -200,6 +200,7 @@ TEST_F(JobsWindowTest, GridCellsForAQueuedRunAStartedRunARemovedScheduleAndAMiss
         {"schedule9", "-", "not ran", "-", "schedule9"},
     };
     EXPECT_EQ(GridCells(), expected);
+    EXPECT_TRUE(AppLogHas("The Job 1;3 is not found in our database, VMJobRecordForJobSchedule."));
     EXPECT_FALSE(Find(frmVMBackupJobs, "NoScheduleRect")->isVisible());
     EXPECT_TRUE(Grid()->isColumnHidden(4));
 }

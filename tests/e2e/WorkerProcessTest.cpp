@@ -3,9 +3,11 @@
 #include "tests/support/TestSupport.h"
 
 #include "db/SqlStatement.h"
+#include "shell/ChildProcess.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -15,14 +17,32 @@ class WorkerProcessTest : public ::testing::Test {
 protected:
     TSandbox sandbox;
 
+    std::vector<std::string> Arguments() const {
+        return {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()};
+    }
+    std::map<std::string, std::string> Environment() const {
+        return {{"TOLVANE_ROOT", sandbox.SystemRoot()},
+                {"TOLVANE_TEST_CYCLES", "3"},
+                {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"},
+                {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}};
+    }
     TChildResult RunWorker(std::vector<std::string> args = {}) {
-        if (args.empty())
-            args = {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()};
-        return RunChild(BuiltProgramPath("tolvaneWorker"), args,
-                        {{"TOLVANE_ROOT", sandbox.SystemRoot()},
-                         {"TOLVANE_TEST_CYCLES", "3"},
-                         {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"},
-                         {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}});
+        return RunChild(BuiltProgramPath("tolvaneWorker"), args.empty() ? Arguments() : args, Environment());
+    }
+    // The worker's standard error alone (RunWorker mixes it into the output).
+    std::string ErrorOfWorker() const {
+        TSpawnRequest request;
+        request.sProgram = BuiltProgramPath("tolvaneWorker");
+        request.args = Arguments();
+        for (const auto& entry : Environment())
+            request.extraEnvironment.push_back(entry);
+        request.input = TStdStream::ssPipe;
+        request.error = TStdStream::ssPipe;
+        TChildProcess worker(request);
+        std::string output, error;
+        worker.Communicate("", output, error);
+        worker.Wait();
+        return error;
     }
     std::vector<std::string> WorkerLog() { return LogMessages(sandbox.WorkerLogFile()); }
 };
@@ -63,16 +83,17 @@ TEST_F(WorkerProcessTest, MissingDatabaseIsReportedAndNeverCreated) {
     EXPECT_FALSE(fs::exists(sandbox.DatabasePath()));
 }
 
-// A database that cannot be read ends the launch; the reason goes to the worker's log as well, where the
-// jobs' trouble is looked for.
-TEST_F(WorkerProcessTest, UnreadableDatabaseIsNamedInTheLog) {
+// A database that cannot be read ends the launch; the reason is named on standard error and in the
+// worker's log as well, where the jobs' trouble is looked for.
+TEST_F(WorkerProcessTest, UnreadableDatabaseIsNamedInTheLogAndOnStandardError) {
     sandbox.WriteEnvironmentFile();
     WriteFileText(sandbox.DatabasePath(), std::string(4096, 'x'));
     const TChildResult run = RunWorker();
     EXPECT_NE(run.iExitCode, 0);
     const std::string line = "EDatabaseError: SQLite prepare failed: file is not a database";
-    EXPECT_NE(run.sOutput.find(line), std::string::npos) << run.sOutput;
+    EXPECT_TRUE(run.sOutput.starts_with(line + "\n")) << run.sOutput;
     EXPECT_EQ(WorkerLog().back(), "tolvaneWorker: the launch ends: " + line);
+    EXPECT_EQ(ErrorOfWorker(), "tolvaneWorker: the launch ends: " + line + "\n");
 }
 
 TEST_F(WorkerProcessTest, NoArgumentsFindsNothingAndHalts) {

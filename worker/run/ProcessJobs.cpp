@@ -1,9 +1,7 @@
 #include "worker/run/ProcessJobs.h"
 
 #include "db/SqlStatement.h"
-#include "log/LogWriter.h"
 #include "scheduler/JobQueueCalculation.h"
-#include "settings/ProcessSettings.h"
 #include "worker/archivejobs/DeleteJob.h"
 #include "worker/archivejobs/UnzipJob.h"
 #include "worker/archivejobs/ZipJob.h"
@@ -12,6 +10,7 @@
 #include "worker/restore/RestoreJob.h"
 #include "worker/run/InterruptedJobs.h"
 #include "worker/run/JobPickup.h"
+#include "worker/run/LaunchTrouble.h"
 #include "worker/run/StoredUserCheck.h"
 
 #include <optional>
@@ -76,8 +75,8 @@ std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now
     } catch (const EDatabaseError& e) {
         if (!e.IsBusy())
             throw;
-        WriteSysLogLine(sProgName + ": the database is busy (" + e.what() +
-                        "), tried again at the next cycle.");
+        ReportLaunchTrouble(std::string("the database is busy (") + e.what() +
+                            "), tried again at the next cycle.");
         return std::nullopt;
     }
 }

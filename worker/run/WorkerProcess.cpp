@@ -1,9 +1,8 @@
 #include "worker/run/WorkerProcess.h"
 
 #include "db/AppDB.h"
-#include "log/LogWriter.h"
 #include "rights/FileRights.h"
-#include "settings/ProcessSettings.h"
+#include "worker/run/LaunchTrouble.h"
 #include "worker/run/ProcessJobs.h"
 #include "worker/run/WorkerStartup.h"
 #include "worker/run/WorkerTiming.h"
@@ -25,14 +24,11 @@ std::string ClassName(const std::type_info* type) {
     return status == 0 && name ? name.get() : type->name();
 }
 
-// The line that tells why the launch ends: on standard output and, where the log can still be written, in
-// the worker's log, so trouble with the database or the disk is found where the jobs are.
+// The line that tells why the launch ends, on standard output as always, and named as trouble on standard
+// error and in the worker's log.
 int EndLaunch(const std::string& sWhy) {
     std::cout << sWhy << std::endl;
-    try {
-        WriteSysLogLine(sProgName + ": the launch ends: " + sWhy);
-    } catch (const std::exception&) {
-    }
+    ReportLaunchTrouble("the launch ends: " + sWhy);
     return 1;
 }
 

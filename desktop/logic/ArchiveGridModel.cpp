@@ -1,0 +1,86 @@
+#include "desktop/logic/ArchiveGridModel.h"
+
+#include "desktop/logic/ArchiveGridText.h"
+#include "desktop/logic/ArchiveSummary.h"
+#include "desktop/logic/ShownDateTime.h"
+#include "gui/QtText.h"
+#include "util/Formatting.h"
+
+TArchiveGridModel::TArchiveGridModel(QObject* parent)
+    : QAbstractTableModel(parent), m_forms(std::make_unique<TDateTimeForms>()) {}
+
+TArchiveGridModel::~TArchiveGridModel() = default;
+
+void TArchiveGridModel::SetRows(std::vector<TArchiveGridRow> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_forms = std::make_unique<TDateTimeForms>();
+    m_shownDates.assign(m_rows.size(), QString());
+    endResetModel();
+}
+
+void TArchiveGridModel::SetStatusText(int iRow, const std::string& sStatus) {
+    m_rows[static_cast<size_t>(iRow)].sStatus = sStatus;
+    emit dataChanged(index(iRow, colStatus), index(iRow, colStatus));
+}
+
+void TArchiveGridModel::SetDurationText(int iRow, const std::string& sDuration) {
+    std::string& cell = m_rows[static_cast<size_t>(iRow)].sDurationShown;
+    if (cell == sDuration)
+        return;
+    cell = sDuration;
+    emit dataChanged(index(iRow, colDuration), index(iRow, colDuration));
+}
+
+int TArchiveGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int TArchiveGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : cColumnCount;
+}
+
+QVariant TArchiveGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::DisplayRole)
+        return CellText(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+QString TArchiveGridModel::CellText(int iRow, int iColumn) const {
+    const TArchiveGridRow& row = m_rows[static_cast<size_t>(iRow)];
+    switch (iColumn) {
+    case colDate: {
+        QString& shown = m_shownDates[static_cast<size_t>(iRow)];
+        if (shown.isNull())
+            shown = ToQString(ShownArchiveTime(row.sLogDate, *m_forms));
+        return shown;
+    }
+    case colName:
+        return ToQString(row.sName);
+    case colTarget:
+        return ToQString(ShownTargetVolume(row.sVolume));
+    case colType:
+        return QString::fromLatin1(ScheduleTypeToString(row.iType));
+    case colStatus:
+        return ToQString(row.sStatus);
+    case colDuration:
+        return ToQString(row.sDurationShown.empty() ? DurationSecondsToString(row.iDuration)
+                                                    : row.sDurationShown);
+    case colID:
+        return QString::number(row.ID);
+    default:
+        return {};
+    }
+}
+
+QVariant TArchiveGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* const cHeaders[cColumnCount] = {"Date",   "Virtual Machine", "Target", "Type",
+                                                       "Status", "Duration",        ""};
+    return section >= 0 && section < cColumnCount ? QString::fromLatin1(cHeaders[section]) : QVariant();
+}

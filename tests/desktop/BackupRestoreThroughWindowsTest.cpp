@@ -1,0 +1,272 @@
+#include "testbed/ChildProcess.h"
+#include "testbed/FakeVmware.h"
+#include "testbed/SampleMachine.h"
+#include "tests/desktop/support/ModalScript.h"
+#include "tests/desktop/support/WindowTest.h"
+
+#include "db/AppDB.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBBackupTargets.h"
+#include "db/AppDBSystem.h"
+#include "db/AppDBVirtualMachines.h"
+#include "desktop/forms/LongLivedWindows.h"
+#include "desktop/forms/VMBackupArchivefrm.h"
+#include "desktop/forms/VMBackupJobsfrm.h"
+#include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/logic/ArchiveGridText.h"
+#include "jobs/VMBackupJobsReader.h"
+#include "util/FileSystem.h"
+#include "util/Formatting.h"
+#include "util/StringUtil.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Digests by the system's md5sum, apart from the product's own digest code; keyed by path.
+std::map<std::string, std::string> Md5sum(const std::vector<std::string>& paths) {
+    std::vector<std::string> args{"--"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    std::map<std::string, std::string> digests;
+    for (const std::string& line : SplitLines(RunChild("/usr/bin/md5sum", args).sOutput))
+        if (line.size() > 34)
+            digests[line.substr(34)] = line.substr(0, 32);
+    return digests;
+}
+
+// What the archive window showed while the worker ran.
+struct TSeen {
+    bool bJobActive = false;
+    bool bCopying = false;
+    int iHighestBar = 0;
+};
+
+// A user backs up a machine and restores it through the windows, with the real worker program carrying
+// out what the windows queue on the sandbox's database and the fake VMware Fusion.
+class BackupRestoreThroughWindowsTest : public WindowTest {
+protected:
+    TSampleMachine machine = LargerMachine();
+    std::string vmx;
+    std::string volume;
+    std::string restoreFolder;
+
+    static TSampleMachine LargerMachine() {
+        TSampleMachine vm = StandardSampleMachine("Office Desktop");
+        // Disks large enough that the copy spans several polls of the archive window.
+        vm.disks = {TSampleDisk{"scsi0:0", "Virtual Disk.vmdk", sdkSplitSparse, 3, 4 * 1024 * 1024}};
+        return vm;
+    }
+
+    void SetUp() override {
+        Prepare();
+        vmx = machine.Write(sandbox.Home() + "/Virtual Machines");
+        WriteUserInventory(sandbox.Home(), {InventoryEntryFor(machine, vmx, 1)});
+        Start();
+        volume = sandbox.Base() + "/Volumes/Backup";
+        fs::create_directories(volume + "/Tolvane/Archive");
+        restoreFolder = sandbox.Home() + "/Restored";
+        fs::create_directories(restoreFolder);
+        // What the selection window and the targets window leave behind.
+        TAppDB::AddVirtualMachine(machine.uuidBios, vmx, machine.name, false);
+        TVMBackupJobsReader::addVMtoJobList(vmx);
+        TMountRecord target;
+        target.mountPoint = volume;
+        TAppDB::addBackupTarget(target);
+    }
+
+    QTableView* Grid() const { return Find<QTableView>(frmVMBackupArchive, "ArchiveGrid"); }
+    std::string Cell(int row, int column) const {
+        return Grid()->model()->index(row, column).data().toString().toStdString();
+    }
+
+    // Runs the worker program while the archive window polls as fast as it can; then one tick more.
+    TSeen RunWorkerWhileTheWindowPolls() const {
+        QProcess worker;
+        worker.setProgram(QString::fromStdString(BuiltProgramPath("tolvaneWorker")));
+        worker.setArguments({QString::fromStdString("usrapppath=" + sandbox.UserAppSupportPath()),
+                             QString::fromStdString("libpath=" + BuiltBundleLibraryPath())});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TOLVANE_ROOT", QString::fromStdString(sandbox.SystemRoot()));
+        env.remove("TOLVANE_FAKE_VMRUN_STATE");
+        env.insert("TOLVANE_TEST_CYCLES", "3");
+        env.insert("TOLVANE_TEST_CYCLE_PAUSE_MS", "10");
+        env.insert("TOLVANE_TEST_HALT_PAUSE_MS", "50");
+        worker.setProcessEnvironment(env);
+        worker.setProcessChannelMode(QProcess::MergedChannels);
+        worker.start();
+        EXPECT_TRUE(worker.waitForStarted());
+        TSeen seen;
+        const auto* detail = Find<QLineEdit>(frmVMBackupArchive, "ArchiveDetailEdit");
+        const auto* bar = Find<QProgressBar>(frmVMBackupArchive, "JobProgressBar");
+        for (int polls = 0; worker.state() != QProcess::NotRunning && polls < 6000; ++polls) {
+            frmVMBackupArchive->ProgressUpdate();
+            seen.bJobActive |= frmVMBackupArchive->RunID() > 0;
+            seen.bCopying |= detail->text().startsWith(QStringLiteral("Copying file "));
+            seen.iHighestBar = std::max(seen.iHighestBar, bar->value());
+            worker.waitForFinished(20);
+        }
+        worker.waitForFinished(10000);
+        EXPECT_EQ(worker.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(worker.exitCode(), 0) << worker.readAll().toStdString();
+        frmVMBackupArchive->ProgressUpdate();
+        return seen;
+    }
+
+    // Main window, Options, jobs window: the machine is selected on show; "Backup Now", Yes.
+    void BackupNowThroughTheJobsWindow() {
+        Click(frmVMBackupStart, "ShowAllBtn");
+        Click(WindowForType(C_frmVMOptions), "BackupJobsBtn");
+        ASSERT_EQ(Visible(), frmVMBackupJobs);
+        ASSERT_EQ(frmVMBackupJobs->GetSelectedVmx(), vmx);
+        dialogs.Answer(TDialogAnswer::daYes);
+        Click(frmVMBackupJobs, "BackupNowButton");
+        ASSERT_EQ(Visible(), frmVMBackupArchive);
+    }
+
+    // The archive the backup made, checked on disk against its rows and the machine's own files.
+    TBackupArchiveRecord ExpectFinishedArchive(const TSeen& seen) const {
+        EXPECT_TRUE(seen.bJobActive);
+        EXPECT_TRUE(seen.bCopying);
+        EXPECT_GT(seen.iHighestBar, 0);
+        EXPECT_EQ(Find<QProgressBar>(frmVMBackupArchive, "JobProgressBar")->value(), 0);
+        if (Grid()->model()->rowCount() != 1) {
+            ADD_FAILURE() << "the grid lists " << Grid()->model()->rowCount() << " archives";
+            return {};
+        }
+        const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(std::stoi(Cell(0, 6)));
+        EXPECT_EQ(archive.Status, 1) << archive.Info;
+        EXPECT_EQ(Cell(0, 1), machine.name);
+        EXPECT_EQ(Cell(0, 2), ShownTargetVolume(volume));
+        EXPECT_EQ(Cell(0, 3), "On Demand");
+        EXPECT_EQ(Cell(0, 4), "Success");
+        EXPECT_EQ(Cell(0, 5), DurationSecondsToString(archive.Duration));
+        // Every copy has the digest its row records.
+        std::vector<std::string> copies;
+        for (const TBackupArchiveDetailRecord& row : TAppDB::BackupArchiveDetailsList(archive.ID))
+            copies.push_back(archive.TargetPath + ShortStoredName(row.FileName));
+        const auto digests = Md5sum(copies);
+        size_t i = 0;
+        for (const TBackupArchiveDetailRecord& row : TAppDB::BackupArchiveDetailsList(archive.ID)) {
+            EXPECT_EQ(row.Hash, digests.count(copies[i]) ? digests.at(copies[i]) : "") << row.FileName;
+            ++i;
+        }
+        EXPECT_EQ(i, TAppDB::BackupArchiveDetailsList(archive.ID).size());
+        EXPECT_GT(i, 5u);
+        return archive;
+    }
+    static std::string ShortStoredName(const std::string& sName) {
+        return EndsWith(sName, ".vmx") ? sName.substr(0, sName.size() - 4) + ".tvx" : sName;
+    }
+
+    // Selects the archive, "Restore", Yes, the folder, and for a running backup the state to restore.
+    void RestoreThroughTheArchiveWindow(TModalScript::TStep runningChoice) {
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, {40, Grid()->rowViewportPosition(0) + 10});
+        ASSERT_EQ(Find(frmVMBackupArchive, "oArchiveWarningText")->isVisible(), false);
+        TModalScript script;
+        script.Then(ModalSteps::ChooseFolder(restoreFolder));
+        if (runningChoice)
+            script.Then(std::move(runningChoice));
+        dialogs.Answer(TDialogAnswer::daYes);
+        Click(frmVMBackupArchive, "RestoreButton");
+        EXPECT_EQ(script.StepsLeft(), 0u);
+    }
+
+    // The one bundle in the restore folder: every file but the configuration has the digest of its archived
+    // copy (one of the same name), and the configuration names the restored machine.
+    std::string ExpectRestoredBundle(const TBackupArchiveRecord& archive,
+                                     const std::vector<std::string>& names) const {
+        const std::vector<std::string> bundles = ListFolderNames(restoreFolder);
+        if (bundles.size() != 1) {
+            ADD_FAILURE() << "restored bundles: " << testing::PrintToString(bundles);
+            return {};
+        }
+        const std::string bundle = restoreFolder + "/" + bundles.front();
+        EXPECT_TRUE(StartsWith(bundles.front(), machine.name + " - backup ")) << bundles.front();
+        EXPECT_EQ(ListFolderNames(bundle), names);
+        std::map<std::string, std::set<std::string>> archived;
+        for (const TBackupArchiveDetailRecord& row : TAppDB::BackupArchiveDetailsList(archive.ID))
+            archived[ExtractFileName(row.FileName)].insert(row.Hash);
+        std::vector<std::string> restored;
+        for (const std::string& name : names)
+            restored.push_back(bundle + "/" + name);
+        const auto digests = Md5sum(restored);
+        for (const std::string& name : names) {
+            if (name == machine.VmxName())
+                continue;
+            const std::string digest =
+                digests.count(bundle + "/" + name) ? digests.at(bundle + "/" + name) : "";
+            EXPECT_EQ(archived[name].count(digest), 1u) << name;
+        }
+        std::string text;
+        EXPECT_TRUE(ReadWholeText(bundle + "/" + machine.VmxName(), text));
+        EXPECT_NE(
+            text.find("displayName = \"" +
+                      bundles.front().substr(0, bundles.front().size() - std::string(".vmwarevm").size()) +
+                      "\""),
+            std::string::npos)
+            << text;
+        return text;
+    }
+    static bool ReadWholeText(const std::string& sPath, std::string& text) {
+        std::ifstream in(sPath, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return static_cast<bool>(in) || in.eof();
+    }
+};
+
+TEST_F(BackupRestoreThroughWindowsTest, ShutDownMachineIsBackedUpAndRestoredWithEveryDigestChecked) {
+    const std::vector<std::string> sources = machine.FileNames();
+    BackupNowThroughTheJobsWindow();
+    const TBackupArchiveRecord archive = ExpectFinishedArchive(RunWorkerWhileTheWindowPolls());
+    ASSERT_GT(archive.ID, 0);
+    // A machine that was shut down: the copies are the machine's own files.
+    std::vector<std::string> paths;
+    for (const std::string& name : sources)
+        paths.push_back(ExtractFilePath(vmx) + name);
+    const auto digests = Md5sum(paths);
+    for (const TBackupArchiveDetailRecord& row : TAppDB::BackupArchiveDetailsList(archive.ID))
+        EXPECT_EQ(row.Hash, digests.at(ExtractFilePath(vmx) + row.FileName)) << row.FileName;
+
+    RestoreThroughTheArchiveWindow(nullptr);
+    RunWorkerWhileTheWindowPolls();
+    EXPECT_EQ(Cell(0, 4), "Restored");
+    const std::string restoredVmx = ExpectRestoredBundle(archive, sources);
+    EXPECT_EQ(restoredVmx.find("checkpoint.vmState"), std::string::npos);
+}
+
+TEST_F(BackupRestoreThroughWindowsTest, RunningMachineIsBackedUpAndRestoredIntoItsRunningState) {
+    TFakeVmware(sandbox.FakeVmrunPath()).Start(vmx);
+    BackupNowThroughTheJobsWindow();
+    const TBackupArchiveRecord archive = ExpectFinishedArchive(RunWorkerWhileTheWindowPolls());
+    ASSERT_GT(archive.ID, 0);
+    std::set<std::string> names;
+    for (const TBackupArchiveDetailRecord& row : TAppDB::BackupArchiveDetailsList(archive.ID))
+        names.insert(ExtractFileName(row.FileName));
+    ASSERT_EQ(names.count(machine.name + "-Snapshot1.vmem"), 1u);
+
+    RestoreThroughTheArchiveWindow([](QWidget* dialog) {
+        QTest::mouseClick(dialog->findChild<QRadioButton*>(QStringLiteral("RunningRadio")), Qt::LeftButton);
+        ModalSteps::ClickButton("ContinueBtn")(dialog);
+    });
+    RunWorkerWhileTheWindowPolls();
+    EXPECT_EQ(Cell(0, 4), "Restored");
+    const std::string restoredVmx =
+        ExpectRestoredBundle(archive, std::vector<std::string>(names.begin(), names.end()));
+    EXPECT_NE(restoredVmx.find("checkpoint.vmState = \"" + machine.name + "-Snapshot1.vmsn\""),
+              std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+#include "worker/run/LaunchTrouble.h"
+
+#include "log/LogWriter.h"
+#include "settings/ProcessSettings.h"
+
+#include <exception>
+#include <iostream>
+
+void ReportLaunchTrouble(const std::string& sLine) {
+    const std::string line = sProgName + ": " + sLine;
+    std::cerr << line << std::endl;
+    try {
+        WriteSysLogLine(line);
+    } catch (const std::exception&) {
+    }
+}
