@@ -272,19 +272,23 @@ TEST_F(UserRightsTest, DebugLogNeverLandsInRootsFolders) {
     const std::string rootLogs = victims + "/logs";
     fs::create_directories(rootLogs);
     fixture->db.sandbox.WriteEnvironmentFile({{"base/tolvane.UserAppLogPath", rootLogs + "/"}});
-    // A job, so that the worker has lines to write.
-    Queue(999, jtDelete);
+    // Jobs, so that the worker has lines to write; each is done and records its outcome all the same.
+    const TSampleArchive first = Archive(0);
+    Queue(first.ArchiveID, jtDelete);
     ASSERT_EQ(RunWorker({"DEBUG"}, 2).iExitCode, 0);
+    EXPECT_EQ(Outcome(first.ArchiveID), "5 Deleted");
 
     fixture->db.sandbox.WriteEnvironmentFile();
     const std::string userLogs = fixture->db.sandbox.UserLogPath();
     fs::remove_all(userLogs);
     LinkOf(*account, rootLogs, userLogs.substr(0, userLogs.size() - 1));
-    Queue(999, jtDelete);
+    const TSampleArchive second = Archive(1);
+    Queue(second.ArchiveID, jtDelete);
     const TChildResult run = RunWorker({"DEBUG"}, 2);
     EXPECT_EQ(run.iExitCode, 0);
+    EXPECT_EQ(Outcome(second.ArchiveID), "5 Deleted");
     EXPECT_TRUE(fs::is_empty(rootLogs));
-    // The lines that found no file went to standard error; the launch went on.
+    // The lines that found no file went to standard error.
     EXPECT_NE(run.sOutput.find("Debugging.log cannot be created"), std::string::npos) << run.sOutput;
 }
 
