@@ -2,7 +2,6 @@
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
-#include "db/AppDBBackupTargets.h"
 #include "db/AppDBJobs.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/SqlStatement.h"
@@ -113,11 +112,11 @@ void AddDemoBackups(const TSandbox& sandbox, const TDesktopDemo& demo) {
         TAppDB::AddVirtualMachine("", demo.vmxPaths[i], names[i], false);
     AddJobs(demo);
 
-    const std::string volume = sandbox.Base() + "/Volumes/Backup Disk";
+    // A disk mounted as the system mounts removable disks, inside the sandbox: the Target column shows the
+    // end of its path, the disk's name. It is not stored as a target: the targets window's pictures show
+    // their own disks.
+    const std::string volume = sandbox.Base() + "/media/anna/Backup";
     fs::create_directories(volume + "/Tolvane/Archive");
-    TMountRecord target;
-    target.mountPoint = volume;
-    TAppDB::addBackupTarget(target);
     int newest = 0;
     for (const TDemoArchive& archive : cArchives)
         newest = AddArchive(archive, demo, volume);

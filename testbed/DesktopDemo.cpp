@@ -3,6 +3,7 @@
 #include "testbed/DemoBackups.h"
 #include "testbed/HistoryDemo.h"
 #include "testbed/SampleMachine.h"
+#include "testbed/ServiceUnit.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ TDesktopDemo BuildDesktopDemo(const TSandbox& sandbox) {
         DemoMachine("Build Server", "ubuntu-64", 16384, 8, ""),
     };
     sandbox.InstallFakeVmware();
+    InstallServiceUnit(sandbox);
     TDesktopDemo demo;
     std::vector<TSampleInventoryEntry> inventory;
     for (const TSampleMachine& machine : machines) {

@@ -6,6 +6,32 @@
 #include <QApplication>
 #include <QColor>
 #include <QFile>
+#include <QProxyStyle>
+#include <QStyleOptionButton>
+
+namespace {
+
+// Fusion outlines check boxes and radio buttons (those of lists too) in a darker shade of the window
+// colour, which the dark palette makes as dark as the boxes' own fill: the outline is taken from a lighter
+// colour, so an unticked box shows in every window and dialog.
+class TDarkIndicatorStyle : public QProxyStyle {
+public:
+    TDarkIndicatorStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (button && (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton)) {
+            QStyleOptionButton outlined(*button);
+            outlined.palette.setColor(QPalette::Window, QColor(0xc0, 0xc3, 0xc8));
+            QProxyStyle::drawPrimitive(element, &outlined, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+} // namespace
 
 QPalette DarkPalette() {
     const QColor window(0x2b, 0x2d, 0x31);
@@ -43,7 +69,7 @@ void SetDefaultApplicationStyle() {
         bDarkMode = false;
         return;
     }
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new TDarkIndicatorStyle);
     QApplication::setPalette(DarkPalette());
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
 }

@@ -32,6 +32,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
 
@@ -39,6 +40,17 @@ namespace {
 
 constexpr int cLeft = 16;
 constexpr int cWidth = 609;
+
+class TElideLeftDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideLeft;
+    }
+};
 
 } // namespace
 
@@ -67,8 +79,9 @@ void TfrmVMBackupArchive::BuildGrid() {
     ArchiveGrid->setAlternatingRowColors(true);
     ArchiveGrid->setShowGrid(true);
     ArchiveGrid->setWordWrap(false);
-    // Long target paths keep their ends: the volume's name is at the end.
+    // Long texts keep both ends; a long target keeps its end, where the disk's name is.
     ArchiveGrid->setTextElideMode(Qt::ElideMiddle);
+    ArchiveGrid->setItemDelegateForColumn(TArchiveGridModel::colTarget, new TElideLeftDelegate(ArchiveGrid));
     ArchiveGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ArchiveGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ArchiveGrid->verticalHeader()->hide();

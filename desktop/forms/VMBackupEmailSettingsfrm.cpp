@@ -7,9 +7,7 @@
 #include "desktop/logic/EmailSettingsForm.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
-#include "settings/ProcessSettings.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -139,14 +137,6 @@ void TfrmVMBackupEmailSettings::BuildMessageTab(QTabWidget* tabs) {
 }
 
 void TfrmVMBackupEmailSettings::FormShow() {
-    // A check box's outline follows the window colour, which the dark palette makes as dark as the box:
-    // the boxes take a lighter one there.
-    for (QCheckBox* box : {m_sendSuccess, m_sendFailure, m_sendWarning}) {
-        QPalette colours = box->palette();
-        colours.setColor(QPalette::Window, bDarkMode ? QColor(0x9a, 0x9d, 0xa2)
-                                                     : QApplication::palette().color(QPalette::Window));
-        box->setPalette(colours);
-    }
     loadFromDatabase();
 }
 

@@ -16,7 +16,6 @@
 #include "schedules/VMBackupSchedulesReader.h"
 #include "settings/ProcessSettings.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -142,15 +141,6 @@ void TfrmVMBackupJobs::BuildScheduleGrid() {
 }
 
 void TfrmVMBackupJobs::FormShow() {
-    // The check boxes' outline follows the window colour, which the dark palette makes as dark as the
-    // list itself: the list takes a lighter one.
-    const QColor outline =
-        bDarkMode ? QColor(0x9a, 0x9d, 0xa2) : QApplication::palette().color(QPalette::Window);
-    if (m_jobList->palette().color(QPalette::Window) != outline) {
-        QPalette palette = m_jobList->palette();
-        palette.setColor(QPalette::Window, outline);
-        m_jobList->setPalette(palette);
-    }
     FScheduleList.clear();
     const TVMBackupSchedulesList schedules = TVMBackupSchedulesReader::ReadSchedules();
     if (schedules.FileExists)

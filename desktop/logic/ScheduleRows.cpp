@@ -1,8 +1,8 @@
 #include "desktop/logic/ScheduleRows.h"
 
 #include "desktop/logic/ShownDateTime.h"
+#include "desktop/logic/VolumeList.h"
 #include "schedules/NextRun.h"
-#include "util/StringUtil.h"
 
 namespace TScheduleRows {
 
@@ -22,7 +22,7 @@ std::string ScheduleTypeToString(TScheduleType eType) {
 }
 
 std::string TargetText(const std::string& sMountPoint) {
-    return Trim(RemoveFirstIgnoringCase(sMountPoint, "/Volumes/"));
+    return VolumeDisplayName(sMountPoint);
 }
 
 std::string TargetCellText(const std::string& sTarget) {

@@ -10,7 +10,7 @@ namespace TScheduleRows {
 
 // "Date", "Week", "Month" or "Year"; "" for any other type.
 std::string ScheduleTypeToString(TScheduleType eType);
-// A target's mount point without its first "/Volumes/" (any case), trimmed.
+// A target's mount point named as the targets window names its disk (VolumeDisplayName).
 std::string TargetText(const std::string& sMountPoint);
 // The text of the "Backup Target" column: the target's text, "default" when that leaves nothing.
 std::string TargetCellText(const std::string& sTarget);

@@ -24,6 +24,7 @@ TEST(ArchiveGridTextTest, TypesAndTargets) {
         {"/run/media/ann/USB/", "USB/"},
         {"/mnt/backup", "backup"},
         {"/media/ann", "/media/ann"},
+        {"/a/Volumes/B", "/a/Volumes/B"},
         {"/srv/backup", "/srv/backup"},
         {"", ""},
     };

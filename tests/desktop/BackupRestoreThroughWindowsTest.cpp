@@ -1,20 +1,21 @@
 #include "testbed/ChildProcess.h"
 #include "testbed/FakeVmware.h"
+#include "testbed/FakeVolumeTools.h"
 #include "testbed/SampleMachine.h"
 #include "tests/desktop/support/ModalScript.h"
 #include "tests/desktop/support/WindowTest.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
-#include "db/AppDBBackupTargets.h"
 #include "db/AppDBSystem.h"
-#include "db/AppDBVirtualMachines.h"
 #include "desktop/forms/LongLivedWindows.h"
 #include "desktop/forms/VMBackupArchivefrm.h"
 #include "desktop/forms/VMBackupJobsfrm.h"
 #include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/forms/VMBackupTargetsfrm.h"
+#include "desktop/forms/VMOptionsfrm.h"
+#include "desktop/forms/VMSelectionListfrm.h"
 #include "desktop/logic/ArchiveGridText.h"
-#include "jobs/VMBackupJobsReader.h"
 #include "util/FileSystem.h"
 #include "util/Formatting.h"
 #include "util/StringUtil.h"
@@ -75,16 +76,16 @@ protected:
         vmx = machine.Write(sandbox.Home() + "/Virtual Machines");
         WriteUserInventory(sandbox.Home(), {InventoryEntryFor(machine, vmx, 1)});
         Start();
+        // An empty disk, mounted beside the start-up disk as the mount and df tools report.
         volume = sandbox.Base() + "/Volumes/Backup";
-        fs::create_directories(volume + "/Tolvane/Archive");
+        fs::create_directories(volume);
+        InstallFakeVolumeTools(sandbox.Base() + "/tools",
+                               "/dev/sda1 on / type ext4 (rw,relatime)\n/dev/sdb1 on " + volume +
+                                   " type ext4 (rw,relatime)\n",
+                               FakeDfOutput({{"/dev/sda1", 479151816, 123456789, 331234567, "/"},
+                                             {"/dev/sdb1", 8000000, 1000, 7999000, volume}}));
         restoreFolder = sandbox.Home() + "/Restored";
         fs::create_directories(restoreFolder);
-        // What the selection window and the targets window leave behind.
-        TAppDB::AddVirtualMachine(machine.uuidBios, vmx, machine.name, false);
-        TVMBackupJobsReader::addVMtoJobList(vmx);
-        TMountRecord target;
-        target.mountPoint = volume;
-        TAppDB::addBackupTarget(target);
     }
 
     QTableView* Grid() const { return Find<QTableView>(frmVMBackupArchive, "ArchiveGrid"); }
@@ -125,15 +126,32 @@ protected:
         return seen;
     }
 
-    // Main window, Options, jobs window: the machine is selected on show; "Backup Now", Yes.
-    void BackupNowThroughTheJobsWindow() {
+    // The user's first backup: the disk becomes a target in the targets window, the machine a job through the
+    // jobs window's "+" and the selection window, then "Backup Now" and Yes.
+    void BackupNowThroughTheWindows() {
         Click(frmVMBackupStart, "ShowAllBtn");
-        Click(WindowForType(C_frmVMOptions), "BackupJobsBtn");
+        Click(frmVMOptions, "BackupTargetsBtn");
+        ASSERT_EQ(Visible(), frmVMBackupTargets);
+        ClickRow(Find<QListWidget>(frmVMBackupTargets, "TargetListBox"), volume);
+        Click(frmVMBackupTargets, "AddBtn");
+        Click(frmVMBackupTargets, "ShowAllBtn");
+        Click(frmVMOptions, "BackupJobsBtn");
+        ASSERT_EQ(Visible(), frmVMBackupJobs);
+        Click(frmVMBackupJobs, "AddJobButton");
+        ASSERT_EQ(Visible(), frmVMSelectionList);
+        ClickRow(Find<QListWidget>(frmVMSelectionList, "VMListBox"), machine.name);
+        Click(frmVMSelectionList, "AddBtn");
         ASSERT_EQ(Visible(), frmVMBackupJobs);
         ASSERT_EQ(frmVMBackupJobs->GetSelectedVmx(), vmx);
         dialogs.Answer(TDialogAnswer::daYes);
         Click(frmVMBackupJobs, "BackupNowButton");
         ASSERT_EQ(Visible(), frmVMBackupArchive);
+    }
+    static void ClickRow(QListWidget* list, const std::string& sText) {
+        const QList<QListWidgetItem*> rows = list->findItems(QString::fromStdString(sText), Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1) << sText;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows.front()).center());
+        ASSERT_EQ(list->currentItem(), rows.front()) << sText;
     }
 
     // The archive the backup made, checked on disk against its rows and the machine's own files.
@@ -229,7 +247,7 @@ protected:
 
 TEST_F(BackupRestoreThroughWindowsTest, ShutDownMachineIsBackedUpAndRestoredWithEveryDigestChecked) {
     const std::vector<std::string> sources = machine.FileNames();
-    BackupNowThroughTheJobsWindow();
+    BackupNowThroughTheWindows();
     const TBackupArchiveRecord archive = ExpectFinishedArchive(RunWorkerWhileTheWindowPolls());
     ASSERT_GT(archive.ID, 0);
     // A machine that was shut down: the copies are the machine's own files.
@@ -249,7 +267,7 @@ TEST_F(BackupRestoreThroughWindowsTest, ShutDownMachineIsBackedUpAndRestoredWith
 
 TEST_F(BackupRestoreThroughWindowsTest, RunningMachineIsBackedUpAndRestoredIntoItsRunningState) {
     TFakeVmware(sandbox.FakeVmrunPath()).Start(vmx);
-    BackupNowThroughTheJobsWindow();
+    BackupNowThroughTheWindows();
     const TBackupArchiveRecord archive = ExpectFinishedArchive(RunWorkerWhileTheWindowPolls());
     ASSERT_GT(archive.ID, 0);
     std::set<std::string> names;

@@ -14,8 +14,13 @@
 #include "settings/ProcessSettings.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScreen>
+#include <QStyleOptionButton>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -83,6 +88,29 @@ TEST_F(DarkShellTest, JetStyleDarkensTheApplicationTheToolBarsAndTheOptionsStyle
     EXPECT_EQ(NamedStyleOf(Find(options, "MaintenanceStrip")), "MaintenanceStripStyleDark");
     EXPECT_EQ(NamedStyleOf(Find(options, "MaintenanceStripCaption")), "StripCaptionStyleDark");
     EXPECT_EQ(NamedStyleOf(Find(options, "HelpBtn")), "OptionsLabelStyleDark");
+}
+
+// Unticked boxes and radio buttons, alone and in lists, stand out from the dark fill they are drawn on.
+TEST_F(DarkShellTest, UntickedIndicatorsShowTheirOutline) {
+    const QColor fill = QApplication::palette().color(QPalette::Base);
+    for (const QStyle::PrimitiveElement element :
+         {QStyle::PE_IndicatorCheckBox, QStyle::PE_IndicatorRadioButton,
+          QStyle::PE_IndicatorItemViewItemCheck}) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(fill);
+        QStyleOptionButton option;
+        option.rect = image.rect();
+        option.state = QStyle::State_Enabled | QStyle::State_Off;
+        option.palette = QApplication::palette();
+        QPainter painter(&image);
+        QApplication::style()->drawPrimitive(element, &option, &painter);
+        painter.end();
+        int contrast = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                contrast = std::max(contrast, std::abs(qGray(image.pixel(x, y)) - qGray(fill.rgb())));
+        EXPECT_GE(contrast, 64) << "element " << element;
+    }
 }
 
 class DarkWithoutJetStyleTest : public WindowTest {

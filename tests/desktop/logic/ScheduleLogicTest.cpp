@@ -127,7 +127,8 @@ TEST(ScheduleRowsTest, CellsOfARow) {
     EXPECT_EQ(TargetCellText(""), "default");
     EXPECT_EQ(TargetCellText("/volumes/ "), "default");
     EXPECT_EQ(TargetCellText("/VOLUMES/Disk 2"), "Disk 2");
-    EXPECT_EQ(TargetCellText("/media/me/Disk"), "/media/me/Disk");
+    EXPECT_EQ(TargetCellText("/media/me/Disk"), "Disk");
+    EXPECT_EQ(TargetCellText("/srv/a/Volumes/b"), "/srv/a/Volumes/b");
 }
 
 } // namespace
