@@ -2,8 +2,8 @@
 
 #include "uninstaller/AskingUser.h"
 #include "uninstaller/ServiceControl.h"
-#include "uninstaller/TreeRemoval.h"
 #include "uninstaller/UninstallPaths.h"
+#include "util/TreeRemoval.h"
 
 #include "log/LogWriter.h"
 #include "platform/ServiceDaemon.h"

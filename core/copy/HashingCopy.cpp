@@ -2,6 +2,7 @@
 
 #include "copy/Md5Digest.h"
 #include "util/FileDescriptor.h"
+#include "util/NoFollow.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -242,11 +243,12 @@ private:
     bool m_writerDone = false, m_verifierDone = false, m_shortReadBack = false;
 };
 
-// What `cp -p` keeps: owner and group (where this process may set them), then mode, then times.
+// What `cp -p` keeps: owner and group (where the rights the copy is made with may set them), then the
+// mode, then times. Never a setuid or setgid bit: a copy must not hand anyone another user's rights.
 std::string KeepAttributes(int dst, const struct stat& st) {
     if (::fchown(dst, st.st_uid, st.st_gid) != 0 && errno != EPERM)
         return ErrnoText("cannot set the owner", errno);
-    if (::fchmod(dst, st.st_mode & 07777) != 0)
+    if (::fchmod(dst, st.st_mode & 01777) != 0)
         return ErrnoText("cannot set the mode", errno);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(dst, times) != 0)
@@ -276,16 +278,11 @@ bool SameState(const struct stat& a, const struct stat& b) {
 
 TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& sDestination,
                                 const TFileIoSeam* pSeam, TCopyCheck eCheck) {
-    TFileIoSeam seam;
-    seam.read =
-        pSeam && pSeam->read ? pSeam->read : [](int fd, void* b, size_t n) { return ::read(fd, b, n); };
-    seam.write = pSeam && pSeam->write ? pSeam->write
-                                       : [](int fd, const void* b, size_t n) { return ::write(fd, b, n); };
     TCopyOutcome failed;
     // Without blocking: a pipe in the source's place opens at once and is refused below.
-    const TFileDescriptor src = OpenFile(sSource, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     struct stat st {};
-    if (!src.IsOpen() || ::fstat(src.Get(), &st) != 0) {
+    const TFileDescriptor src = OpenNoFollow(sSource, O_RDONLY, st);
+    if (!src.IsOpen()) {
         failed.sError = ErrnoText("cannot open " + sSource, errno);
         return failed;
     }
@@ -293,33 +290,46 @@ TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& s
         failed.sError = sSource + " is not a regular file";
         return failed;
     }
-    ::posix_fadvise(src.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    const bool readBack = eCheck == ccReadBack;
+    struct stat existing {};
     TFileDescriptor dst =
-        OpenFile(sDestination, (readBack ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
+        OpenNoFollow(sDestination, (eCheck == ccReadBack ? O_RDWR : O_WRONLY) | O_CREAT, existing, 0600);
     if (!dst.IsOpen()) {
         failed.sError = ErrnoText("cannot create " + sDestination, errno);
         return failed;
     }
-    failed.sError = PrepareDestination(dst.Get(), sDestination);
+    return CopyOpenFileWithDigest(src.Get(), st, std::move(dst), sDestination, pSeam, eCheck);
+}
+
+TCopyOutcome CopyOpenFileWithDigest(int iSource, const struct stat& source, TFileDescriptor destination,
+                                    const std::string& sDestination, const TFileIoSeam* pSeam,
+                                    TCopyCheck eCheck) {
+    TFileIoSeam seam;
+    seam.read =
+        pSeam && pSeam->read ? pSeam->read : [](int fd, void* b, size_t n) { return ::read(fd, b, n); };
+    seam.write = pSeam && pSeam->write ? pSeam->write
+                                       : [](int fd, const void* b, size_t n) { return ::write(fd, b, n); };
+    TCopyOutcome failed;
+    failed.sError = PrepareDestination(destination.Get(), sDestination);
     if (!failed.sError.empty())
         return failed;
-    TCopyOutcome out = TPipeline(src.Get(), dst.Get(), readBack ? dst.Get() : -1, seam).Run();
+    ::posix_fadvise(iSource, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const int readBack = eCheck == ccReadBack ? destination.Get() : -1;
+    TCopyOutcome out = TPipeline(iSource, destination.Get(), readBack, seam).Run();
     struct stat after {};
-    out.bSourceChanged = ::fstat(src.Get(), &after) != 0 || !SameState(st, after);
+    out.bSourceChanged = ::fstat(iSource, &after) != 0 || !SameState(source, after);
     if (!out.bOK)
         return out;
-    if (std::string err = KeepAttributes(dst.Get(), st); !err.empty()) {
+    if (std::string err = KeepAttributes(destination.Get(), source); !err.empty()) {
         out.bOK = false;
         out.sError = err;
         return out;
     }
-    if (::fdatasync(dst.Get()) != 0) {
+    if (::fdatasync(destination.Get()) != 0) {
         out.bOK = false;
         out.sError = ErrnoText("cannot flush " + sDestination, errno);
         return out;
     }
-    if (!dst.Close()) {
+    if (!destination.Close()) {
         out.bOK = false;
         out.sError = ErrnoText("cannot close " + sDestination, errno);
     }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "util/FileDescriptor.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Copies one file in a single pass: the source is read once, its MD5 digest is computed on the very bytes
-// that are written, and the copy keeps the source's mode, owner and times (as `cp -p` does) and is flushed
+// that are written, and the copy keeps the source's mode (never a setuid or setgid bit), owner and times
+// (as `cp -p` does, as far as the rights the copy is made with allow) and is flushed
 // to disk before it is reported. Reading, hashing and writing run on their own threads over a small ring
 // of large buffers, so a large file copies at the speed of the slower of the disk and the digest. On
 // request a further thread reads the copy back right behind the writer, while its pages are still in
@@ -41,3 +45,10 @@ enum TCopyCheck {
 // and neither opening fails to return at once.
 TCopyOutcome CopyFileWithDigest(const std::string& sSource, const std::string& sDestination,
                                 const TFileIoSeam* pSeam = nullptr, TCopyCheck eCheck = ccNone);
+// The same between files opened already (by walks through folder descriptors): iSource is a regular file
+// whose fstat gave source, destination whatever was opened for writing at the copy's name (refused unless
+// it is a regular file, then emptied; opened for reading too with ccReadBack), closed here; sDestination
+// names it in error texts.
+TCopyOutcome CopyOpenFileWithDigest(int iSource, const struct stat& source, TFileDescriptor destination,
+                                    const std::string& sDestination, const TFileIoSeam* pSeam = nullptr,
+                                    TCopyCheck eCheck = ccNone);

@@ -1,6 +1,6 @@
 #include "copy/Md5Digest.h"
 
-#include "util/FileDescriptor.h"
+#include "util/NoFollow.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -43,14 +43,16 @@ std::string TMd5Digest::HexDigest() {
 
 std::string Md5OfFile(const std::string& sPath) {
     // A pipe or a link in the file's place gives no digest rather than a blocked or redirected read.
-    const TFileDescriptor fd = OpenFile(sPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     struct stat st {};
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
+    const TFileDescriptor fd = OpenNoFollow(sPath, O_RDONLY, st);
+    return fd.IsOpen() && S_ISREG(st.st_mode) ? Md5OfOpenFile(fd.Get()) : std::string();
+}
+
+std::string Md5OfOpenFile(int fd) {
     TMd5Digest digest;
     std::vector<char> buf(1 << 20);
-    while (true) {
-        const ssize_t n = ::read(fd.Get(), buf.data(), buf.size());
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(fd, buf.data(), buf.size(), offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -58,6 +60,7 @@ std::string Md5OfFile(const std::string& sPath) {
         if (n == 0)
             break;
         digest.Update(buf.data(), static_cast<size_t>(n));
+        offset += n;
     }
     return digest.HexDigest();
 }

@@ -24,3 +24,5 @@ private:
 // The digest of a whole regular file, read once; empty when it cannot be read, is a link or is no regular
 // file.
 std::string Md5OfFile(const std::string& sPath);
+// The same of a file open already, read from its start whatever its position.
+std::string Md5OfOpenFile(int fd);

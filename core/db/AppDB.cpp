@@ -13,6 +13,12 @@
 
 namespace {
 
+#ifdef SQLITE_OPEN_NOFOLLOW
+constexpr int cNoFollow = SQLITE_OPEN_NOFOLLOW;
+#else
+constexpr int cNoFollow = 0;
+#endif
+
 sqlite3*& Db() {
     static sqlite3* db = nullptr;
     return db;
@@ -46,8 +52,9 @@ sqlite3* Connection() {
     if (Db())
         return Db();
     sqlite3* db = nullptr;
-    // Never create the file: a missing database is the desktop start's job (template copy).
-    const int rc = sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Never create the file: a missing database is the desktop start's job (template copy). A link in its
+    // place is not followed: the database is the file in the user's folder.
+    const int rc = sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READWRITE | cNoFollow, nullptr);
     if (rc != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);

@@ -1,9 +1,12 @@
 #include "log/LogWriter.h"
 
+#include "rights/FileRights.h"
 #include "settings/ProcessSettings.h"
 #include "util/DateTime.h"
 #include "util/FileDescriptor.h"
 #include "util/FileSystem.h"
+#include "util/NoFollow.h"
+#include "util/StringUtil.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,15 +19,10 @@
 
 namespace {
 
-// Root writes logs into user folders and /tmp, so a planted link must never redirect the write
-// (O_NOFOLLOW), and a pipe planted at the log's name must not block the open (O_NONBLOCK).
-TFileDescriptor OpenNoFollow(const std::string& sFile, int flags) {
-    return OpenFile(sFile, flags | O_WRONLY | O_NOFOLLOW | O_NONBLOCK, 0644);
-}
-
-bool IsRegularFile(const TFileDescriptor& fd) {
-    struct stat st {};
-    return ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode);
+// Logs lie in user folders and /tmp, so a planted link must never redirect the write, and a pipe planted
+// at the log's name must not block the open.
+TFileDescriptor OpenLog(const std::string& sFile, int flags, struct stat& st) {
+    return OpenNoFollow(sFile, flags | O_WRONLY, st, 0644);
 }
 
 bool WriteAll(const TFileDescriptor& fd, const std::string& s) {
@@ -33,8 +31,18 @@ bool WriteAll(const TFileDescriptor& fd, const std::string& s) {
 
 // Creates a missing file holding one first line; false when it could not be created.
 bool CreateWithFirstLine(const std::string& sFile, const char* sFirstLine) {
-    const TFileDescriptor fd = OpenNoFollow(sFile, O_CREAT | O_EXCL);
+    struct stat st {};
+    const TFileDescriptor fd = OpenLog(sFile, O_CREAT | O_EXCL, st);
     return fd.IsOpen() && WriteAll(fd, std::string(sFirstLine) + "\n");
+}
+
+// A line that does not reach its file goes to standard error instead; the work that logs it goes on.
+void LogLineLost(const std::string& sFile, const std::string& sWhy, const std::string& sLine) {
+    std::cerr << "Log " << sFile << " " << sWhy << ":" << DateTimeStamp() << sLine << std::endl;
+}
+
+std::string Failed(const char* sWhat) {
+    return std::string(sWhat) + " (" + std::strerror(errno) + ")";
 }
 
 } // namespace
@@ -90,26 +98,26 @@ void CreateRollOverFile(const std::string& sFile) {
 }
 
 void WriteLogLine(const std::string& sFolder, const std::string& sFileName, const std::string& sLine) {
-    if (!CreateIfNotExistsPath(sFolder))
+    // A program that set up no log (a benchmark, a tool of the tests) keeps none.
+    if (sFolder.empty())
         return;
+    // Values in a line come from the database, files and disks: none may start a line of its own.
+    const std::string line = StripLineBreaks(sLine);
     const std::string sFile = sFolder + sFileName;
-    if (!CreateIfNotExistsFile(sFile))
-        return;
+    if (!CreateIfNotExistsPath(sFolder) || !CreateIfNotExistsFile(sFile))
+        return LogLineLost(sFile, Failed("cannot be created"), line);
     CreateRollOverFile(sFile);
-    TFileDescriptor fd = OpenNoFollow(sFile, O_APPEND);
+    struct stat st {};
+    TFileDescriptor fd = OpenLog(sFile, O_APPEND, st);
     if (!fd.IsOpen())
-        throw EInOutError("I/O error " + std::to_string(errno) + " opening " + sFile + ": " +
-                          std::strerror(errno));
+        return LogLineLost(sFile, Failed("cannot be opened"), line);
     // Only a regular file takes the line: a pipe or a device there is refused like a file that cannot be
     // opened.
-    if (!IsRegularFile(fd))
-        throw EInOutError("I/O error opening " + sFile + ": not a regular file");
-    const bool ok = WriteAll(fd, DateTimeStamp() + sLine + "\n");
-    const int err = errno;
-    fd.Reset();
+    if (!S_ISREG(st.st_mode))
+        return LogLineLost(sFile, "is not a regular file", line);
+    const bool ok = WriteAll(fd, DateTimeStamp() + line + "\n") && fd.Close();
     if (!ok)
-        throw EInOutError("I/O error " + std::to_string(err) + " writing " + sFile + ": " +
-                          std::strerror(err));
+        LogLineLost(sFile, Failed("cannot be written"), line);
 }
 
 void WriteAppLogLine(const std::string& sLine) {
@@ -117,10 +125,19 @@ void WriteAppLogLine(const std::string& sLine) {
 }
 
 void WriteSysLogLine(const std::string& sLine) {
-    if (bDebugLogging)
-        WriteLogLine(sUserAppLogPath, "Debugging.log", sLine);
-    else
-        WriteLogLine(sSystemLogPath, sSystemLogFileName, sLine);
+    // The debug log lies in the user's folder and is written with the user's rights; the system log is the
+    // program's own.
+    try {
+        if (bDebugLogging) {
+            const TUserRights asUser;
+            WriteLogLine(sUserAppLogPath, "Debugging.log", sLine);
+        } else {
+            const TOwnRights own;
+            WriteLogLine(sSystemLogPath, sSystemLogFileName, sLine);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << ":" << DateTimeStamp() << StripLineBreaks(sLine) << std::endl;
+    }
 }
 
 void WriteTextLogLine(const std::string& sLine) {

@@ -4,9 +4,11 @@
 #include <string>
 
 // Plain-text log files: one time-stamped line appended per call, the file opened and closed each time,
-// rolled over past one mebibyte into at most nine older generations.
+// rolled over past one mebibyte into at most nine older generations. A line never holds a CR or LF of
+// its own (they are removed), and a line that cannot be written goes to standard error instead: logging
+// never ends the work that logs.
 
-// Raised when an existing log file cannot be opened or appended to.
+// Raised when a file the program must write cannot be written.
 class EInOutError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-// A program that the root worker starts must be one that only root (or the worker's own user) could have
-// put there: the file and every folder above it owned by root or the effective user and writable by
-// neither group nor others, a sticky folder counting as safe. Checked both along the path as written and
-// along the path with its links resolved.
+// Whether a process running as root may start the program at sPath: the rules of rights/TrustedProgram.h
+// (an existing regular file that nobody but root could have put in place or could change). The check is
+// made again, and the program started from the checked descriptor, at every start once a program requires
+// trusted programs.
 bool IsTrustedProgramPath(const std::string& sPath, std::string& sReason);

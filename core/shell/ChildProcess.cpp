@@ -1,14 +1,22 @@
 #include "shell/ChildProcess.h"
 
+#include "log/LogWriter.h"
+#include "rights/FileRights.h"
+#include "rights/TrustedProgram.h"
+#include "util/FileDescriptor.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 
 extern char** environ;
 
@@ -50,34 +58,113 @@ std::vector<char*> Pointers(std::vector<std::string>& items) {
     return p;
 }
 
-// Owns the spawn attribute and file action objects for the duration of one start.
-struct TSpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    TSpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
-    }
-    ~TSpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    TSpawnSetup(const TSpawnSetup&) = delete;
-    TSpawnSetup& operator=(const TSpawnSetup&) = delete;
+// With trusted programs required, the program is started from the very entries the check looked at, at
+// this start; otherwise by its path, as given. Nothing open, with the reason, when it is refused.
+TFileDescriptor OpenCheckedProgram(const std::string& sProgram, std::string& sRefusal) {
+    return TrustedProgramsRequired() ? OpenTrustedProgram(sProgram, sRefusal) : TFileDescriptor();
+}
+
+// Everything the child needs, made before the fork: the child only makes async-signal-safe calls.
+struct TChildPlan {
+    int program = -1; // the checked program, or -1 to start it by its path
+    const char* path = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    const char* directory = nullptr;
+    const TUserIdentity* user = nullptr;
+    bool bNewSession = false;
+    TStdStream streams[3] = {};
+    int ends[3] = {-1, -1, -1}; // the child's pipe end for each standard stream
+    int report = -1;            // where the child writes the errno of a failed start
+    int maxFd = 1024;
 };
 
-void SetupSignals(posix_spawnattr_t& attr, bool bNewSession) {
+[[noreturn]] void ChildFails(const TChildPlan& plan, int err) {
+    while (::write(plan.report, &err, sizeof err) < 0 && errno == EINTR) {
+    }
+    ::_exit(cCannotStartStatus);
+}
+
+void PlaceStream(const TChildPlan& plan, int target) {
+    int fd = -1;
+    switch (plan.streams[target]) {
+    case TStdStream::ssInherit:
+        return;
+    case TStdStream::ssPipe:
+        fd = plan.ends[target];
+        break;
+    case TStdStream::ssNull:
+        fd = ::open("/dev/null", (target == STDIN_FILENO ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+        break;
+    case TStdStream::ssToOutput:
+        fd = STDOUT_FILENO;
+        break;
+    }
+    if (fd == target) {
+        if (::fcntl(fd, F_SETFD, 0) != 0)
+            ChildFails(plan, errno);
+        return;
+    }
+    if (fd < 0 || ::dup2(fd, target) < 0)
+        ChildFails(plan, errno);
+}
+
+void CloseRange(int from, int to) {
+    if (from > to)
+        return;
+#ifdef SYS_close_range
+    if (::syscall(SYS_close_range, static_cast<unsigned>(from), static_cast<unsigned>(to), 0) == 0)
+        return;
+#endif
+    for (int fd = from; fd <= to; ++fd)
+        ::close(fd);
+}
+
+// Descriptors the caller opened without close-on-exec (log files, the database) stay with the caller;
+// the program's own descriptor and the report pipe are closed by the start itself.
+void CloseOtherDescriptors(const TChildPlan& plan) {
+    int from = STDERR_FILENO + 1;
+    for (const int kept : {std::min(plan.program, plan.report), std::max(plan.program, plan.report)}) {
+        if (kept < from)
+            continue;
+        CloseRange(from, kept - 1);
+        from = kept + 1;
+    }
+    CloseRange(from, plan.maxFd);
+}
+
+[[noreturn]] void RunChild(const TChildPlan& plan) {
     // The program starts with no signal blocked and SIGPIPE at its default, whatever the caller set.
-    sigset_t none, defaults;
+    sigset_t none;
     sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (bNewSession)
-        flags |= POSIX_SPAWN_SETSID;
-    posix_spawnattr_setflags(&attr, flags);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &fallback, nullptr);
+    if (plan.bNewSession && ::setsid() < 0)
+        ChildFails(plan, errno);
+    for (int target : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        PlaceStream(plan, target);
+    // The user's identity first, so that the working folder is entered with the user's rights too.
+    if (plan.user)
+        if (const int err = BecomeUserForGood(*plan.user); err != 0)
+            ChildFails(plan, err);
+    if (plan.directory && ::chdir(plan.directory) != 0)
+        ChildFails(plan, errno);
+    CloseOtherDescriptors(plan);
+    if (plan.program < 0) {
+        ::execve(plan.path, plan.argv, plan.envp);
+        ChildFails(plan, errno);
+    }
+#ifdef __APPLE__
+    ChildFails(plan, ENOSYS);
+#else
+    ::fexecve(plan.program, plan.argv, plan.envp);
+    // A script is read by its interpreter through the descriptor, which must then stay open for it.
+    if (errno == ENOENT && ::fcntl(plan.program, F_SETFD, 0) == 0)
+        ::fexecve(plan.program, plan.argv, plan.envp);
+    ChildFails(plan, errno);
+#endif
 }
 
 // Holds SIGPIPE back in this thread while the caller writes to a program's input; a SIGPIPE raised by a
@@ -130,9 +217,15 @@ bool ReadInto(int fd, std::string& out) {
 } // namespace
 
 TChildProcess::TChildProcess(const TSpawnRequest& request) {
-    TSpawnSetup setup;
-    int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
-    bool ok = true;
+    m_bDone = true;
+    std::string refusal;
+    const TFileDescriptor program = OpenCheckedProgram(request.sProgram, refusal);
+    if (!refusal.empty()) {
+        WriteTextLogLine("Refusing to start " + request.sProgram + ": " + refusal);
+        return;
+    }
+    int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, report[2] = {-1, -1};
+    bool ok = MakePipe(report);
     if (request.input == TStdStream::ssPipe)
         ok = ok && MakePipe(inPipe);
     if (request.output == TStdStream::ssPipe)
@@ -140,52 +233,58 @@ TChildProcess::TChildProcess(const TSpawnRequest& request) {
     if (request.error == TStdStream::ssPipe)
         ok = ok && MakePipe(errPipe);
 
-    auto& actions = setup.actions;
-    if (request.input == TStdStream::ssPipe)
-        posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
-    else if (request.input == TStdStream::ssNull)
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (request.output == TStdStream::ssPipe)
-        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    else if (request.output == TStdStream::ssNull)
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (request.error == TStdStream::ssPipe)
-        posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-    else if (request.error == TStdStream::ssNull)
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    else if (request.error == TStdStream::ssToOutput)
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    // Descriptors the caller opened without close-on-exec (log files, the database) stay with the caller.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-#endif
-    if (!request.sDirectory.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, request.sDirectory.c_str());
-    SetupSignals(setup.attr, request.bNewSession);
-
     std::vector<std::string> argv = {request.sProgram};
     argv.insert(argv.end(), request.args.begin(), request.args.end());
     std::vector<std::string> envp = BuildEnvironment(request.extraEnvironment);
     auto argPointers = Pointers(argv);
     auto envPointers = Pointers(envp);
+    TChildPlan plan;
+    plan.program = program.Get();
+    plan.path = request.sProgram.c_str();
+    plan.argv = argPointers.data();
+    plan.envp = envPointers.data();
+    plan.directory = request.sDirectory.empty() ? nullptr : request.sDirectory.c_str();
+    // A thread that holds the acting user's rights starts its programs as that user.
+    plan.user = ThreadRightsUser();
+    plan.bNewSession = request.bNewSession;
+    plan.streams[STDIN_FILENO] = request.input;
+    plan.streams[STDOUT_FILENO] = request.output;
+    plan.streams[STDERR_FILENO] = request.error;
+    plan.ends[STDIN_FILENO] = inPipe[0];
+    plan.ends[STDOUT_FILENO] = outPipe[1];
+    plan.ends[STDERR_FILENO] = errPipe[1];
+    plan.report = report[1];
+    const long maxFd = ::sysconf(_SC_OPEN_MAX);
+    plan.maxFd = maxFd > 0 && maxFd < 65536 ? static_cast<int>(maxFd) : 65536;
 
-    pid_t pid = -1;
-    if (ok && ::posix_spawn(&pid, request.sProgram.c_str(), &actions, &setup.attr, argPointers.data(),
-                            envPointers.data()) != 0)
-        pid = -1;
+    const pid_t pid = ok ? ::fork() : -1;
+    if (pid == 0)
+        RunChild(plan);
     // The program's ends belong to the program alone.
     CloseFd(inPipe[0]);
     CloseFd(outPipe[1]);
     CloseFd(errPipe[1]);
+    CloseFd(report[1]);
     m_in = inPipe[1];
     m_out = outPipe[0];
     m_err = errPipe[0];
-    if (pid <= 0) {
+    // The report pipe closes unread when the program has started; a copy that could not start reports
+    // why and ends at once.
+    int startError = 0;
+    ssize_t got = -1;
+    if (pid > 0)
+        while ((got = ::read(report[0], &startError, sizeof startError)) < 0 && errno == EINTR) {
+        }
+    CloseFd(report[0]);
+    if (pid <= 0 || got != 0) {
+        if (pid > 0)
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
         CloseAll();
-        m_bDone = true;
         return;
     }
     m_pid = pid;
+    m_bDone = false;
 }
 
 TChildProcess::~TChildProcess() {

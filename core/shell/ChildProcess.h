@@ -27,10 +27,12 @@ struct TSpawnRequest {
 // The exit status reported for a program that could not be started, as a shell reports it.
 constexpr int cCannotStartStatus = 127;
 
-// One started program with its pipes. The constructor starts it with posix_spawn, so a program that
-// cannot start leaves no copy of the caller behind; every descriptor of the caller except the three
-// standard streams is closed in the program. The destructor ends and reaps a program still running, so
-// none outlives its owner unless it was detached.
+// One started program with its pipes. With trusted programs required, the program is checked at this
+// start and started from the descriptor the check looked at, so a path swapped in between changes nothing;
+// a copy of the caller that cannot start the program ends at once and is reaped, and the program keeps no
+// descriptor of the caller but the three standard streams. A thread that holds the acting user's rights
+// starts the program as that user. The destructor ends and reaps a program still running, so none
+// outlives its owner unless it was detached.
 class TChildProcess {
 public:
     explicit TChildProcess(const TSpawnRequest& request);

@@ -23,6 +23,11 @@ bool IsDecimalTime(const std::string& s) {
 } // namespace
 
 bool ParseZipListingLine(const std::string& sLine, std::string& sName, uint64_t& iSize) {
+    char kind = 0;
+    return ParseZipListingLine(sLine, sName, iSize, kind);
+}
+
+bool ParseZipListingLine(const std::string& sLine, std::string& sName, uint64_t& iSize, char& cKind) {
     std::string fields[cFieldsBeforeName];
     size_t pos = 0;
     for (std::string& field : fields) {
@@ -40,20 +45,26 @@ bool ParseZipListingLine(const std::string& sLine, std::string& sName, uint64_t&
         return false;
     sName = sLine.substr(pos + 1);
     iSize = size;
+    cKind = fields[0][0];
     return true;
 }
 
-std::optional<TZipMembers> ListZipMembers(const std::string& sFolder, const std::string& sZipName) {
+std::optional<TZipListing> ListZipMembers(const std::string& sFolder, const std::string& sZipName) {
     std::string out;
     if (sUnzipPath.empty() ||
         TShell::RunTask(sUnzipPath, sFolder, {"-Z", "-s", "-T", UnzipArchiveArgument(sZipName)}, out) != 0)
         return std::nullopt;
-    TZipMembers members;
+    TZipListing listing;
     for (const std::string& line : SplitLines(out)) {
         std::string name;
         uint64_t size = 0;
-        if (ParseZipListingLine(line, name, size) && !name.ends_with('/'))
-            members[name] = size;
+        char kind = 0;
+        if (!ParseZipListingLine(line, name, size, kind))
+            continue;
+        if (kind != '-' && kind != 'd')
+            listing.others.push_back(name);
+        else if (kind == '-' && !name.ends_with('/'))
+            listing.files[name] = size;
     }
-    return members;
+    return listing;
 }

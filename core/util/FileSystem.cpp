@@ -18,13 +18,6 @@ bool FileExists(const std::string& sPath) {
     return !sPath.empty() && ::stat(sPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-TEntryKind EntryKind(const std::string& sPath) {
-    struct stat st {};
-    if (::lstat(sPath.c_str(), &st) != 0)
-        return ekMissing;
-    return S_ISREG(st.st_mode) ? ekRegularFile : ekOther;
-}
-
 bool DirectoryExists(const std::string& sPath) {
     struct stat st {};
     return !sPath.empty() && ::stat(sPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -10,9 +10,6 @@
 // Size in bytes of the entry (whatever the system reports for a folder); 0 when there is none.
 int64_t getFileSize(const std::string& sPath);
 bool FileExists(const std::string& sPath);
-// What an entry is, looked at without following a link.
-enum TEntryKind { ekMissing, ekRegularFile, ekOther };
-TEntryKind EntryKind(const std::string& sPath);
 bool DirectoryExists(const std::string& sPath);
 // The path with a "/" added when it does not end with one (an empty path gives "/").
 std::string IncludeTrailingPathDelimiter(const std::string& sPath);

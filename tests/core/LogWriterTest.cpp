@@ -77,31 +77,48 @@ TEST_F(LogWriterTest, CurrentFileThatCannotBeMovedKeepsItsLines) {
     EXPECT_EQ(text.find("Rollover"), std::string::npos);
 }
 
-TEST_F(LogWriterTest, FolderThatCannotBeCreatedDropsTheLine) {
+// A line that cannot reach its file goes to standard error, and the work that logs it goes on.
+TEST_F(LogWriterTest, LineThatCannotBeWrittenGoesToStandardError) {
     WriteFileText(state.temp.File("plainfile"), "x");
-    EXPECT_NO_THROW(WriteLogLine(state.temp.File("plainfile") + "/sub/", "test.log", "lost"));
-    EXPECT_FALSE(fs::exists(state.temp.File("plainfile") + "/sub"));
-}
-
-TEST_F(LogWriterTest, PlantedLinkIsNeverWrittenThrough) {
     fs::create_directories(folder);
     const std::string victim = state.temp.File("victim");
     WriteFileText(victim, "precious\n");
     fs::create_symlink(victim, file);
-    EXPECT_THROW(WriteLogLine(folder, "test.log", "attack"), EInOutError);
+    const struct {
+        std::string folder;
+        std::string line;
+    } cases[] = {{state.temp.File("plainfile") + "/sub/", "lost"}, {folder, "attack"}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(WriteLogLine(c.folder, "test.log", c.line));
+        EXPECT_TRUE(testing::internal::GetCapturedStderr().ends_with(" " + c.line + "\n")) << c.line;
+    }
+    EXPECT_FALSE(fs::exists(state.temp.File("plainfile") + "/sub"));
     EXPECT_EQ(ReadFileText(victim), "precious\n");
 }
 
+// Values in a line come from the database and from disks: none starts a line of its own.
+TEST_F(LogWriterTest, LineBreaksInALineAreRemoved) {
+    WriteLogLine(folder, "test.log", "machine \"a\r\n 2024-01-01 00:00:00.000 forged\" done");
+    EXPECT_EQ(WithoutLogHeaders(LogMessages(file)),
+              std::vector<std::string>{"machine \"a 2024-01-01 00:00:00.000 forged\" done"});
+}
+
 // A pipe at a fixed log name (anyone can plant one in /tmp) must not hang the program that logs: the line
-// fails as an unwritable file does, and the pipe gets nothing.
+// goes to standard error as for an unwritable file, and the pipe gets nothing.
 TEST_F(LogWriterTest, PlantedPipeNeitherBlocksNorTakesTheLine) {
     fs::create_directories(folder);
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-    EXPECT_THROW(WriteLogLine(folder, "test.log", "attack"), EInOutError);
+    const auto lost = [&] {
+        testing::internal::CaptureStderr();
+        WriteLogLine(folder, "test.log", "attack");
+        return testing::internal::GetCapturedStderr().ends_with(" attack\n");
+    };
+    EXPECT_TRUE(lost());
     // With a reader at the other end, the open itself would succeed.
     const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_THROW(WriteLogLine(folder, "test.log", "attack"), EInOutError);
+    EXPECT_TRUE(lost());
     char byte;
     EXPECT_EQ(::read(reader, &byte, 1), 0);
     ::close(reader);

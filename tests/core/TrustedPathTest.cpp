@@ -1,43 +1,67 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/TrustedPath.h"
+#include "rights/TrustedProgram.h"
+#include "settings/ProcessSettings.h"
+#include "shell/Shell.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using fs::perms;
 
 namespace {
 
-TEST(TrustedPathTest, OnlyProgramsNobodyElseCouldPlantAreTrusted) {
-    TTempDir dir;
-    const std::string base = dir.Path();
-    auto makeFolder = [&](const std::string& name, perms p) {
-        fs::create_directories(base + "/" + name);
-        fs::permissions(base + "/" + name, p);
-        return base + "/" + name;
-    };
-    const std::string safe = makeFolder("safe", perms::owner_all | perms::group_read | perms::group_exec |
-                                                    perms::others_read | perms::others_exec);
-    const std::string open = makeFolder("open", perms::all);
-    const std::string sticky = makeFolder("sticky", perms::all | perms::sticky_bit);
-    for (const std::string& folder : {safe, open, sticky}) {
-        fs::copy_file("/usr/bin/true", folder + "/tool");
-        fs::permissions(folder + "/tool", perms::owner_all | perms::group_exec | perms::others_exec);
-    }
-    fs::copy_file("/usr/bin/true", safe + "/groupwritable");
-    fs::permissions(safe + "/groupwritable", perms::owner_all | perms::group_all);
-    fs::create_symlink(open + "/tool", safe + "/link-to-open");
+const perms cSafe =
+    perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
 
-    const struct {
+class TrustedPathTest : public ::testing::Test {
+protected:
+    TCoreFixtureState state;
+    std::string base = state.temp.Path();
+
+    std::string Folder(const std::string& sName, perms p) const {
+        fs::create_directories(base + "/" + sName);
+        fs::permissions(base + "/" + sName, p);
+        return base + "/" + sName;
+    }
+    static void Program(const std::string& sPath, perms p = cSafe) {
+        fs::copy_file("/usr/bin/true", sPath);
+        fs::permissions(sPath, p);
+    }
+};
+
+TEST_F(TrustedPathTest, OnlyProgramsNobodyElseCouldPlantOrChangeAreTrusted) {
+    fs::permissions(base, cSafe);
+    const std::string safe = Folder("safe", cSafe);
+    const std::string open = Folder("open", perms::all);
+    const std::string sticky = Folder("sticky", perms::all | perms::sticky_bit);
+    for (const std::string& folder : {safe, open, sticky})
+        Program(folder + "/tool");
+    Program(safe + "/groupwritable", perms::owner_all | perms::group_all);
+    fs::create_symlink(open + "/tool", safe + "/link-to-open");
+    fs::create_symlink(sticky + "/tool", safe + "/link-to-sticky");
+    fs::create_symlink("tool", safe + "/relative-link");
+    fs::create_symlink("../safe/relative-link", sticky + "/chained-link");
+    fs::create_symlink(safe + "/not-yet-there", safe + "/dangling-link");
+
+    struct TCase {
         std::string path;
         bool trusted;
-    } cases[] = {
+    };
+    std::vector<TCase> cases = {
         {"/usr/bin/cp", true},
         {safe + "/tool", true},
         {sticky + "/tool", true},
-        {safe + "/not-yet-there", true},
+        {safe + "/link-to-sticky", true},
+        {safe + "/relative-link", true},
+        {sticky + "/chained-link", true},
+        {safe + "/not-yet-there", false},
+        {sticky + "/not-yet-there", false},
+        {safe + "/dangling-link", false},
         {open + "/tool", false},
         {open + "/not-yet-there", false},
         {safe + "/groupwritable", false},
@@ -45,13 +69,40 @@ TEST(TrustedPathTest, OnlyProgramsNobodyElseCouldPlantAreTrusted) {
         {"relative/tool", false},
         {safe, false},
     };
-    for (const auto& c : cases) {
+    // Entries someone else owns, in a sticky folder where only their owner can replace them.
+    if (const std::optional<TTestAccount> account = UnprivilegedAccount()) {
+        Program(sticky + "/theirs");
+        GiveTree(sticky + "/theirs", *account);
+        fs::create_symlink("/usr/bin/true", sticky + "/their-link");
+        GiveTree(sticky + "/their-link", *account);
+        cases.push_back({sticky + "/theirs", false});
+        cases.push_back({sticky + "/their-link", false});
+    }
+    for (const TCase& c : cases) {
         std::string reason;
         EXPECT_EQ(IsTrustedProgramPath(c.path, reason), c.trusted) << c.path << ": " << reason;
         if (!c.trusted) {
             EXPECT_FALSE(reason.empty()) << c.path;
         }
     }
+}
+
+// Once required, the check is made again at every start and the program started from what was checked: a
+// program that became untrusted since the last start is not started again.
+TEST_F(TrustedPathTest, EveryStartIsChecked) {
+    fs::permissions(base, cSafe);
+    const std::string folder = Folder("tools", cSafe);
+    WriteScript(folder + "/hello", "#!/bin/sh\necho hello\n");
+    fs::permissions(folder + "/hello", cSafe);
+    RequireTrustedPrograms();
+    std::string out;
+    EXPECT_EQ(TShell::RunTask(folder + "/hello", base, {}, out), 0);
+    EXPECT_EQ(out, "hello\n");
+
+    fs::permissions(folder, perms::group_write, fs::perm_options::add);
+    EXPECT_NE(TShell::RunTask(folder + "/hello", base, {}, out), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(AppLog().back().starts_with("Refusing to start " + folder + "/hello: ")) << AppLog().back();
 }
 
 } // namespace

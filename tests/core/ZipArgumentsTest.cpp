@@ -102,12 +102,22 @@ TEST(ZipListingTest, MembersOfARealZip) {
     WriteFileText(dir.File("backupSnapshot/-x[1].vmem"), "");
     std::string out;
     ASSERT_EQ(TShell::RunTask("/usr/bin/zip", dir.Path(), {"-q", "-r", "./t [1].zip", "."}, out), 0);
+    // Stored as links (-y): what unzip would make a link is listed apart from the files.
+    fs::create_symlink("/etc", dir.File("link"));
+    ASSERT_EQ(
+        TShell::RunTask("/usr/bin/zip", dir.Path(), {"-q", "-y", "./links.zip", "link", "a b.vmdk"}, out), 0);
     sUnzipPath = "/usr/bin/unzip";
-    EXPECT_EQ(ListZipMembers(dir.Path(), "t [1].zip"),
-              (TZipMembers{{"a b.vmdk", 5}, {"backupSnapshot/-x[1].vmem", 0}}));
-    EXPECT_EQ(ListZipMembers(dir.Path(), "missing.zip"), std::nullopt);
+    const std::optional<TZipListing> listing = ListZipMembers(dir.Path(), "t [1].zip");
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->files, (TZipMembers{{"a b.vmdk", 5}, {"backupSnapshot/-x[1].vmem", 0}}));
+    EXPECT_TRUE(listing->others.empty());
+    const std::optional<TZipListing> links = ListZipMembers(dir.Path(), "links.zip");
+    ASSERT_TRUE(links);
+    EXPECT_EQ(links->files, (TZipMembers{{"a b.vmdk", 5}}));
+    EXPECT_EQ(links->others, std::vector<std::string>{"link"});
+    EXPECT_FALSE(ListZipMembers(dir.Path(), "missing.zip"));
     sUnzipPath.clear();
-    EXPECT_EQ(ListZipMembers(dir.Path(), "t [1].zip"), std::nullopt);
+    EXPECT_FALSE(ListZipMembers(dir.Path(), "t [1].zip"));
 }
 
 } // namespace

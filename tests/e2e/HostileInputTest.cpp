@@ -40,7 +40,7 @@ TEST(HostileInputTest, PipeInTheBundleFailsItsFileAndTheJobEnds) {
     const std::string pipe = "Virtual Disk-s002.vmdk";
     PlantPipe(ExtractFilePath(backup.sVmx) + pipe);
     backup.QueueOnDemandBackup();
-    const TChildResult run = backup.RunWorker(3, 10, std::nullopt, 60);
+    const TChildResult run = backup.RunWorker(3, 10, std::nullopt, {}, 60);
     ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
 
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
@@ -72,7 +72,7 @@ TEST(HostileInputTest, PipesAtMetadataNamesOnTheBackupDiskHoldNothingUp) {
     fs::create_directories(restoreFolder);
     TAppDB::AddVMJobToQueue(backup.sVmx, 0, first.ID, 0, restoreFolder, jtRestore, Now());
     TAppDB::AddVMJobToQueue(backup.sVmx, 0, 0, 0, "", jtOnDemand, IncMilliSeconds(Now(), 1));
-    const TChildResult run = backup.RunWorker(3, 10, std::nullopt, 60);
+    const TChildResult run = backup.RunWorker(3, 10, std::nullopt, {}, 60);
     ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
 
     EXPECT_EQ(TAppDB::BARecordforArchiveID(first.ID).Info, "Restore failed, the archive is incomplete.");

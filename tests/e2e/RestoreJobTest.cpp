@@ -27,18 +27,15 @@ namespace {
 
 const std::string cDate = "2024-05-17";
 
-// The desktop user the bundle goes to: another user when the tests run as root, so that the hand-over
-// shows; otherwise the user running them.
+// The user the worker acts for: an unprivileged account that owns the sandbox's home when the tests run as
+// root, so that the restored bundle shows whose it is; otherwise the user running them.
+const std::optional<TTestAccount> cAccount = UnprivilegedAccount();
+
 std::string TestOwner() {
-    if (::geteuid() == 0 && ::getpwnam("nobody"))
-        return "nobody";
+    if (cAccount)
+        return cAccount->sName;
     const struct passwd* pw = ::getpwuid(::geteuid());
     return pw ? pw->pw_name : "";
-}
-
-uid_t OwnerOf(const std::string& sPath) {
-    struct stat st {};
-    return ::lstat(sPath.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
 }
 
 // Digests by the system's md5sum, apart from the product's own digest code; keyed by path.
@@ -79,6 +76,10 @@ protected:
         fs::create_directories(sVolume + "/Tolvane/Archive");
         sTarget = db.sandbox.Home() + "/Restores";
         TAppDB::SystemSetUserID(sOwner, "staff", "");
+        if (cAccount) {
+            HandHomeTo(db, *cAccount);
+            GiveTree(sVolume, *cAccount);
+        }
     }
     void Queue(int ArchiveID, TJobType eType) {
         TAppDB::AddVMJobToQueue(sVmx, 0, ArchiveID, 0, sTarget, eType, IncMilliSeconds(Now(), -60'000));
@@ -161,7 +162,6 @@ TEST_F(RestoreJobTest, ShutDownMachineComesBackWholeInANewBundle) {
     EXPECT_EQ(LogRows(), rows);
     EXPECT_TRUE(Logged("Starting Restore Job"));
     EXPECT_TRUE(Logged("Created target folder " + Bundle()));
-    EXPECT_TRUE(Logged("chown changing " + Bundle() + " to " + sOwner));
     EXPECT_TRUE(Logged("Restoring file: " + archive.StoredPath(vm.VmxName())));
     // The archive is only read.
     EXPECT_TRUE(fs::exists(archive.StoredPath(vm.VmxName())));
@@ -423,6 +423,8 @@ TEST_F(RestoreJobTest, TakenNamesGiveTheNextNumberAndLinksAreNeverWrittenThrough
     fs::create_directory_symlink(outside, Bundle(" (1)"));
     fs::create_directory_symlink(nowhere, Bundle(" (2)"));
     WriteFileText(Bundle(" (3)"), "a file");
+    if (cAccount)
+        GiveTree(sTarget, *cAccount);
     Restore(archive.ArchiveID, jtRestore);
 
     EXPECT_EQ(Outcome(archive.ArchiveID), "6 Restored");
@@ -469,7 +471,7 @@ TEST_F(RestoreJobTest, HotBackupOfTheFirstMetadataVersionIsRepaired) {
     }
 }
 
-TEST_F(RestoreJobTest, JobThatBreaksOffIsRecordedAsFailedAndItsFolderHandedOver) {
+TEST_F(RestoreJobTest, JobThatBreaksOffIsRecordedAsFailedAndItsFolderIsTheUsers) {
     const TSampleArchive archive = WriteSampleArchive(ShutDownArchiveSpec(vm, sVolume, sVmx));
     db.Exec("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.Process = 7 "
             "BEGIN SELECT RAISE(ABORT, 'disk gone'); END;");

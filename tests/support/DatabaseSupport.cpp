@@ -4,6 +4,7 @@
 #include "settings/ProcessSettings.h"
 
 #include <algorithm>
+#include <filesystem>
 
 TDatabaseFixtureState::TDatabaseFixtureState() : sandbox(core.temp.Path()) {
     sandbox.CreateDatabase(4);
@@ -42,4 +43,12 @@ std::vector<std::string> TDatabaseFixtureState::ActivityRows() const {
     while (q.Step())
         rows.push_back(q.Text(0));
     return rows;
+}
+
+void HandHomeTo(const TDatabaseFixtureState& db, const TTestAccount& account) {
+    namespace fs = std::filesystem;
+    const fs::perms passable = fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(db.core.temp.Path(), passable);
+    fs::permissions(db.sandbox.Base(), passable);
+    GiveTree(db.sandbox.Home(), account);
 }

@@ -28,3 +28,8 @@ public:
     // The activity-log rows in order, each as "process,status,level,description".
     std::vector<std::string> ActivityRows() const;
 };
+
+// Hands the sandbox's home (the per-user folder with the database and the settings files, the machines and
+// the logs of the user) to the account and lets it pass through the folders above; the sandbox's system
+// root stays root's.
+void HandHomeTo(const TDatabaseFixtureState& db, const TTestAccount& account);

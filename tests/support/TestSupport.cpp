@@ -2,6 +2,8 @@
 
 #include "db/AppDB.h"
 #include "platform/EndOfProgram.h"
+#include "rights/ActingUser.h"
+#include "rights/TrustedProgram.h"
 #include "settings/ProcessSettings.h"
 #include "util/StringUtil.h"
 
@@ -10,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +119,8 @@ int TForkedChild::Wait() {
 
 TCoreFixtureState::TCoreFixtureState() {
     ResetProcessSettings();
+    TActingUser::Forget();
+    RequireTrustedPrograms(false);
     TAppDB::disconnectSQLDatabase();
     TNotifier::Set([this](TNoticeKind kind, const std::string& text) { notices.emplace_back(kind, text); });
     ResetEndOfProgram();
@@ -131,4 +137,38 @@ TCoreFixtureState::~TCoreFixtureState() {
     TNotifier::Set(nullptr);
     ResetEndOfProgram();
     ResetProcessSettings();
+    TActingUser::Forget();
+    RequireTrustedPrograms(false);
+}
+
+std::optional<TTestAccount> UnprivilegedAccount() {
+    const struct passwd* pw = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !pw || pw->pw_uid == 0)
+        return std::nullopt;
+    // The account must reach the temporary folders the tests make for it.
+    const char* tmp = std::getenv("TMPDIR");
+    for (std::filesystem::path folder = tmp && *tmp ? tmp : "/tmp";; folder = folder.parent_path()) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+            return std::nullopt;
+        if (folder == folder.parent_path())
+            break;
+    }
+    return TTestAccount{pw->pw_uid, pw->pw_gid, pw->pw_name};
+}
+
+void GiveTree(const std::string& sPath, const TTestAccount& account) {
+    namespace fs = std::filesystem;
+    if (::lchown(sPath.c_str(), account.uid, account.gid) != 0)
+        throw std::runtime_error("cannot give " + sPath + " away");
+    if (!fs::is_directory(fs::symlink_status(sPath)))
+        return;
+    for (const auto& entry : fs::recursive_directory_iterator(sPath))
+        if (::lchown(entry.path().c_str(), account.uid, account.gid) != 0)
+            throw std::runtime_error("cannot give " + entry.path().string() + " away");
+}
+
+uid_t OwnerOf(const std::string& sPath) {
+    struct stat st {};
+    return ::lstat(sPath.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
 }

@@ -3,6 +3,7 @@
 #include "platform/Notifier.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -56,6 +57,19 @@ private:
     pid_t m_pid = -1;
     int m_exitCode = -1;
 };
+
+// An account without rights of its own ("nobody") for the tests that act for another user; nothing when
+// the tests do not run as root or the system has no such account.
+struct TTestAccount {
+    uid_t uid;
+    gid_t gid;
+    std::string sName;
+};
+std::optional<TTestAccount> UnprivilegedAccount();
+// Gives a file tree to the account, links as links.
+void GiveTree(const std::string& sPath, const TTestAccount& account);
+// The owner of the entry at the path (a link's own), -1 when there is none.
+uid_t OwnerOf(const std::string& sPath);
 
 // Raised by the test end-of-program hook in place of ending the process.
 struct TProgramEnded {

@@ -1,6 +1,6 @@
 #include "tests/support/DatabaseSupport.h"
 
-#include "db/AppDBSystem.h"
+#include "rights/FileRights.h"
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "worker/restore/RestoreFolder.h"
@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -85,24 +83,30 @@ TEST_F(RestoreHelpersTest, FolderThatWouldNotBeOneNewFolderInTheChosenOneIsRefus
     EXPECT_FALSE(fs::exists("relative"));
 }
 
-TEST_F(RestoreHelpersTest, FolderGoesToTheStoredUserWhenTheSystemKnowsThem) {
-    const struct passwd* me = ::getpwuid(::geteuid());
-    ASSERT_NE(me, nullptr);
-    TAppDB::SystemSetUserID(me->pw_name, "", "");
-    TRestoreFolder folder = Create("/VMs/Web.vmwarevm/", "2024-05-17T09:30:00.000", sTarget);
-    folder.HandOver();
-    EXPECT_TRUE(SysLogHas("chown changing " + folder.Path() + " to " + me->pw_name));
-    struct stat st {};
-    ASSERT_EQ(::stat(folder.Path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, me->pw_uid);
+// The bundle folder is made with the rights of the user the worker acts for: it is that user's from the
+// start, and a chosen folder that user could not write in gets nothing.
+TEST_F(RestoreHelpersTest, FolderIsMadeWithTheActingUsersRights) {
+    const std::optional<TTestAccount> account = UnprivilegedAccount();
+    if (!account)
+        GTEST_SKIP() << "acting for another user needs root and an unprivileged account";
+    fs::permissions(db.core.temp.Path(), fs::perms::owner_all | fs::perms::others_exec);
+    const std::string home = db.core.temp.File("home");
+    const std::string rootOnly = db.core.temp.File("root only");
+    fs::create_directories(home);
+    fs::create_directories(rootOnly);
+    GiveTree(home, *account);
+    std::string reason;
+    ASSERT_TRUE(TActingUser::Identify(home, reason)) << reason;
+    const TUserRights asUser;
 
-    TAppDB::SystemSetUserID("no-such-user-here", "", "");
-    TRestoreFolder other = Create("/VMs/Web.vmwarevm/", "2024-05-17T09:30:00.000", sTarget);
-    ASSERT_TRUE(other.Created());
-    EXPECT_TRUE(
-        SysLogHas("Error the user no-such-user-here is not known, " + other.Path() + " keeps its owner."));
-    other.HandOver();
-    EXPECT_FALSE(SysLogHas("chown changing " + other.Path() + " to no-such-user-here"));
+    const TRestoreFolder folder = Create("/VMs/Web.vmwarevm/", "2024-05-17T09:30:00.000", home + "/Restores");
+    ASSERT_TRUE(folder.Created());
+    EXPECT_EQ(OwnerOf(folder.Path()), account->uid);
+    EXPECT_EQ(OwnerOf(home + "/Restores"), account->uid);
+
+    const TRestoreFolder refused = Create("/VMs/Web.vmwarevm/", "2024-05-17T09:30:00.000", rootOnly);
+    EXPECT_FALSE(refused.Created());
+    EXPECT_TRUE(fs::is_empty(rootOnly));
 }
 
 TEST_F(RestoreHelpersTest, DisplayNameGetsTheRestoreSuffix) {

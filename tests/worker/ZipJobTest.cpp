@@ -21,7 +21,7 @@ using ZipJobTest = ArchiveJobTest;
 
 std::vector<std::string> MemberNames(const std::string& sFolder, const std::string& sZip) {
     std::vector<std::string> names;
-    for (const auto& [name, size] : ListZipMembers(sFolder, sZip).value_or(TZipMembers{}))
+    for (const auto& [name, size] : ListZipMembers(sFolder, sZip).value_or(TZipListing{}).files)
         names.push_back(name);
     return names;
 }

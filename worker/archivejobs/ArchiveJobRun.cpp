@@ -4,9 +4,9 @@
 #include "worker/common/JobLogSection.h"
 #include "worker/common/JobStatusTrail.h"
 
-void RunArchiveJob(const TjobWorker& job, const std::string& sTitle, const TArchiveWork& work,
-                   TArchiveJobOutcome success, TArchiveJobOutcome failure) {
-    OpenJobLogSection(sTitle);
+void RunArchiveJob(const TjobWorker& job, const TArchiveWork& work, TArchiveJobOutcome success,
+                   TArchiveJobOutcome failure) {
+    OpenJobLogSection(job.JobType);
     UpdateJobStatusStart(job);
     TStepResult result = srFailed;
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(job.ArchiveID);

@@ -16,5 +16,5 @@ struct TArchiveJobOutcome {
 };
 using TArchiveWork = std::function<TStepResult(const TBackupArchiveRecord&, const TBackupArchiveDetailList&)>;
 
-void RunArchiveJob(const TjobWorker& job, const std::string& sTitle, const TArchiveWork& work,
-                   TArchiveJobOutcome success, TArchiveJobOutcome failure);
+void RunArchiveJob(const TjobWorker& job, const TArchiveWork& work, TArchiveJobOutcome success,
+                   TArchiveJobOutcome failure);

@@ -4,29 +4,26 @@
 #include "db/AppDBLog.h"
 #include "db/AppDBSystem.h"
 #include "log/LogWriter.h"
-#include "util/FileSystem.h"
 #include "worker/common/ArchiveFiles.h"
 #include "worker/common/JobLogSection.h"
 #include "worker/common/JobStatusTrail.h"
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace {
 
 // Deletes the stored files in line order and stops at the first one that stays; true when all went.
-bool DeletePlainFiles(const TjobWorker& job, const std::string& sFolder,
+bool DeletePlainFiles(const TjobWorker& job, const TArchiveFolder& folder,
                       const TBackupArchiveDetailList& lines) {
     for (const TBackupArchiveDetailRecord& line : lines) {
-        const std::string path = sFolder + StoredFileName(line.FileName);
-        if (!FileExists(path))
+        const std::string stored = StoredFileName(line.FileName);
+        const TEntryKind kind = folder.Kind(stored);
+        if (kind == ekMissing || kind == ekFolder)
             continue;
-        TAppDB::UpdateBackupArchiveProcessingFile(line.BackupArchiveID, line.FileName,
-                                                  static_cast<uint64_t>(getFileSize(path)), false);
-        const bool removed = RemoveArchiveFile(path);
+        TAppDB::UpdateBackupArchiveProcessingFile(line.BackupArchiveID, line.FileName, folder.Size(stored),
+                                                  false);
+        const bool removed = folder.Remove(stored);
         TAppDB::IncrementBackupArchiveProcessedSize(line.BackupArchiveID);
         if (!removed) {
-            WriteSysLogLine("Error: Unable to delete file " + path);
+            WriteSysLogLine("Error: Unable to delete file " + folder.Path() + stored);
             TAppDB::WriteLog(job.sVmx, bpDelete, bsFailed, llDetail, line.FileName);
             return false;
         }
@@ -38,35 +35,35 @@ bool DeletePlainFiles(const TjobWorker& job, const std::string& sFolder,
 
 // Removes the archive's files; true when nothing of them is left.
 bool DeleteArchiveFiles(const TjobWorker& job, const TBackupArchiveRecord& archive,
-                        const std::string& sFolder, const TBackupArchiveDetailList& lines) {
-    if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(sFolder, lines))
+                        const TArchiveFolder& folder, const TBackupArchiveDetailList& lines) {
+    if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines))
         return false;
     if (archive.bCompressed) {
-        if (RemoveCompressedArchive(sFolder, archive, lines) != zrFailed)
+        if (RemoveCompressedArchive(folder, archive, lines) != zrFailed)
             return true;
         TAppDB::WriteLog(job.sVmx, bpDelete, bsFailed, llDetail, archive.ZipFileName);
         return false;
     }
-    const bool deleted = DeletePlainFiles(job, sFolder, lines);
-    RemoveSnapshotFolder(sFolder);
+    const bool deleted = DeletePlainFiles(job, folder, lines);
+    RemoveSnapshotFolder(folder);
     return deleted;
 }
 
-void RemoveArchiveFolder(const std::string& sFolder) {
-    if (::rmdir(sFolder.c_str()) != 0 && errno != ENOENT)
-        WriteSysLogLine("Error: Unable to delete folder " + sFolder);
+void RemoveArchiveFolder(const TArchiveFolder& folder) {
+    if (!folder.RemoveFolder())
+        WriteSysLogLine("Error: Unable to delete folder " + folder.Path());
 }
 
 } // namespace
 
 void ProcessDeleteJob(const TjobWorker& job) {
-    OpenJobLogSection("Starting Delete Job");
+    OpenJobLogSection(job.JobType);
     UpdateJobStatusStart(job);
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(job.ArchiveID);
     bool deleted = false;
-    std::string folder;
+    // The folder is walked by descriptor from here on, whatever is put in its place.
+    const TArchiveFolder folder(archive.ID > 0 ? archive.TargetPath : std::string());
     if (archive.ID > 0) {
-        folder = IncludeTrailingPathDelimiter(archive.TargetPath);
         TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
         TAppDB::BackupArchiveZeroRunningTotals(job);
         deleted = DeleteArchiveFiles(job, archive, folder, TAppDB::BackupArchiveDetailsList(archive.ID));

@@ -28,14 +28,24 @@ bool ZipFileFound(const TjobWorker& job, const std::string& sFolder, const std::
 // failed backup has none); a member that fails does not keep the others in the zip, and fails the whole.
 TStepResult ExtractMembers(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
                            const TBackupArchiveDetailList& lines) {
-    const std::optional<TZipMembers> members = ListZipMembers(sFolder, sZipName);
-    if (!members) {
+    const std::optional<TZipListing> listing = ListZipMembers(sFolder, sZipName);
+    if (!listing) {
         WriteSysLogLine("Error: unable to list the compressed file " + sFolder + sZipName);
         TAppDB::WriteLog(job.sVmx, bpDecompressing, bsFailed, llDetail, sZipName + " cannot be listed.");
         return srFailed;
     }
+    // A link could send what is extracted after it anywhere: one member of another kind than a file or a
+    // folder, and nothing is extracted.
+    if (!listing->others.empty()) {
+        const std::string member = StripLineBreaks(listing->others.front());
+        WriteSysLogLine("Error: " + sZipName + " holds " + member +
+                        ", which is neither a file nor a folder; nothing is extracted.");
+        TAppDB::WriteLog(job.sVmx, bpDecompressing, bsFailed, llDetail,
+                         sZipName + " holds " + member + ", which is neither a file nor a folder.");
+        return srFailed;
+    }
     TStepResult result = srDone;
-    if (members->contains(cJobMetaData))
+    if (listing->files.contains(cJobMetaData))
         result = UnZipFile(job, sFolder, sZipName, 0, cJobMetaData);
     else
         WriteSysLogLine(std::string(cJobMetaData) + " is not in " + sZipName +
@@ -52,8 +62,9 @@ TStepResult DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord&
     TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
     TAppDB::BackupArchiveZeroRunningTotals(job);
     TAppDB::UpdateBackupArchive(job, bsProcessing, job.dtStart, "Starting decompress job");
-    const std::string folder = IncludeTrailingPathDelimiter(archive.TargetPath);
-    if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines) ||
+    const TArchiveFolder held(archive.TargetPath);
+    const std::string& folder = held.Path();
+    if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(held, lines) ||
         !ZipFileFound(job, folder, zipName) || !ZipFileNameIsSafe(zipName, archive.ID) ||
         ExtractMembers(job, folder, zipName, lines) == srFailed)
         return srFailed;
@@ -93,7 +104,7 @@ TStepResult UnZipFile(const TjobWorker& job, const std::string& sFolder, const s
 }
 
 void ProcessUnzipJob(const TjobWorker& job) {
-    RunArchiveJob(job, "Starting Unzip Job",
+    RunArchiveJob(job,
                   [&job](const TBackupArchiveRecord& archive, const TBackupArchiveDetailList& lines) {
                       return DecompressArchive(job, archive, lines);
                   },

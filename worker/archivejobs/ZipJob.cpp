@@ -23,43 +23,61 @@ std::string ZipNameFor(const std::string& sVmx) {
     return name.substr(0, name.size() - ExtractFileExt(name).size()) + ".zip";
 }
 
+// Whether the entry at a name can be packed: only a regular file is (zip would pack what a link points
+// at); logs the refusal otherwise.
+bool PackableFile(const TjobWorker& job, const TArchiveFolder& folder, const std::string& sName) {
+    switch (folder.Kind(sName)) {
+    case ekRegularFile:
+        return true;
+    case ekMissing:
+        WriteSysLogLine("Error - file not found " + folder.Path() + sName);
+        TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
+                         sName + " not found, nothing is compressed.");
+        return false;
+    default:
+        WriteSysLogLine("Error: " + folder.Path() + sName + " is not a regular file, nothing is compressed.");
+        TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
+                         sName + " is not a regular file, nothing is compressed.");
+        return false;
+    }
+}
+
 // The names to pack: "job.metadata" when it is there, then every file row's stored name. A row whose file
-// is missing cannot be packed, and a file under the name of the zip would be overwritten, so then nothing
-// is packed.
-bool NamesToPack(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
+// is missing or is not a regular file cannot be packed, and a file under the name of the zip would be
+// overwritten, so then nothing is packed.
+bool NamesToPack(const TjobWorker& job, const TArchiveFolder& folder, const std::string& sZipName,
                  const TBackupArchiveDetailList& lines, std::vector<std::string>& names) {
-    if (FileExists(sFolder + cJobMetaData))
+    if (folder.Kind(cJobMetaData) != ekMissing) {
+        if (!PackableFile(job, folder, cJobMetaData))
+            return false;
         names.push_back(cJobMetaData);
+    }
     for (const TBackupArchiveDetailRecord& line : lines) {
         const std::string stored = StoredFileName(line.FileName);
         if (stored == sZipName) {
             WriteSysLogLine("Error: the archive holds a file named " + stored + ", nothing is compressed.");
             return false;
         }
-        if (!FileExists(sFolder + stored)) {
-            WriteSysLogLine("Error - file not found " + sFolder + stored);
-            TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
-                             stored + " not found, nothing is compressed.");
+        if (!PackableFile(job, folder, stored))
             return false;
-        }
         names.push_back(stored);
     }
     return true;
 }
 
 // The originals go only when the zip lists each of them with the size it has on the disk.
-bool ZipHoldsEveryFile(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
+bool ZipHoldsEveryFile(const TjobWorker& job, const TArchiveFolder& folder, const std::string& sZipName,
                        const std::vector<std::string>& names) {
-    const std::optional<TZipMembers> members = ListZipMembers(sFolder, sZipName);
-    if (!members) {
-        WriteSysLogLine("Error: unable to list the compressed file " + sFolder + sZipName);
+    const std::optional<TZipListing> listing = ListZipMembers(folder.Path(), sZipName);
+    if (!listing) {
+        WriteSysLogLine("Error: unable to list the compressed file " + folder.Path() + sZipName);
         TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail, sZipName + " cannot be listed.");
         return false;
     }
     for (const std::string& name : names) {
-        const auto member = members->find(name);
-        const auto size = static_cast<uint64_t>(getFileSize(sFolder + name));
-        if (member != members->end() && member->second == size)
+        const auto member = listing->files.find(name);
+        const uint64_t size = folder.Size(name);
+        if (member != listing->files.end() && member->second == size)
             continue;
         WriteSysLogLine("Error: the compressed file " + sZipName + " does not hold " + name +
                         " with its size " + std::to_string(size));
@@ -77,7 +95,7 @@ TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& a
     TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
     TAppDB::BackupArchiveZeroRunningTotals(job);
     TAppDB::UpdateBackupArchive(job, bsProcessing, job.dtStart, "Starting compress job");
-    const std::string folder = IncludeTrailingPathDelimiter(archive.TargetPath);
+    const TArchiveFolder folder(archive.TargetPath);
     if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines) ||
         !ZipFileNameIsSafe(zipName, archive.ID))
         return srFailed;
@@ -89,30 +107,30 @@ TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& a
     std::vector<std::string> names;
     if (!NamesToPack(job, folder, zipName, lines, names))
         return srFailed;
-    TIncludeList list(folder);
+    const std::string& path = folder.Path();
+    TIncludeList list(path);
     bool listed = list.Created();
     uint64_t total = 0;
     for (const std::string& name : names) {
         listed = listed && list.WriteLine(ZipListEntry(name));
-        total += static_cast<uint64_t>(getFileSize(folder + name));
+        total += folder.Size(name);
     }
     if (!listed) {
         TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
-                         folder + " compress filelist could not be written.");
+                         path + " compress filelist could not be written.");
         return srFailed;
     }
-    const bool packed = ZipFileList(job, folder, zipName, list.Name(), total) == srDone &&
+    const bool packed = ZipFileList(job, path, zipName, list.Name(), total) == srDone &&
                         ZipHoldsEveryFile(job, folder, zipName, names);
     list.Remove();
     if (!packed) {
-        RemoveArchiveFile(folder + zipName);
+        RemoveArchiveFile(path + zipName);
         return srFailed;
     }
     // Recorded before the originals go, so the row never says plain for an archive that is only a zip.
-    TAppDB::updateBackupArchiveCompressState(archive.ID, zipName, true,
-                                             static_cast<uint64_t>(getFileSize(folder + zipName)));
+    TAppDB::updateBackupArchiveCompressState(archive.ID, zipName, true, folder.Size(zipName));
     for (const TBackupArchiveDetailRecord& line : lines)
-        RemoveArchiveFile(folder + StoredFileName(line.FileName));
+        folder.Remove(StoredFileName(line.FileName));
     RemoveSnapshotFolder(folder);
     return srDone;
 }
@@ -120,7 +138,7 @@ TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& a
 } // namespace
 
 void ProcessZipJob(const TjobWorker& job) {
-    RunArchiveJob(job, "Starting Zip Job",
+    RunArchiveJob(job,
                   [&job](const TBackupArchiveRecord& archive, const TBackupArchiveDetailList& lines) {
                       return CompressArchive(job, archive, lines);
                   },

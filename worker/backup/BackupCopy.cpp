@@ -8,6 +8,7 @@
 #include "log/LogWriter.h"
 #include "util/FileSystem.h"
 #include "util/Formatting.h"
+#include "util/NoFollow.h"
 #include "util/StringUtil.h"
 #include "worker/backup/BackupFileTools.h"
 #include "worker/backup/FilesAtOnce.h"
@@ -39,6 +40,7 @@ std::pair<std::string, std::string> SourceRefusal(const std::string& sSource, co
     switch (EntryKind(sSource)) {
     case ekMissing:
         return {"File not found: " + sSource, sFileName};
+    case ekFolder:
     case ekOther:
         return {"Error: " + sSource + " is not a regular file and is not copied.",
                 sFileName + " is not a regular file."};

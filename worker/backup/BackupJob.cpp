@@ -50,7 +50,7 @@ private:
 
 void TBackupRun::Run() {
     m_job.dtStart = Now();
-    OpenJobLogSection("Starting Backup Job");
+    OpenJobLogSection(m_job.JobType);
     LogEnvironmentSettings();
     UpdateJobStatusStart(m_job);
     std::string reasons;

@@ -2,7 +2,6 @@
 
 #include "db/AppDBArchive.h"
 #include "log/LogWriter.h"
-#include "util/FileSystem.h"
 #include "worker/common/ArchiveFiles.h"
 
 void ProcessDeleteBeforeRotate(const std::string& sTarget) {
@@ -13,7 +12,7 @@ void ProcessDeleteBeforeRotate(const std::string& sTarget) {
         return;
     }
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(id);
-    const std::string folder = IncludeTrailingPathDelimiter(archive.TargetPath);
+    const TArchiveFolder folder(archive.TargetPath);
     const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(id);
     if (!lines.empty() && ArchiveFolderIsSafe(archive)) {
         if (archive.bCompressed) {
@@ -25,13 +24,13 @@ void ProcessDeleteBeforeRotate(const std::string& sTarget) {
                     WriteSysLogLine("Error: Unable to delete file with the unsafe name " + line.FileName);
                     continue;
                 }
-                const std::string path = folder + stored;
-                if (!FileExists(path))
+                const TEntryKind kind = folder.Kind(stored);
+                if (kind == ekMissing || kind == ekFolder)
                     continue;
-                if (RemoveArchiveFile(path))
+                if (folder.Remove(stored))
                     TAppDB::markBackupArchiveDetailsDeleted(line.BackupArchiveID, line.ID);
                 else
-                    WriteSysLogLine("Error: Unable to delete file " + path);
+                    WriteSysLogLine("Error: Unable to delete file " + folder.Path() + stored);
             }
             RemoveSnapshotFolder(folder);
         }

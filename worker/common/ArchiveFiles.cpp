@@ -6,11 +6,12 @@
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+const char* const cSnapshotFolder = "backupSnapshot";
 
 bool Exists(const std::string& sPath) {
     struct stat st {};
@@ -38,7 +39,11 @@ bool ArchiveFolderIsSafe(const TBackupArchiveRecord& archive) {
     return false;
 }
 
-bool ArchiveRowsAreSafe(const std::string& sFolder, const TBackupArchiveDetailList& lines) {
+bool ArchiveRowsAreSafe(const TArchiveFolder& folder, const TBackupArchiveDetailList& lines) {
+    if (!folder.IsOpen() && !folder.IsMissing()) {
+        WriteSysLogLine("Error: " + folder.Path() + " is not a folder, the archive is left as it is.");
+        return false;
+    }
     bool usesSnapshotFolder = false;
     for (const TBackupArchiveDetailRecord& line : lines) {
         const std::string stored = StoredFileName(line.FileName);
@@ -50,11 +55,11 @@ bool ArchiveRowsAreSafe(const std::string& sFolder, const TBackupArchiveDetailLi
         }
         usesSnapshotFolder = usesSnapshotFolder || stored.find('/') != std::string::npos;
     }
-    struct stat st {};
-    const std::string snapshots = sFolder + "backupSnapshot";
-    if (!usesSnapshotFolder || ::lstat(snapshots.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    const TEntryKind snapshots = folder.Kind(cSnapshotFolder);
+    if (!usesSnapshotFolder || snapshots == ekMissing || snapshots == ekFolder)
         return true;
-    WriteSysLogLine("Error: " + snapshots + " is not a folder, the archive is left as it is.");
+    WriteSysLogLine("Error: " + folder.Path() + cSnapshotFolder +
+                    " is not a folder, the archive is left as it is.");
     return false;
 }
 
@@ -72,15 +77,14 @@ bool RemoveArchiveFile(const std::string& sPath) {
     return !Exists(sPath);
 }
 
-TZipRemoval RemoveCompressedArchive(const std::string& sFolder, const TBackupArchiveRecord& archive,
+TZipRemoval RemoveCompressedArchive(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
                                     const TBackupArchiveDetailList& lines) {
     if (!ZipFileNameIsSafe(archive.ZipFileName, archive.ID))
         return zrFailed;
-    const std::string zip = sFolder + archive.ZipFileName;
-    if (!Exists(zip))
+    if (folder.Kind(archive.ZipFileName) == ekMissing)
         return zrMissing;
-    if (!RemoveArchiveFile(zip)) {
-        WriteSysLogLine("Error: Unable to delete compressed file " + zip);
+    if (!folder.Remove(archive.ZipFileName)) {
+        WriteSysLogLine("Error: Unable to delete compressed file " + folder.Path() + archive.ZipFileName);
         return zrFailed;
     }
     for (const TBackupArchiveDetailRecord& line : lines)
@@ -88,20 +92,14 @@ TZipRemoval RemoveCompressedArchive(const std::string& sFolder, const TBackupArc
     return zrRemoved;
 }
 
-void RemoveSnapshotFolder(const std::string& sFolder) {
-    const std::string snapshots = sFolder + "backupSnapshot";
-    struct stat st {};
+void RemoveSnapshotFolder(const TArchiveFolder& folder) {
     // A link in its place is removed as a link: nothing outside the archive folder is touched.
-    if (::lstat(snapshots.c_str(), &st) != 0)
-        return;
-    std::error_code ec;
-    std::filesystem::remove_all(snapshots, ec);
+    folder.RemoveTree(cSnapshotFolder);
 }
 
-void RemoveMetadataFiles(const std::string& sFolder) {
+void RemoveMetadataFiles(const TArchiveFolder& folder) {
     for (const char* name : {"job.metadata", "jobmetadata.ini"}) {
-        const std::string path = sFolder + name;
-        if (Exists(path) && !RemoveArchiveFile(path))
-            WriteSysLogLine("Error: Unable to delete metadata file " + path);
+        if (folder.Kind(name) != ekMissing && !folder.Remove(name))
+            WriteSysLogLine("Error: Unable to delete metadata file " + folder.Path() + name);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/BackupArchiveRecord.h"
+#include "worker/common/ArchiveFolder.h"
 
 #include <string>
 
@@ -13,9 +14,10 @@
 std::string StoredFileName(const std::string& sFileName);
 // True when the archive's folder lies under "<volume>/Tolvane/Archive/"; logs the refusal otherwise.
 bool ArchiveFolderIsSafe(const TBackupArchiveRecord& archive);
-// True when every file row has a safe stored name and the folder "backupSnapshot" of sFolder, where a row
-// uses it, is a real folder rather than a link; logs the first refusal otherwise.
-bool ArchiveRowsAreSafe(const std::string& sFolder, const TBackupArchiveDetailList& lines);
+// True when every file row has a safe stored name, the archive folder is a folder (or missing altogether)
+// and its "backupSnapshot", where a row uses it, a real folder rather than a link; logs the first refusal
+// otherwise.
+bool ArchiveRowsAreSafe(const TArchiveFolder& folder, const TBackupArchiveDetailList& lines);
 // The zip file of an archive is a plain name in the archive folder; logs the refusal otherwise.
 bool ZipFileNameIsSafe(const std::string& sZipName, int ArchiveID);
 // Removes one file (never through a link); true when nothing is left at the path.
@@ -23,9 +25,9 @@ bool RemoveArchiveFile(const std::string& sPath);
 
 enum TZipRemoval { zrMissing, zrRemoved, zrFailed };
 // Removes the zip file of a compressed archive and, once it is gone, marks every file row deleted.
-TZipRemoval RemoveCompressedArchive(const std::string& sFolder, const TBackupArchiveRecord& archive,
+TZipRemoval RemoveCompressedArchive(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
                                     const TBackupArchiveDetailList& lines);
 // Removes the folder "backupSnapshot/" of the archive folder with everything in it.
-void RemoveSnapshotFolder(const std::string& sFolder);
+void RemoveSnapshotFolder(const TArchiveFolder& folder);
 // Removes "job.metadata" and "jobmetadata.ini" of the archive folder.
-void RemoveMetadataFiles(const std::string& sFolder);
+void RemoveMetadataFiles(const TArchiveFolder& folder);

@@ -1,6 +1,7 @@
 #include "worker/common/JobLogSection.h"
 
 #include "log/LogWriter.h"
+#include "types/JobTypeText.h"
 
 namespace {
 
@@ -11,9 +12,14 @@ void WriteBanner() {
 
 } // namespace
 
-void OpenJobLogSection(const std::string& sTitle) {
+void OpenJobLogSection(TJobType eJobType) {
     WriteBanner();
-    WriteSysLogLine(sTitle);
+    WriteSysLogLine(JobSectionTitle(eJobType));
+}
+
+std::string JobSectionTitle(TJobType eJobType) {
+    const std::string word = JobTypeToString(eJobType);
+    return word.empty() ? "Starting Job" : "Starting " + word + " Job";
 }
 
 void CloseJobLogSection() {

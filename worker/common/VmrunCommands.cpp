@@ -1,6 +1,7 @@
 #include "worker/common/VmrunCommands.h"
 
 #include "log/LogWriter.h"
+#include "rights/FileRights.h"
 #include "settings/ProcessSettings.h"
 #include "shell/Shell.h"
 #include "types/SnapshotName.h"
@@ -14,6 +15,8 @@ constexpr const char* cRunningListCountLine = "total running vms:";
 // Runs vmrun with the Fusion host type and the command's arguments; sMissing completes the log line when
 // the program is not there.
 std::string RunVmrun(const TScriptArguments& command, const char* sMissing) {
+    // vmrun is the one program the worker runs as itself.
+    const TOwnRights own;
     if (!FileExists(sVmrunPath)) {
         WriteSysLogLine("File " + sVmrunPath + sMissing);
         return {};
@@ -34,6 +37,12 @@ bool HasLine(const std::string& sOutput, const std::string& sWanted) {
             return true;
     }
     return false;
+}
+
+// vmrun's answer, one log line per line of it, so that no line of the answer joins another.
+void LogAnswer(const std::string& sOutput) {
+    for (const std::string& line : SplitLines(Trim(sOutput)))
+        WriteSysLogLine(line);
 }
 
 const char* BoolText(bool b) {
@@ -72,7 +81,7 @@ bool CheckVmIsRunning(const std::string& sVmx) {
     bool running = false;
     if (!output.empty()) {
         path = LowerCase(Trim(sVmx));
-        WriteSysLogLine(Trim(output));
+        LogAnswer(output);
         running = HasLine(output, path);
     }
     WriteSysLogLine("Check if VM is running " + path + " " + BoolText(running));
@@ -83,7 +92,7 @@ bool CheckVmHasBackupSnapshot(const std::string& sVmx) {
     const std::string output = ListVirtualMachineSnapshots(sVmx);
     bool present = false;
     if (!output.empty()) {
-        WriteSysLogLine(Trim(output));
+        LogAnswer(output);
         present = HasLine(output, LowerCase(cTemporarySnapshotName));
     }
     WriteSysLogLine(std::string("VM backup snapshot status ") + BoolText(present));

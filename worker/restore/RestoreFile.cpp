@@ -5,29 +5,19 @@
 #include "db/AppDBLog.h"
 #include "log/LogWriter.h"
 #include "util/FileSystem.h"
+#include "util/NoFollow.h"
 #include "util/StringUtil.h"
 #include "worker/common/ArchiveFiles.h"
 #include "worker/restore/RestoredVmx.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
-
-// The archived file as it lies on the backup disk: a link, at its own name or in place of the snapshot
-// sub-folder, is not followed, and nothing but a regular file is read (a pipe would block the worker).
-TEntryKind ArchivedFileKind(const std::string& sArchiveFolder, const std::string& sStoredName) {
-    const auto slash = sStoredName.find('/');
-    if (slash != std::string::npos) {
-        struct stat st {};
-        const std::string sub = sArchiveFolder + sStoredName.substr(0, slash);
-        if (::lstat(sub.c_str(), &st) != 0)
-            return ekMissing;
-        if (!S_ISDIR(st.st_mode))
-            return ekOther;
-    }
-    return EntryKind(sArchiveFolder + sStoredName);
-}
 
 bool IsConfigurationFile(const std::string& sFileName) {
     return LowerCase(ExtractFileExt(sFileName)) == ".vmx";
@@ -43,9 +33,8 @@ std::string InQuotes(const std::string& s) {
 
 } // namespace
 
-TStepResult RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder,
-                        const std::string& sRestoreFolder, const TBackupArchiveDetailRecord& row,
-                        const std::string& sRestoreSuffix, const TFileIoSeam* pSeam) {
+TStepResult RestoreFile(const TjobWorker& job, const TArchiveFolder& archive, const TRestoreFolder& folder,
+                        const TBackupArchiveDetailRecord& row, const TFileIoSeam* pSeam) {
     const std::string& fileName = row.FileName;
     const std::string stored = StoredFileName(fileName);
     if (stored.empty()) {
@@ -54,39 +43,53 @@ TStepResult RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder
         Activity(job, bsFailed, shown + " is not a plain file name and is not restored.");
         return srFailed;
     }
-    const std::string source = sArchiveFolder + stored;
-    switch (ArchivedFileKind(sArchiveFolder, stored)) {
-    case ekMissing:
-        WriteSysLogLine("Error - file not found " + source);
-        Activity(job, bsFailed, fileName + " backup source file not found.");
+    const std::string source = archive.Path() + stored;
+    // A link, at its own name or in place of the snapshot sub-folder, is not followed, and nothing but a
+    // regular file is read (a pipe would block the worker).
+    struct stat sourceStat {};
+    const TFileDescriptor input = archive.OpenRegularFile(stored, sourceStat);
+    if (!input.IsOpen()) {
+        if (archive.Kind(stored) == ekMissing) {
+            WriteSysLogLine("Error - file not found " + source);
+            Activity(job, bsFailed, fileName + " backup source file not found.");
+        } else {
+            WriteSysLogLine("Error - not a regular file " + source);
+            Activity(job, bsFailed, fileName + " backup source is not a regular file.");
+        }
         return srFailed;
-    case ekOther:
-        WriteSysLogLine("Error - not a regular file " + source);
-        Activity(job, bsFailed, fileName + " backup source is not a regular file.");
-        return srFailed;
-    case ekRegularFile:
-        break;
     }
     WriteSysLogLine("Restoring file: " + source);
     TAppDB::UpdateBackupArchiveProcessingFile(job.ArchiveID, fileName,
-                                              static_cast<uint64_t>(getFileSize(source)), false);
+                                              static_cast<uint64_t>(sourceStat.st_size), false);
     // Snapshot files land at the top of the bundle; the configuration file under its ".vmx" name.
-    const std::string restored = sRestoreFolder + ExtractFileName(fileName);
+    const std::string name = ExtractFileName(fileName);
+    const std::string restored = folder.Path() + "/" + name;
     TStepResult result = srDone;
-    // The archive's bytes are digested as they are read and the copy as it is read back behind the writer.
-    const TCopyOutcome copy = CopyFileWithDigest(source, restored, pSeam, ccReadBack);
+    struct stat existing {};
+    // Read and write: the copy is read back right behind the writer.
+    TFileDescriptor output = OpenNoFollowAt(folder.Descriptor(), name, O_RDWR | O_CREAT, existing, 0600);
+    TCopyOutcome copy;
+    // The archive's bytes are digested as they are read and the copy as it is read back.
+    if (output.IsOpen())
+        copy =
+            CopyOpenFileWithDigest(input.Get(), sourceStat, std::move(output), restored, pSeam, ccReadBack);
+    else
+        copy.sError = std::string("cannot create ") + restored + ": " + std::strerror(errno);
     if (!copy.bOK) {
         WriteSysLogLine("Error - unable to restore " + source + ": " + copy.sError);
         Activity(job, bsFailed, fileName + " could not be copied.");
         result = srFailed;
     }
     TAppDB::IncrementBackupArchiveProcessedSize(job.ArchiveID);
-    if (EntryKind(restored) != ekRegularFile) {
+    // Looked at through the folder's descriptor as the copy now lies there.
+    struct stat st {};
+    const TFileDescriptor written = OpenNoFollowAt(folder.Descriptor(), name, O_RDONLY, st);
+    if (!written.IsOpen() || !S_ISREG(st.st_mode)) {
         WriteSysLogLine("Error: restored file does not exist " + fileName);
         Activity(job, bsFailed, fileName + " restored file does not exist.");
         return srFailed;
     }
-    if (static_cast<uint64_t>(getFileSize(restored)) != row.FileSize) {
+    if (static_cast<uint64_t>(st.st_size) != row.FileSize) {
         Activity(job, bsFailed, fileName + " file size differs from original.");
         result = srFailed;
     }
@@ -109,7 +112,7 @@ TStepResult RestoreFile(const TjobWorker& job, const std::string& sArchiveFolder
     }
     // The size and the digest were taken before the name changes the file.
     if (IsConfigurationFile(fileName))
-        restoreChangeVMName(restored, sRestoreSuffix);
+        restoreChangeVMName(restored, folder.Suffix());
     if (result == srDone)
         Activity(job, bsSuccess, fileName);
     return result;

@@ -1,15 +1,15 @@
 #include "worker/restore/RestoreFolder.h"
 
 #include "archive/ArchivePaths.h"
-#include "db/AppDBSystem.h"
 #include "log/LogWriter.h"
+#include "rights/FileRights.h"
 #include "util/FileSystem.h"
+#include "util/NoFollow.h"
 #include "util/StringUtil.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -23,57 +23,17 @@ std::string BundleName(const std::string& sPackage, const std::string& sSuffix) 
     return sPackage + sSuffix + ".vmwarevm";
 }
 
-// The folder just made, opened without following a link and checked to be the worker's own, so a folder
-// swapped in between cannot be taken for it.
+// The folder just made, opened without following a link and checked to be the one this thread made, so
+// a folder swapped in between cannot be taken for it.
 TFileDescriptor OpenOwnFolder(const std::string& sPath) {
-    TFileDescriptor fd = OpenFile(sPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     struct stat st {};
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    TFileDescriptor fd = OpenNoFollow(sPath, O_RDONLY | O_DIRECTORY, st);
+    if (!fd.IsOpen() || !S_ISDIR(st.st_mode) || st.st_uid != ThreadFileOwner())
         return {};
     return fd;
 }
 
 } // namespace
-
-TRestoreFolder::~TRestoreFolder() {
-    Close();
-}
-
-TRestoreFolder& TRestoreFolder::operator=(TRestoreFolder&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_path = std::move(other.m_path);
-        m_suffix = std::move(other.m_suffix);
-        m_owner = std::move(other.m_owner);
-        m_fd = std::move(other.m_fd);
-        m_ownerKnown = other.m_ownerKnown;
-        m_handedOver = other.m_handedOver;
-        m_uid = other.m_uid;
-        m_gid = other.m_gid;
-    }
-    return *this;
-}
-
-void TRestoreFolder::Close() noexcept {
-    if (!m_fd.IsOpen())
-        return;
-    // A job that ends early still leaves the user a folder of their own.
-    if (!m_handedOver && m_ownerKnown)
-        (void)::fchown(m_fd.Get(), m_uid, m_gid);
-    m_fd.Reset();
-}
-
-void TRestoreFolder::HandOver() {
-    if (!m_fd.IsOpen() || m_handedOver)
-        return;
-    m_handedOver = true;
-    if (!m_ownerKnown)
-        return;
-    WriteSysLogLine("chown changing " + m_path + " to " + m_owner);
-    if (::fchown(m_fd.Get(), m_uid, m_gid) != 0)
-        WriteSysLogLine("Error unable to change the owner of " + m_path + " to " + m_owner + ": " +
-                        std::strerror(errno));
-}
 
 std::string VMPackageName(const std::string& sPath) {
     std::string name = sPath;
@@ -119,18 +79,6 @@ TRestoreFolder createRestoreFolderName(const TjobWorker& job, const TBackupArchi
     folder.m_fd = std::move(fd);
     folder.m_path = candidate;
     folder.m_suffix = suffix;
-    folder.m_owner = TAppDB::SystemGetUserID();
-    if (!folder.m_owner.empty()) {
-        const struct passwd* pw = ::getpwnam(folder.m_owner.c_str());
-        if (pw) {
-            folder.m_ownerKnown = true;
-            folder.m_uid = pw->pw_uid;
-            folder.m_gid = pw->pw_gid;
-        } else {
-            WriteSysLogLine("Error the user " + StripLineBreaks(folder.m_owner) + " is not known, " +
-                            candidate + " keeps its owner.");
-        }
-    }
     WriteSysLogLine("Created target folder " + candidate);
     return folder;
 }

@@ -52,15 +52,15 @@ struct TPassResult {
 
 // Every file of the machine's own folder; the snapshot's files wait for the second pass. An old hot
 // backup's memory file was copied while the machine wrote it, so its digest cannot match.
-void RestoreTopLevelFiles(const TjobWorker& job, const std::string& sArchiveFolder,
-                          const TRestoreFolder& folder, const TBackupArchiveDetailList& rows, bool bRepair,
-                          TPassResult& result, bool& bSnapshotSeen, const TFileIoSeam* pSeam) {
+void RestoreTopLevelFiles(const TjobWorker& job, const TArchiveFolder& archive, const TRestoreFolder& folder,
+                          const TBackupArchiveDetailList& rows, bool bRepair, TPassResult& result,
+                          bool& bSnapshotSeen, const TFileIoSeam* pSeam) {
     for (const TBackupArchiveDetailRecord& row : rows) {
         if (IsSnapshotRow(row)) {
             bSnapshotSeen = true;
             continue;
         }
-        TStepResult file = RestoreFile(job, sArchiveFolder, folder.Path() + "/", row, folder.Suffix(), pSeam);
+        TStepResult file = RestoreFile(job, archive, folder, row, pSeam);
         if (file == srFailed && bRepair && ExtensionLower(row) == ".vmem") {
             WriteSysLogLine("Restoring backup with broken vmsd file, ignoring md5sum error on memory backed "
                             "file as it is expected.");
@@ -71,9 +71,9 @@ void RestoreTopLevelFiles(const TjobWorker& job, const std::string& sArchiveFold
 }
 
 // The saved state and memory of the snapshot, then the configuration pointed at the state file.
-void RestoreRunningState(const TjobWorker& job, const std::string& sArchiveFolder,
-                         const TRestoreFolder& folder, const TBackupArchiveDetailList& rows,
-                         TPassResult& result, const TFileIoSeam* pSeam) {
+void RestoreRunningState(const TjobWorker& job, const TArchiveFolder& archive, const TRestoreFolder& folder,
+                         const TBackupArchiveDetailList& rows, TPassResult& result,
+                         const TFileIoSeam* pSeam) {
     std::string stateFile;
     for (const TBackupArchiveDetailRecord& row : rows) {
         const std::string ext = ExtensionLower(row);
@@ -81,7 +81,7 @@ void RestoreRunningState(const TjobWorker& job, const std::string& sArchiveFolde
             continue;
         if (ext == ".vmsn" && IsSafeStoredFileName(row.FileName))
             stateFile = row.FileName;
-        result.Add(RestoreFile(job, sArchiveFolder, folder.Path() + "/", row, folder.Suffix(), pSeam));
+        result.Add(RestoreFile(job, archive, folder, row, pSeam));
     }
     if (!stateFile.empty())
         RewriteVmxCheckPointFile(folder.Path() + "/", job.sVmx, stateFile);
@@ -118,9 +118,9 @@ std::optional<std::string> CheckArchive(const TBackupArchiveRecord& archive, int
 
 // A backup writes "job.metadata" (older versions "jobmetadata.ini") only once every file is in the
 // archive; without it the backup was stopped or failed part of the way.
-bool BackupFinished(const std::string& sArchiveFolder) {
+bool BackupFinished(const TArchiveFolder& archiveFolder) {
     for (const char* name : {"job.metadata", "jobmetadata.ini"})
-        if (EntryKind(sArchiveFolder + name) == ekRegularFile)
+        if (archiveFolder.Kind(name) == ekRegularFile)
             return true;
     return false;
 }
@@ -140,7 +140,8 @@ TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder, const 
         WriteSysLogLine("Restoring backup with broken vmsd file, will have to patch that.");
     TAppDB::updateCurrentJob(true, job.ArchiveID, job.sVmx, job.JobType);
     TAppDB::BackupArchiveZeroRunningTotals(job);
-    const std::string archiveFolder = IncludeTrailingPathDelimiter(archive.TargetPath);
+    // Read by descriptor from here on, whatever is put in the folder's place.
+    const TArchiveFolder archiveFolder(archive.TargetPath);
 
     TPassResult result;
     bool snapshotSeen = false;
@@ -150,11 +151,10 @@ TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder, const 
     // A running-state restore of an archive without snapshot files is a plain restore.
     if (snapshotSeen && job.JobType == jtRestoreRunning)
         RestoreRunningState(job, archiveFolder, folder, rows, result, pSeam);
-    folder.HandOver();
 
     // What there is was restored and checked all the same, so the user keeps what the archive holds.
     if (!BackupFinished(archiveFolder)) {
-        WriteSysLogLine("Error - archive " + std::to_string(job.ArchiveID) + " in " + archiveFolder +
+        WriteSysLogLine("Error - archive " + std::to_string(job.ArchiveID) + " in " + archiveFolder.Path() +
                         " is incomplete, its backup did not finish.");
         TAppDB::WriteLog(job.sVmx, bpRestore, bsFailed, llDetail,
                          "The archive is incomplete, its backup did not finish.");
@@ -172,7 +172,7 @@ TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder, const 
 } // namespace
 
 void ProcessRestoreJob(const TjobWorker& job, const TFileIoSeam* pSeam) {
-    OpenJobLogSection("Starting Restore Job");
+    OpenJobLogSection(job.JobType);
     UpdateJobStatusStart(job);
     TRestoreFolder folder;
     const TRestoreEnd end = RestoreArchive(job, folder, pSeam);

@@ -11,10 +11,28 @@
 #include "worker/run/InterruptedJobs.h"
 #include "worker/run/JobPickup.h"
 #include "worker/run/LaunchTrouble.h"
+#include "worker/run/StoredUserCheck.h"
 
 #include <optional>
 
 namespace {
+
+// Whether the pickup handed out a job that does anything (a backup without a machine does nothing).
+bool IsJob(const TjobWorker& job) {
+    switch (job.JobType) {
+    case jtBackup:
+    case jtOnDemand:
+        return !job.sVmx.empty();
+    case jtRestore:
+    case jtRestoreRunning:
+    case jtDelete:
+    case jtZip:
+    case jtUnZip:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void DispatchJob(const TjobWorker& job) {
     switch (job.JobType) {
@@ -70,7 +88,11 @@ void ProcessJobs(int iCycle, TLaunchState& state, TDateTime now) {
     if (!job)
         return;
     try {
-        DispatchJob(*job);
+        const std::optional<std::string> refusal = IsJob(*job) ? StoredUserRefusal() : std::nullopt;
+        if (refusal)
+            RefuseJob(*job, *refusal);
+        else
+            DispatchJob(*job);
     } catch (const EJobAborted&) {
         throw;
     } catch (const std::exception& e) {

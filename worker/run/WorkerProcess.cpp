@@ -1,6 +1,7 @@
 #include "worker/run/WorkerProcess.h"
 
 #include "db/AppDB.h"
+#include "rights/FileRights.h"
 #include "worker/run/LaunchTrouble.h"
 #include "worker/run/ProcessJobs.h"
 #include "worker/run/WorkerStartup.h"
@@ -37,6 +38,9 @@ int RunWorkerProcess(int argc, char** argv) {
     WorkerInitialisationChecks(std::vector<std::string>(argv + 1, argv + argc));
     try {
         firstRun();
+        // From here on the worker works in the places of the user it serves with that user's rights; it
+        // takes its own back only for its own log and for vmrun.
+        const TUserRights asUser;
         OpenSQLDatabase();
         const TWorkerTiming timing = WorkerTiming();
         TLaunchState state;

@@ -4,6 +4,9 @@
 #include "log/LogWriter.h"
 #include "platform/EndOfProgram.h"
 #include "platform/SystemRoot.h"
+#include "rights/ActingUser.h"
+#include "rights/FileRights.h"
+#include "rights/TrustedProgram.h"
 #include "settings/ProcessSettings.h"
 #include "settingsfiles/EnvironmentReader.h"
 #include "util/FileSystem.h"
@@ -30,6 +33,14 @@ std::string BoxLine(const std::string& sText) {
     EndProgram(cHaltedExitCode);
 }
 
+// The worker acts for the owner of the folder it serves; a folder it cannot open leaves it acting as
+// nobody, never as root.
+void IdentifyActingUser() {
+    std::string reason;
+    if (!TActingUser::Identify(ExtractFilePath(TAppDB::DatabasePath()), reason))
+        WriteSysLogLine(sProgName + ": the per-user folder " + reason + ", acting as nobody.");
+}
+
 } // namespace
 
 bool WorkerInitialisationChecks(const std::vector<std::string>& args) {
@@ -40,7 +51,15 @@ bool WorkerInitialisationChecks(const std::vector<std::string>& args) {
     sSystemAppSupportPath = TSystemRoot::Path("/Library/Application Support/Tolvane");
     sSystemLogPath = TSystemRoot::Path("/Library/Logs/Tolvane/");
     sSystemLogFileName = "tolvaneWorker.log";
-    ReadEnvironmentSettings();
+    // Root starts only programs that nobody else could have put in place, checked at every start.
+    RequireTrustedPrograms();
+    IdentifyActingUser();
+    try {
+        const TUserRights asUser;
+        ReadEnvironmentSettings();
+    } catch (const std::exception& e) {
+        WriteSysLogLine(sProgName + ": readEnvironmentSettings: " + e.what());
+    }
     if (!CreateIfNotExistsPath(sSystemLogPath))
         DebugWriteln("Folder " + sSystemLogPath + " does not exist.");
     return true;
@@ -67,6 +86,14 @@ void OpenSQLDatabase() {
     if (!FileExists(sPath)) {
         WriteSysLogLine("Error: Database not found, stopping tolvaneWorker.");
         WriteSysLogLine("Required Worker database version " + sRequired + " at " + sPath);
+        Halt();
+    }
+    // The database's rows say what root does in the user's places: it must be the folder owner's own file.
+    std::string reason;
+    if (!TActingUser::OwnsRegularFile(sPath, reason)) {
+        WriteSysLogLine(
+            "Error: Database does not belong to the owner of its folder, stopping tolvaneWorker.");
+        WriteSysLogLine(reason);
         Halt();
     }
     TAppDB::connectToSQLDatabase();

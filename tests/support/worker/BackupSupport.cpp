@@ -63,9 +63,12 @@ TBackupFixtureState::WorkerEnvironment(int iCycles, int iCyclePauseMs, std::opti
 }
 
 TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock,
+                                            const std::vector<std::string>& extraArgs,
                                             int iTimeoutSeconds) const {
-    return RunChild(BuiltProgramPath("tolvaneWorker"), WorkerArguments(),
-                    WorkerEnvironment(iCycles, iCyclePauseMs, clock), iTimeoutSeconds);
+    std::vector<std::string> args = WorkerArguments();
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    return RunChild(BuiltProgramPath("tolvaneWorker"), args, WorkerEnvironment(iCycles, iCyclePauseMs, clock),
+                    iTimeoutSeconds);
 }
 
 void TBackupFixtureState::QueueOnDemandBackup() const {

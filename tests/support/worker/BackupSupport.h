@@ -33,10 +33,12 @@ public:
     std::string sVolume;
 
     // The worker with its cycles shortened; the job under test must be queued first. With a clock, its
-    // cycles take that time for deciding what is due. A launch that has not ended after iTimeoutSeconds
-    // is killed (exit code -1), so a worker that hangs fails the test instead of holding it up.
+    // cycles take that time for deciding what is due; extraArgs follow the two folders ("DEBUG"). A launch
+    // that has not ended after iTimeoutSeconds is killed (exit code -1), so a worker that hangs fails the
+    // test instead of holding it up.
     TChildResult RunWorker(int iCycles = 3, int iCyclePauseMs = 10,
-                           std::optional<TDateTime> clock = std::nullopt, int iTimeoutSeconds = 300) const;
+                           std::optional<TDateTime> clock = std::nullopt,
+                           const std::vector<std::string>& extraArgs = {}, int iTimeoutSeconds = 300) const;
     // What RunWorker starts the worker with, for a test that starts it itself.
     std::vector<std::string> WorkerArguments() const;
     std::map<std::string, std::string> WorkerEnvironment(int iCycles, int iCyclePauseMs,

@@ -1,4 +1,4 @@
-#include "uninstaller/TreeRemoval.h"
+#include "util/TreeRemoval.h"
 
 #include "util/FileDescriptor.h"
 #include "util/FileSystem.h"
@@ -94,6 +94,17 @@ void RemoveEntry(const TFileDescriptor& parent, const std::string& sName, const 
         Keep(error, Failure(sPath, errno));
 }
 
+// The walk stays on the file system of the entry it starts from.
+TRemovalError RemoveTop(const TFileDescriptor& parent, const std::string& sName, const std::string& sPath,
+                        std::optional<uid_t> owner) {
+    struct stat top {};
+    if (::fstatat(parent.Get(), sName.c_str(), &top, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? TRemovalError() : Failure(sPath, errno);
+    TRemovalError error;
+    RemoveEntry(parent, sName, sPath, top.st_dev, owner, error);
+    return error;
+}
+
 std::string WithoutTrailingSlashes(std::string sPath) {
     while (sPath.size() > 1 && sPath.back() == '/')
         sPath.pop_back();
@@ -139,13 +150,12 @@ TRemovalError DeleteTreeNoFollow(const std::string& sAnchor, const std::string& 
         }
         current = std::move(next);
     }
-    path += "/" + names.back();
-    struct stat top {};
-    if (::fstatat(current.Get(), names.back().c_str(), &top, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? TRemovalError() : Failure(path, errno);
-    TRemovalError error;
-    RemoveEntry(current, names.back(), path, top.st_dev, owner, error);
-    return error;
+    return RemoveTop(current, names.back(), path + "/" + names.back(), owner);
+}
+
+TRemovalError RemoveTreeAt(const TFileDescriptor& folder, const std::string& sName,
+                           const std::string& sShown) {
+    return RemoveTop(folder, sName, sShown, std::nullopt);
 }
 
 TRemovalError DeleteTreeNoFollow(const std::string& sPath) {

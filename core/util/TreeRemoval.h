@@ -1,11 +1,13 @@
 #pragma once
 
+#include "util/FileDescriptor.h"
+
 #include <optional>
 #include <string>
 #include <sys/types.h>
 
-// Removal as root in places that users can reach: no link is ever followed (a link is removed as a link,
-// never its target), no other file system is entered, and a folder that must belong to a given user is
+// Removal in places that users or backup disks control: no link is ever followed (a link is removed as a
+// link, never its target), no other file system is entered, and a folder that must belong to a given user is
 // left alone otherwise. Something that is not there counts as removed.
 
 // The reason the removal failed; empty when it succeeded.
@@ -22,6 +24,11 @@ TRemovalError DeleteTreeNoFollow(const std::string& sAnchor, const std::string& 
                                  std::optional<uid_t> owner = std::nullopt);
 // The same for a folder whose parent is trusted: the anchor is its parent.
 TRemovalError DeleteTreeNoFollow(const std::string& sPath);
+
+// Deletes the entry sName of an open folder with everything in it (a link as a link); sShown names it in
+// the error.
+TRemovalError RemoveTreeAt(const TFileDescriptor& folder, const std::string& sName,
+                           const std::string& sShown);
 
 // Deletes the folder sPath only when it is empty.
 TRemovalError DeleteEmptyFolder(const std::string& sPath);
