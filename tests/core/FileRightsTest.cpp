@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "copy/CopyThread.h"
 #include "rights/ActingUser.h"
 #include "rights/FileRights.h"
 #include "shell/Shell.h"
@@ -91,6 +92,30 @@ TEST_F(FileRightsTest, ThreadHoldsTheUsersRightsUntilItTakesItsOwnBack) {
     std::string out;
     TShell::RunScript("/usr/bin/id", {"-u"}, out);
     EXPECT_EQ(out, "0\n");
+}
+
+// A copy thread works with the rights of the thread that starts it: the user's, or the program's own.
+TEST_F(FileRightsTest, CopyThreadTakesTheRightsOfItsStarter) {
+    bool readsRootsFile = true;
+    const auto copyThread = [&] {
+        StartCopyThread(
+            [&] {
+                readsRootsFile = CanRead(rootOnly);
+                WriteFileText(userFolder + "/copied", "x");
+            },
+            [](const std::string& sReason) { ADD_FAILURE() << sReason; })
+            .join();
+    };
+    {
+        const TUserRights asUser;
+        copyThread();
+    }
+    EXPECT_FALSE(readsRootsFile);
+    EXPECT_EQ(OwnerOf(userFolder + "/copied"), account->uid);
+    fs::remove(userFolder + "/copied");
+    copyThread();
+    EXPECT_TRUE(readsRootsFile);
+    EXPECT_EQ(OwnerOf(userFolder + "/copied"), 0u);
 }
 
 TEST_F(FileRightsTest, OnlyTheUsersOwnRegularFileIsTheirs) {
