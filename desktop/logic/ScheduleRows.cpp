@@ -1,5 +1,6 @@
 #include "desktop/logic/ScheduleRows.h"
 
+#include "desktop/logic/ArchiveGridText.h"
 #include "desktop/logic/ShownDateTime.h"
 #include "desktop/logic/VolumeList.h"
 #include "schedules/NextRun.h"
@@ -7,18 +8,8 @@
 namespace TScheduleRows {
 
 std::string ScheduleTypeToString(TScheduleType eType) {
-    switch (eType) {
-    case stDate:
-        return "Date";
-    case stDayOfWeek:
-        return "Week";
-    case stDayOfMonth:
-        return "Month";
-    case stDayOfYear:
-        return "Year";
-    default:
-        return "";
-    }
+    // The archive grid's names; a schedule the user defines is never "On Demand".
+    return eType >= stDate && eType <= stDayOfYear ? ::ScheduleTypeToString(eType) : "";
 }
 
 std::string TargetText(const std::string& sMountPoint) {
