@@ -5,6 +5,7 @@
 #include "gui/ProgramEnd.h"
 #include "gui/WindowPlacement.h"
 #include "platform/RunningExecutable.h"
+#include "rights/TrustedProgram.h"
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 
@@ -22,6 +23,8 @@ int RunTolvaneUninstall(int argc, char** argv) {
     const std::string executable = RunningExecutablePath();
     if (!executable.empty())
         sAppResourcesPath = ExtractFilePath(executable) + "../Resources/";
+    // Root starts the service tool: it is checked at every start and started from the checked file.
+    RequireTrustedPrograms();
     TfrmUninstall form;
     ShowCentred(&form);
     if (ended)
