@@ -5,6 +5,7 @@
 #include "desktop/forms/VMBackupJobsfrm.h"
 #include "desktop/logic/QtDateTime.h"
 #include "desktop/logic/ScheduleRows.h"
+#include "desktop/logic/VolumeList.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
@@ -261,7 +262,7 @@ void TfrmVMBackupSchedules::CreateBackupTargetListBoxOptions() {
     m_target->clear();
     m_target->addItem(QStringLiteral("default"), QString());
     for (const std::string& mountPoint : m_editor.Targets())
-        m_target->addItem(ToQString(TScheduleRows::TargetText(mountPoint)), ToQString(mountPoint));
+        m_target->addItem(ToQString(VolumeDisplayName(mountPoint)), ToQString(mountPoint));
     m_warning->setVisible(m_editor.Targets().empty());
 }
 

@@ -3,6 +3,7 @@
 #include "desktop/logic/ArchiveGridText.h"
 #include "desktop/logic/ArchiveSummary.h"
 #include "desktop/logic/ShownDateTime.h"
+#include "desktop/logic/VolumeList.h"
 #include "gui/QtText.h"
 #include "util/Formatting.h"
 
@@ -62,7 +63,7 @@ QString TArchiveGridModel::CellText(int iRow, int iColumn) const {
     case colName:
         return ToQString(row.sName);
     case colTarget:
-        return ToQString(ShownTargetVolume(row.sVolume));
+        return ToQString(VolumeDisplayName(row.sVolume));
     case colType:
         return QString::fromLatin1(ScheduleTypeToString(row.iType));
     case colStatus:

@@ -1,6 +1,5 @@
 #include "desktop/logic/ArchiveGridText.h"
 
-#include "desktop/logic/VolumeList.h"
 #include "types/SharedTypes.h"
 
 const char* ScheduleTypeToString(int iType) {
@@ -16,8 +15,4 @@ const char* ScheduleTypeToString(int iType) {
     default:
         return "Date";
     }
-}
-
-std::string ShownTargetVolume(const std::string& sVolume) {
-    return VolumeDisplayName(sVolume);
 }

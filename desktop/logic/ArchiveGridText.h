@@ -7,5 +7,3 @@
 // The kind of schedule that made an archive: "Date", "Week", "Month", "Year" or "On Demand"; "Date" for any
 // other number.
 const char* ScheduleTypeToString(int iType);
-// The archive's volume named as the targets window names its disk (VolumeDisplayName).
-std::string ShownTargetVolume(const std::string& sVolume);

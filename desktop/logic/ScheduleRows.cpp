@@ -12,12 +12,8 @@ std::string ScheduleTypeToString(TScheduleType eType) {
     return eType >= stDate && eType <= stDayOfYear ? ::ScheduleTypeToString(eType) : "";
 }
 
-std::string TargetText(const std::string& sMountPoint) {
-    return VolumeDisplayName(sMountPoint);
-}
-
 std::string TargetCellText(const std::string& sTarget) {
-    const std::string text = TargetText(sTarget);
+    const std::string text = VolumeDisplayName(sTarget);
     return text.empty() ? "default" : text;
 }
 

@@ -10,8 +10,6 @@ namespace TScheduleRows {
 
 // "Date", "Week", "Month" or "Year"; "" for any other type.
 std::string ScheduleTypeToString(TScheduleType eType);
-// A target's mount point named as the targets window names its disk (VolumeDisplayName).
-std::string TargetText(const std::string& sMountPoint);
 // The text of the "Backup Target" column: the target's text, "default" when that leaves nothing.
 std::string TargetCellText(const std::string& sTarget);
 // The next run in the locale's short date and time; "-" when there is none.

@@ -2,6 +2,7 @@
 #include "desktop/logic/ArchiveProgress.h"
 #include "desktop/logic/ArchiveSummary.h"
 #include "desktop/logic/MenuPointerWatch.h"
+#include "desktop/logic/VolumeList.h"
 
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,7 @@ TEST(ArchiveGridTextTest, TypesAndTargets) {
         {"", ""},
     };
     for (const auto& [volume, shown] : volumes)
-        EXPECT_EQ(ShownTargetVolume(volume), shown) << volume;
+        EXPECT_EQ(VolumeDisplayName(volume), shown) << volume;
 }
 
 TEST(ArchiveSummaryTest, FileSizesNeverShowZeroForAFileWithBytes) {

@@ -15,7 +15,7 @@
 #include "desktop/forms/VMBackupTargetsfrm.h"
 #include "desktop/forms/VMOptionsfrm.h"
 #include "desktop/forms/VMSelectionListfrm.h"
-#include "desktop/logic/ArchiveGridText.h"
+#include "desktop/logic/VolumeList.h"
 #include "util/FileSystem.h"
 #include "util/Formatting.h"
 #include "util/StringUtil.h"
@@ -167,7 +167,7 @@ protected:
         const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(std::stoi(Cell(0, 6)));
         EXPECT_EQ(archive.Status, 1) << archive.Info;
         EXPECT_EQ(Cell(0, 1), machine.name);
-        EXPECT_EQ(Cell(0, 2), ShownTargetVolume(volume));
+        EXPECT_EQ(Cell(0, 2), VolumeDisplayName(volume));
         EXPECT_EQ(Cell(0, 3), "On Demand");
         EXPECT_EQ(Cell(0, 4), "Success");
         EXPECT_EQ(Cell(0, 5), DurationSecondsToString(archive.Duration));
