@@ -57,7 +57,7 @@ public:
         out.bOK = m_error.empty();
         out.sDigest = digest.HexDigest();
         const std::string writtenDigest = written.HexDigest();
-        if (m_verify >= 0 && m_verified == m_writtenBytes && !m_shortReadBack)
+        if (m_verify >= 0 && m_verified == m_writtenBytes)
             out.sWrittenDigest = writtenDigest;
         return out;
     }
@@ -184,8 +184,8 @@ private:
                 continue;
             std::unique_lock lock(m_mutex);
             if (got <= 0) {
-                // Shorter than what was written: something cut the copy, whose digest cannot stand.
-                m_shortReadBack = true;
+                // Shorter than what was written: something cut the copy, whose digest cannot stand (the
+                // verified count stays below the written one, so no digest is given).
                 return StopVerifying();
             }
             lock.unlock();
@@ -240,7 +240,7 @@ private:
     bool m_eof = false;
     std::string m_error;
     uint64_t m_writtenBytes = 0, m_verified = 0;
-    bool m_writerDone = false, m_verifierDone = false, m_shortReadBack = false;
+    bool m_writerDone = false, m_verifierDone = false;
 };
 
 // What `cp -p` keeps: owner and group (where the rights the copy is made with may set them), then the

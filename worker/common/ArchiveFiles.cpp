@@ -98,7 +98,7 @@ void RemoveSnapshotFolder(const TArchiveFolder& folder) {
 }
 
 void RemoveMetadataFiles(const TArchiveFolder& folder) {
-    for (const char* name : {"job.metadata", "jobmetadata.ini"}) {
+    for (const char* name : cMetadataFileNames) {
         if (folder.Kind(name) != ekMissing && !folder.Remove(name))
             WriteSysLogLine("Error: Unable to delete metadata file " + folder.Path() + name);
     }

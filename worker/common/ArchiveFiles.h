@@ -29,5 +29,8 @@ TZipRemoval RemoveCompressedArchive(const TArchiveFolder& folder, const TBackupA
                                     const TBackupArchiveDetailList& lines);
 // Removes the folder "backupSnapshot/" of the archive folder with everything in it.
 void RemoveSnapshotFolder(const TArchiveFolder& folder);
+// The metadata file a backup writes once every file is in its archive, and its older name.
+inline constexpr const char* cMetadataFileNames[] = {"job.metadata", "jobmetadata.ini"};
+
 // Removes "job.metadata" and "jobmetadata.ini" of the archive folder.
 void RemoveMetadataFiles(const TArchiveFolder& folder);

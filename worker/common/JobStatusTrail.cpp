@@ -18,10 +18,6 @@
 
 namespace {
 
-bool IsBackup(const TjobWorker& job) {
-    return job.JobType == jtBackup || job.JobType == jtOnDemand;
-}
-
 // The machine's name, or nothing when the machine is not in the database.
 std::optional<std::string> MachineName(const std::string& sVmx) {
     const int vmid = TAppDB::VMIDforVirtualMachineVmx(sVmx);
@@ -34,6 +30,10 @@ std::optional<std::string> MachineName(const std::string& sVmx) {
 }
 
 } // namespace
+
+bool IsBackupJob(TJobType eJobType) {
+    return eJobType == jtBackup || eJobType == jtOnDemand;
+}
 
 std::string JobWord(TJobType eJobType) {
     return LowerCase(JobTypeToString(eJobType));
@@ -61,13 +61,13 @@ void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std
 }
 
 void SaveLastJobStatus(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo) {
-    if (!IsBackup(job))
+    if (!IsBackupJob(job.JobType))
         return;
     TAppDB::updateLastBackupStatus(eStatus == bsSuccess, job.dtStart, MachineName(job.sVmx).value_or(sInfo));
 }
 
 void EmailJobResults(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo) {
-    if (!IsBackup(job))
+    if (!IsBackupJob(job.JobType))
         return;
     const TEmailSettingsItem settings = TAppDB::readEmailSettings();
     const std::optional<std::string> name = MachineName(job.sVmx);

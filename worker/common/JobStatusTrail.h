@@ -17,3 +17,5 @@ void EmailJobResults(const TjobWorker& job, TBackupStatus eStatus, const std::st
 std::string DiskSpaceBackupTarget(const std::string& sVolume);
 // The job type as the word of the worker's log and the activity log ("backup", "restore", ...).
 std::string JobWord(TJobType eJobType);
+// A scheduled or on-demand backup.
+bool IsBackupJob(TJobType eJobType);

@@ -9,6 +9,7 @@
 #include "metadata/JobMetaDataReader.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
+#include "worker/common/ArchiveFiles.h"
 #include "worker/common/JobLogSection.h"
 #include "worker/common/JobStatusTrail.h"
 #include "worker/restore/RestoreFile.h"
@@ -119,7 +120,7 @@ std::optional<std::string> CheckArchive(const TBackupArchiveRecord& archive, int
 // A backup writes "job.metadata" (older versions "jobmetadata.ini") only once every file is in the
 // archive; without it the backup was stopped or failed part of the way.
 bool BackupFinished(const TArchiveFolder& archiveFolder) {
-    for (const char* name : {"job.metadata", "jobmetadata.ini"})
+    for (const char* name : cMetadataFileNames)
         if (archiveFolder.Kind(name) == ekRegularFile)
             return true;
     return false;

@@ -12,10 +12,6 @@
 
 namespace {
 
-bool IsBackup(TJobType eJobType) {
-    return eJobType == jtBackup || eJobType == jtOnDemand;
-}
-
 // A stored start time, or now when it cannot be read (the duration then counts from the recovery).
 TDateTime StartFrom(const std::string& sStored) {
     return ISOToDateTime(sStored).value_or(Now());
@@ -29,7 +25,7 @@ std::string VmxOfMachine(int VMID) {
 // The job as far as its archive row still tells it: a backup's folder, volume and schedule.
 void TakeArchive(TjobWorker& job, const TBackupArchiveRecord& archive) {
     job.ArchiveID = archive.ID;
-    if (!IsBackup(job.JobType))
+    if (!IsBackupJob(job.JobType))
         return;
     job.dtStart = StartFrom(archive.BackupDateTime);
     job.sTarget = archive.TargetPath;
@@ -43,7 +39,7 @@ void TakeArchive(TjobWorker& job, const TBackupArchiveRecord& archive) {
 
 // A backup's own snapshot goes first, so that the machine's next backup does not find it there.
 void RemoveLeftSnapshot(const TjobWorker& job) {
-    if (!IsBackup(job.JobType) || job.sVmx.empty() || !CheckVmHasBackupSnapshot(job.sVmx))
+    if (!IsBackupJob(job.JobType) || job.sVmx.empty() || !CheckVmHasBackupSnapshot(job.sVmx))
         return;
     RemoveSnapshot(job.sVmx);
     if (CheckVmHasBackupSnapshot(job.sVmx))
