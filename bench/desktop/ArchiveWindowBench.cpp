@@ -4,6 +4,7 @@
 // printed too (at most 1 ms is the aim).
 //
 //   bench_ArchiveWindowBench [archives, default 10000] [file rows, default 1000000] [rounds, default 5]
+#include "bench/BenchSupport.h"
 #include "bench/desktop/DesktopBenchSupport.h"
 
 #include "db/AppDB.h"
@@ -94,10 +95,10 @@ int main(int argc, char** argv) {
     int shown = 0;
     double query = 1e9, load = 1e9, loadAndPaint = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        query = std::min(query, BestSeconds(1, [&] { rows = RunQueryAlone(); }));
-        load = std::min(load, BestSeconds(1, [&] { shown = frmVMBackupArchive->LoadGridFromDatabase(); }));
+        query = std::min(query, Seconds([&] { rows = RunQueryAlone(); }));
+        load = std::min(load, Seconds([&] { shown = frmVMBackupArchive->LoadGridFromDatabase(); }));
         QApplication::processEvents();
-        loadAndPaint = std::min(loadAndPaint, BestSeconds(1, [&] {
+        loadAndPaint = std::min(loadAndPaint, Seconds([&] {
                                     frmVMBackupArchive->LoadGridFromDatabase();
                                     QApplication::processEvents();
                                 }));

@@ -1,5 +1,7 @@
 #include "bench/desktop/DesktopBenchSupport.h"
 
+#include "bench/BenchSupport.h"
+
 #include "testbed/SampleMachine.h"
 
 #include "db/AppDB.h"
@@ -55,22 +57,10 @@ TDesktopBench::~TDesktopBench() {
 void TDesktopBench::Start() {
     TAppDB::disconnectSQLDatabase();
     int exitCode = 0;
-    if (!StartProgram(std::string(TOLVANE_BUNDLE_DIR) + "/Contents/MacOS/Tolvane", exitCode)) {
-        std::fprintf(stderr, "bench failed: the desktop did not start\n");
-        std::exit(1);
-    }
+    Check(StartProgram(std::string(TOLVANE_BUNDLE_DIR) + "/Contents/MacOS/Tolvane", exitCode),
+          "the desktop did not start");
     for (TLongLivedWindow* window : LongLivedWindows())
         window->hide();
-}
-
-double BestSeconds(int iRounds, const std::function<void()>& f) {
-    double best = 1e9;
-    for (int round = 0; round < iRounds; ++round) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
 }
 
 double CpuSeconds(const std::function<void()>& f) {

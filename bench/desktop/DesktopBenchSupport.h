@@ -24,7 +24,5 @@ private:
     TSandbox m_sandbox;
 };
 
-// Seconds of wall time of f, best of iRounds.
-double BestSeconds(int iRounds, const std::function<void()>& f);
 // Seconds of this process's CPU time of f.
 double CpuSeconds(const std::function<void()>& f);

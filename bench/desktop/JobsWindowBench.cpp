@@ -4,6 +4,7 @@
 // printed too.
 //
 //   bench_JobsWindowBench [machines, default 100] [schedules, default 20] [rounds, default 20]
+#include "bench/BenchSupport.h"
 #include "bench/desktop/DesktopBenchSupport.h"
 
 #include "db/AppDB.h"
@@ -68,15 +69,15 @@ int main(int argc, char** argv) {
     size_t jobs = 0, read = 0;
     double files = 1e9, show = 1e9, showAndPaint = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        files = std::min(files, BestSeconds(1, [&] {
+        files = std::min(files, Seconds([&] {
                              jobs = TVMBackupJobsReader::ReadJobs().Job.size();
                              read = TVMBackupSchedulesReader::ReadSchedules().Schedule.size();
                          }));
         // The show runs the window's show handler; painting follows in the event loop.
-        show = std::min(show, BestSeconds(1, [&] { frmVMBackupJobs->ShowWindow(); }));
+        show = std::min(show, Seconds([&] { frmVMBackupJobs->ShowWindow(); }));
         frmVMBackupJobs->hide();
         QApplication::processEvents();
-        showAndPaint = std::min(showAndPaint, BestSeconds(1, [&] {
+        showAndPaint = std::min(showAndPaint, Seconds([&] {
                                     frmVMBackupJobs->ShowWindow();
                                     QApplication::processEvents();
                                 }));
