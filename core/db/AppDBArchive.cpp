@@ -315,10 +315,15 @@ int findArchiveIDforRotation(const std::string& sTargetPath) {
 
 int findArchiveIDforVMIDandStartTime(int VMID, TDateTime startDate) {
     TSqlStatement q(Connection(), "SELECT \"ID\" FROM \"BackupArchive\" WHERE \"VMID\" = ?1 AND "
-                                  "\"BackupDateTime\" BETWEEN ?2 AND ?3 ORDER BY \"ID\" LIMIT 1");
-    q.Bind(1, VMID)
-        .Bind(2, DateTimeToISO(IncMilliSeconds(startDate, -1000)))
-        .Bind(3, DateTimeToISO(IncMilliSeconds(startDate, 1000)));
+                                  "\"BackupDateTime\" = ?2 ORDER BY \"ID\" LIMIT 1");
+    q.Bind(1, VMID).Bind(2, DateTimeToISO(startDate));
+    return q.Step() ? static_cast<int>(q.Int(0)) : -1;
+}
+
+int findArchiveIDforTargetPath(const std::string& sTargetPath) {
+    TSqlStatement q(Connection(),
+                    "SELECT \"ID\" FROM \"BackupArchive\" WHERE \"TargetPath\" = ?1 ORDER BY \"ID\" LIMIT 1");
+    q.Bind(1, IncludeTrailingPathDelimiter(sTargetPath));
     return q.Step() ? static_cast<int>(q.Int(0)) : -1;
 }
 

@@ -41,7 +41,10 @@ void updateBackupArchiveCompressState(int ArchiveID, const std::string& sZipFile
 int findArchiveIDforRotation(const std::string& sTargetPath);
 // The archives, not deleted, that a job still marks as being made or worked on (status 3 or 4).
 std::vector<int> UnfinishedArchiveIDs();
+// An archive of the machine that began at exactly this time (two archives may begin within one second).
 int findArchiveIDforVMIDandStartTime(int VMID, TDateTime startDate);
+// Any archive, deleted or not, recorded in this folder: an archive's folder is its own for good.
+int findArchiveIDforTargetPath(const std::string& sTargetPath);
 std::string ShortVmxFromTvx(const std::string& sTvxFileName);
 std::string ShortTvxFromVmx(const std::string& sVmxFileName);
 TArchiveValid ValidateBackupArchive(int ArchiveID);

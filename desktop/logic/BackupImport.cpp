@@ -122,7 +122,10 @@ private:
 
         // The archive shows in the archive window whole or not at all.
         TDatabaseTransaction transaction;
-        if (TAppDB::findArchiveIDforVMIDandStartTime(vmid, *start) != -1)
+        // Known by its folder or, when the disk was mounted elsewhere or the archive moved, by its machine
+        // and exact start: two archives of one machine may begin within the same second.
+        if (TAppDB::findArchiveIDforTargetPath(sFolder) != -1 ||
+            TAppDB::findArchiveIDforVMIDandStartTime(vmid, *start) != -1)
             return;
         const int id = TAppDB::AddBackupArchive(info.Vmx, 0, bsImported, m_mountPoint, sFolder, iType,
                                                 md.TotalSize, *start);

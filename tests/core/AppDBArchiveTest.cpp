@@ -165,10 +165,16 @@ TEST_F(AppDBArchiveTest, RotationAndStartTimeLookups) {
     TAppDB::markBackupArchiveDeleted(older);
     EXPECT_EQ(TAppDB::findArchiveIDforRotation(slot), older + 1);
 
-    EXPECT_EQ(TAppDB::findArchiveIDforVMIDandStartTime(1, IncMilliSeconds(start, 999)), older);
-    EXPECT_EQ(TAppDB::findArchiveIDforVMIDandStartTime(1, IncMilliSeconds(start, -1000)), older);
-    EXPECT_EQ(TAppDB::findArchiveIDforVMIDandStartTime(1, IncMilliSeconds(start, 1001)), -1);
+    // Two archives of one machine may start a moment apart: only the exact start names an archive.
+    EXPECT_EQ(TAppDB::findArchiveIDforVMIDandStartTime(1, start), older);
+    EXPECT_EQ(TAppDB::findArchiveIDforVMIDandStartTime(1, IncMilliSeconds(start, 1)), -1);
+    EXPECT_EQ(TAppDB::findArchiveIDforVMIDandStartTime(1, IncMilliSeconds(start, -1)), -1);
     EXPECT_EQ(TAppDB::findArchiveIDforVMIDandStartTime(2, start), -1);
+
+    // A folder stays named by its archives when they are deleted; written with or without the last "/".
+    EXPECT_EQ(TAppDB::findArchiveIDforTargetPath(slot), older);
+    EXPECT_EQ(TAppDB::findArchiveIDforTargetPath(slot.substr(0, slot.size() - 1)), older);
+    EXPECT_EQ(TAppDB::findArchiveIDforTargetPath("/Volumes/B/Tolvane/Archive/h/vm/Week/s1/"), -1);
 }
 
 TEST_F(AppDBArchiveTest, CommentsCompressStateAndDuration) {

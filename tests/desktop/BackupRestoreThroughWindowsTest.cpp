@@ -4,6 +4,7 @@
 #include "testbed/SampleMachine.h"
 #include "tests/desktop/support/ModalScript.h"
 #include "tests/desktop/support/WindowTest.h"
+#include "tests/support/SystemDigests.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -36,17 +37,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Digests by the system's md5sum, apart from the product's own digest code; keyed by path.
-std::map<std::string, std::string> Md5sum(const std::vector<std::string>& paths) {
-    std::vector<std::string> args{"--"};
-    args.insert(args.end(), paths.begin(), paths.end());
-    std::map<std::string, std::string> digests;
-    for (const std::string& line : SplitLines(RunChild("/usr/bin/md5sum", args).sOutput))
-        if (line.size() > 34)
-            digests[line.substr(34)] = line.substr(0, 32);
-    return digests;
-}
 
 // What the archive window showed while the worker ran.
 struct TSeen {

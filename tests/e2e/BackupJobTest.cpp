@@ -1,3 +1,4 @@
+#include "tests/support/SystemDigests.h"
 #include "tests/support/worker/BackupSupport.h"
 
 #include "worker/backup/ArchiveTree.h"
@@ -6,6 +7,7 @@
 #include "db/AppDBArchive.h"
 #include "db/AppDBJobs.h"
 #include "db/AppDBSystem.h"
+#include "db/AppDBWorkQueue.h"
 #include "jobs/VMBackupJobsReader.h"
 #include "metadata/JobMetaDataReader.h"
 #include "schedules/VMBackupSchedulesReader.h"
@@ -18,6 +20,8 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -252,6 +256,53 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const TBackupFixtureState& b) { b.vmware.LeaveTemporarySnapshot(b.sVmx); },
                        "Failed it already has a backup snapshot", TSnapshotFault::acNothing, true}),
     [](const ::testing::TestParamInfo<TSnapshotFault>& param) { return param.param.name; });
+
+// Two on-demand backups of one machine in one launch, as fast as the worker takes them (often within one
+// second): each lies in a folder of its own, so deleting the first leaves the second whole, and the second
+// restores with every file as the machine had it.
+TEST_F(BackupJobTest, OnDemandArchivesNeverShareAFolder) {
+    backup.QueueOnDemandBackup();
+    backup.QueueOnDemandBackup();
+    const TChildResult run = backup.RunWorker(4, 0);
+    ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
+    ASSERT_EQ(backup.LastArchiveID(), 2);
+    const TBackupArchiveRecord first = TAppDB::BARecordforArchiveID(1);
+    const TBackupArchiveRecord second = TAppDB::BARecordforArchiveID(2);
+    ASSERT_EQ(first.Status, bsSuccess) << first.Info;
+    ASSERT_EQ(second.Status, bsSuccess) << second.Info;
+    ASSERT_NE(first.TargetPath, second.TargetPath);
+    const std::vector<std::string> secondFiles = TBackupFixtureState::ArchivedFiles(second.TargetPath);
+
+    const std::string restores = backup.db.sandbox.Base() + "/Restores";
+    fs::create_directories(restores);
+    const struct passwd* pw = ::getpwuid(::geteuid());
+    ASSERT_NE(pw, nullptr);
+    TAppDB::SystemSetUserID(pw->pw_name, "", "");
+    TAppDB::AddVMJobToQueue(sVmx, 0, first.ID, 0, "", jtDelete, Now());
+    TAppDB::AddVMJobToQueue(sVmx, 0, second.ID, 0, restores, jtRestore, IncMilliSeconds(Now(), 1));
+    const TChildResult jobs = backup.RunWorker(4, 0);
+    ASSERT_EQ(jobs.iExitCode, 0) << jobs.sOutput;
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(first.ID).Status, bsDeleted);
+    EXPECT_FALSE(fs::exists(first.TargetPath)) << first.TargetPath;
+    EXPECT_EQ(TBackupFixtureState::ArchivedFiles(second.TargetPath), secondFiles);
+    TBackupFixtureState::ExpectRowsMatchTheCopies(second.ID);
+    const TBackupArchiveRecord restored = TAppDB::BARecordforArchiveID(second.ID);
+    ASSERT_EQ(restored.Status, bsRestored) << restored.Info;
+
+    const std::vector<std::string> bundles = ListFolderNames(restores);
+    ASSERT_EQ(bundles.size(), 1u);
+    std::vector<std::string> paths;
+    for (const std::string& name : BundleFiles()) {
+        if (EndsWith(name, ".vmx"))
+            continue; // the restore renames the machine inside its configuration
+        paths.push_back(ExtractFilePath(sVmx) + name);
+        paths.push_back(restores + "/" + bundles[0] + "/" + name);
+    }
+    const auto digests = Md5sum(paths);
+    ASSERT_EQ(digests.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); i += 2)
+        EXPECT_EQ(digests.at(paths[i]), digests.at(paths[i + 1])) << paths[i + 1];
+}
 
 // The scheduler queues the machine's next run, the worker takes it when due and fills the schedule's
 // rotation slots in turn, removing the archive that held a slot before. The worker's cycles run on a fixed

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -96,6 +97,51 @@ TEST_F(ArchiveTreeTest, OnDemandArchiveWithoutHost) {
     EXPECT_EQ(placed.sTargetJobBase, "");
     EXPECT_EQ(placed.JobRotation, 0);
     EXPECT_TRUE(SysLogHas("Unable to run the getHostId script. Script could not be located."));
+}
+
+// Two archives never share a folder: an on-demand folder that exists (even as a link) or that an archive
+// row names, deleted or not, is passed over for the next free second, and is left as it was.
+TEST_F(ArchiveTreeTest, OnDemandFoldersAreNeverShared) {
+    const std::string vmx = Machines(1);
+    TjobWorker job;
+    job.sVmx = vmx;
+    job.JobType = jtOnDemand;
+    job.ScheduleType = stOnDemand;
+    job.sTargetVolumeName = volume;
+    const std::string onDemand = root + "001/OnDemand/";
+    fs::create_directories(onDemand);
+    // The names of this second and the next five: two folders, a link, two recorded (one deleted), a
+    // folder again.
+    const TDateTime now = Now();
+    std::vector<std::string> names;
+    for (int ahead = 0; ahead < 6; ++ahead)
+        names.push_back(onDemand + DateTimeTag(IncMilliSeconds(now, ahead * 1000)));
+    const std::string elsewhere = db.core.temp.Path() + "/elsewhere";
+    fs::create_directory(elsewhere);
+    fs::create_directory(names[0]);
+    fs::create_directory_symlink(elsewhere, names[1]);
+    const int recorded =
+        TAppDB::AddBackupArchive(vmx, 0, bsSuccess, volume, names[2] + "/", stOnDemand, 0, now);
+    TAppDB::markBackupArchiveDeleted(recorded);
+    TAppDB::AddBackupArchive(vmx, 0, bsSuccess, volume, names[3] + "/", stOnDemand, 0, now);
+    fs::create_directory(names[4]);
+    fs::create_directory(names[5]);
+    std::set<std::string> taken;
+    for (const std::string& name : names)
+        taken.insert(name + "/");
+
+    std::set<std::string> placed;
+    for (int run = 0; run < 3; ++run) {
+        const std::string target = setupBackupLocation(job).sTarget;
+        ASSERT_EQ(target.size(), onDemand.size() + 15) << target;
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(target))) << target;
+        EXPECT_FALSE(taken.contains(target)) << target;
+        EXPECT_GT(target, *taken.begin());
+        EXPECT_TRUE(placed.insert(target).second) << target;
+        TAppDB::AddBackupArchive(vmx, 0, bsSuccess, volume, target, stOnDemand, 0, now);
+    }
+    EXPECT_TRUE(fs::is_empty(names[0]));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 TEST_F(ArchiveTreeTest, MissingRowsAndUnknownTypes) {

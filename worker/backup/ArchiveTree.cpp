@@ -1,6 +1,7 @@
 #include "worker/backup/ArchiveTree.h"
 
 #include "archive/ArchivePaths.h"
+#include "db/AppDBArchive.h"
 #include "db/AppDBJobs.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
@@ -12,8 +13,11 @@
 #include "worker/backup/ArchiveMetaDataFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,6 +43,41 @@ std::string AddLevel(const std::string& sPath, const std::string& sLevel) {
     return sLevel.empty() ? sPath : IncludeTrailingPathDelimiter(sPath) + sLevel;
 }
 
+// How many seconds past now an on-demand folder may be named for: more on-demand archives of one machine
+// than this within so short a time only come from a fault.
+constexpr int cOnDemandSecondsAhead = 3600;
+
+// The on-demand archive folder named for this second or, when that name is taken, for the next free
+// second: two archives in one folder would delete each other's files. Empty when none could be made.
+std::string ClaimOnDemandFolder(const std::string& sTypeFolder) {
+    const TDateTime now = Now();
+    for (int ahead = 0; ahead < cOnDemandSecondsAhead; ++ahead) {
+        const std::string folder = IncludeTrailingPathDelimiter(
+            AddLevel(sTypeFolder, DateTimeTag(IncMilliSeconds(now, ahead * 1000))));
+        if (TAppDB::findArchiveIDforTargetPath(folder) != -1)
+            continue;
+        // Made exclusively: a folder or link already at the name, planted or another worker's, is passed
+        // over.
+        if (::mkdir(folder.c_str(), 0777) == 0)
+            return folder;
+        if (errno != EEXIST) {
+            WriteSysLogLine("Unable to create the archive folder " + folder + ": " + std::strerror(errno));
+            return {};
+        }
+    }
+    WriteSysLogLine("No free on-demand archive folder in " + sTypeFolder);
+    return {};
+}
+
+// A folder with its missing parents; a rotation slot is reused by design once its old archive is removed,
+// so it may already exist. Empty when it cannot be made.
+std::string MakeFolder(const std::string& sFolder) {
+    std::error_code ec;
+    if (!DirectoryExists(sFolder))
+        std::filesystem::create_directories(sFolder, ec);
+    return DirectoryExists(sFolder) ? sFolder : std::string();
+}
+
 } // namespace
 
 std::string PadNumber(int iValue, size_t iWidth) {
@@ -49,7 +88,11 @@ std::string PadNumber(int iValue, size_t iWidth) {
 }
 
 std::string DateTimeTag() {
-    const TDateTimeParts p = DecodeDateTime(Now());
+    return DateTimeTag(Now());
+}
+
+std::string DateTimeTag(TDateTime dt) {
+    const TDateTimeParts p = DecodeDateTime(dt);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", p.year, p.month, p.day, p.hour, p.minute,
                   p.second);
@@ -123,27 +166,28 @@ TjobWorker setupBackupLocation(TjobWorker job) {
     const bool onDemand = job.ScheduleType == stOnDemand;
     const std::string slot = onDemand ? "" : PadNumber(job.JobRotation, 2);
     const std::string schedule = onDemand ? "" : PadNumber(job.ScheduleID, 2);
-    const std::string stamp = onDemand ? DateTimeTag() : "";
 
     std::string path = AddLevel(root, host);
     path = AddLevel(path, PadNumber(vmid, 3));
     const std::string machineFolder = path;
-    path = AddLevel(AddLevel(path, TypeFolder(job.ScheduleType)), stamp);
+    path = AddLevel(path, TypeFolder(job.ScheduleType));
+    const std::string typeFolder = path;
     std::string scheduleFolder;
     if (!schedule.empty()) {
         path = AddLevel(path, schedule);
         scheduleFolder = path;
     }
-    path = IncludeTrailingPathDelimiter(AddLevel(path, slot));
-    // The host script's output is outside input too: the folder must stay inside the archive tree.
+    // An on-demand archive's own folder is made below in the type folder, so that one is what must stay
+    // inside the archive tree; the host script's output is outside input too.
+    path = IncludeTrailingPathDelimiter(onDemand ? typeFolder : AddLevel(path, slot));
     if (!IsArchiveFolderInTree(path, volume)) {
         WriteSysLogLine("The archive folder " + path + " does not lie under " + root);
         return job;
     }
-    std::error_code ec;
-    if (!DirectoryExists(path))
-        std::filesystem::create_directories(path, ec);
-    if (!DirectoryExists(path))
+    path = MakeFolder(path);
+    if (onDemand && !path.empty())
+        path = ClaimOnDemandFolder(path);
+    if (path.empty())
         return job;
     createVirtualMachineMetaData(machineFolder, vmid);
     job.sTargetJobBase = scheduleFolder;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "types/JobWorker.h"
+#include "util/DateTime.h"
 
 #include <string>
 
@@ -9,9 +10,11 @@
 // "Tolvane/Archive" itself: a disk without it is not a backup target.
 
 // Chooses and makes the archive folder; fills sTargetVolumeName, sTarget, sTargetJobBase and JobRotation.
+// An on-demand archive always gets a new folder of its own, named for the next free second.
 TjobWorker setupBackupLocation(TjobWorker job);
-// Now as yyyymmddhhnnss.
+// Now, or the time given, as yyyymmddhhnnss.
 std::string DateTimeTag();
+std::string DateTimeTag(TDateTime dt);
 // The host identifier script's output without line feeds; empty when it is missing, untrusted or silent.
 std::string getHostID();
 std::string getHostIDLastSegment();

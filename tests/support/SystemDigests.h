@@ -1,0 +1,8 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Digests by the system's md5sum, apart from the product's own digest code; keyed by path.
+std::map<std::string, std::string> Md5sum(const std::vector<std::string>& paths);
