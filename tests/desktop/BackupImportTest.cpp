@@ -285,6 +285,26 @@ TEST_F(BackupImportTest, AHostileDiskIsRefusedWithoutFollowingALinkOrWritingToTh
                           "plain file."));
 }
 
+// Two archives of one machine that began 300 ms apart are both imported; an archive already recorded is
+// known by its folder or, on the same disk mounted elsewhere, by its machine and exact start.
+TEST_F(BackupImportTest, ArchivesAreKnownByTheirFolderOrTheirExactStart) {
+    ASSERT_EQ(Earlier(0).sVmx, Earlier(2).sVmx);
+    const TDateTime start = *ISOToDateTime(Earlier(0).row.BackupDateTime);
+    const std::string nearly = DateTimeToISO(IncMilliSeconds(start, 300));
+    RewriteJobMetaData(Earlier(2).row.TargetPath + "job.metadata", nearly);
+
+    EXPECT_EQ(DiscoverBackupsAtMountPoint(disk), 3);
+    const int vmid = TAppDB::VMIDforVirtualMachineVmx(Earlier(0).sVmx);
+    EXPECT_GT(TAppDB::findArchiveIDforVMIDandStartTime(vmid, start), 0);
+    EXPECT_GT(TAppDB::findArchiveIDforVMIDandStartTime(vmid, *ISOToDateTime(nearly)), 0);
+    EXPECT_EQ(DiscoverBackupsAtMountPoint(disk), 0);
+
+    const std::string elsewhere = sandbox.Base() + "/disks/Backup 2";
+    fs::rename(disk, elsewhere);
+    EXPECT_EQ(DiscoverBackupsAtMountPoint(elsewhere), 0);
+    EXPECT_EQ(Count("BackupArchive"), 3);
+}
+
 TEST_F(BackupImportTest, MachineFoldersAreFoundWithAndWithoutAHostLevel) {
     // The other form of the tree than the one this computer's worker made.
     const std::string root = disk + "/Tolvane/Archive/";

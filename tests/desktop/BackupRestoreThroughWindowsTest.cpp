@@ -5,6 +5,7 @@
 #include "tests/desktop/support/ModalScript.h"
 #include "tests/desktop/support/WindowTest.h"
 #include "tests/support/SystemDigests.h"
+#include "tests/support/TestSupport.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -53,10 +54,10 @@ protected:
     std::string vmx;
     std::string volume;
     std::string restoreFolder;
+    mutable int m_launches = 0;
 
     static TSampleMachine LargerMachine() {
         TSampleMachine vm = StandardSampleMachine("Office Desktop");
-        // Disks large enough that the copy spans several polls of the archive window.
         vm.disks = {TSampleDisk{"scsi0:0", "Virtual Disk.vmdk", sdkSplitSparse, 3, 4 * 1024 * 1024}};
         return vm;
     }
@@ -83,8 +84,11 @@ protected:
         return Grid()->model()->index(row, column).data().toString().toStdString();
     }
 
-    // Runs the worker program while the archive window polls as fast as it can; then one tick more.
+    // Runs the worker program while the archive window polls as fast as it can; then one tick more. The
+    // worker holds the copy of the disk's last extent until the window has shown the job copying with
+    // its bar moving, however fast the machine copies.
     TSeen RunWorkerWhileTheWindowPolls() const {
+        const std::string release = sandbox.Base() + "/release-" + std::to_string(++m_launches);
         QProcess worker;
         worker.setProgram(QString::fromStdString(BuiltProgramPath("tolvaneWorker")));
         worker.setArguments({QString::fromStdString("usrapppath=" + sandbox.UserAppSupportPath()),
@@ -95,6 +99,8 @@ protected:
         env.insert("TOLVANE_TEST_CYCLES", "3");
         env.insert("TOLVANE_TEST_CYCLE_PAUSE_MS", "10");
         env.insert("TOLVANE_TEST_HALT_PAUSE_MS", "50");
+        env.insert("TOLVANE_TEST_STALL_FILE", "Virtual Disk-s003.vmdk");
+        env.insert("TOLVANE_TEST_STALL_RELEASE", QString::fromStdString(release));
         worker.setProcessEnvironment(env);
         worker.setProcessChannelMode(QProcess::MergedChannels);
         worker.start();
@@ -107,6 +113,8 @@ protected:
             seen.bJobActive |= frmVMBackupArchive->RunID() > 0;
             seen.bCopying |= detail->text().startsWith(QStringLiteral("Copying file "));
             seen.iHighestBar = std::max(seen.iHighestBar, bar->value());
+            if (seen.bJobActive && seen.bCopying && seen.iHighestBar > 0 && !fs::exists(release))
+                WriteFileText(release, "");
             worker.waitForFinished(20);
         }
         worker.waitForFinished(10000);

@@ -81,7 +81,9 @@ TEST_F(ScheduledBackupEndToEndTest, AMachineAndAWeekdayScheduleMadeInTheWindowsA
                  {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
                  {{"TOLVANE_ROOT", sandbox.SystemRoot()},
                   {"TOLVANE_TEST_CYCLES", "1"},
-                  {"TOLVANE_TEST_CYCLE_PAUSE_MS", "0"}});
+                  {"TOLVANE_TEST_CYCLE_PAUSE_MS", "0"},
+                  // A minute before the run, however long the steps above took.
+                  {"TOLVANE_TEST_CLOCK", DateTimeToISO(IncMilliSeconds(due, -60'000))}});
     ASSERT_EQ(worker.iExitCode, 0) << worker.sOutput;
 
     const int vmid = TAppDB::VMIDforVirtualMachineVmx(vmx);

@@ -24,8 +24,7 @@ namespace {
 
 const char* const cBigDisk = "Big-flat.vmdk";
 
-// The standard machine with a flat disk large enough that its copy is still going when the test sees it
-// start.
+// The standard machine with a flat disk of several blocks, whose copy the worker holds after its first.
 TSampleMachine MachineWithBigDisk() {
     TSampleMachine vm = StandardSampleMachine("Win 10");
     vm.disks.push_back({"scsi0:1", "Big.vmdk", sdkMonolithicFlat, 1, size_t{48} << 20});
@@ -57,8 +56,8 @@ protected:
         return false;
     }
 
-    // Starts a backup in a worker of its own and kills it (as a power cut ends it) once the big disk's
-    // copy is under way; false when that moment never came.
+    // Starts a backup in a worker of its own that holds the big disk's copy after its first block, and
+    // kills it (as a power cut ends it) once that copy is under way; false when that moment never came.
     bool KillDuringTheBigDisk() {
         backup.QueueOnDemandBackup();
         TSpawnRequest request;
@@ -66,6 +65,7 @@ protected:
         request.args = backup.WorkerArguments();
         for (const auto& entry : backup.WorkerEnvironment(10'000, 10))
             request.extraEnvironment.push_back(entry);
+        request.extraEnvironment.push_back({"TOLVANE_TEST_STALL_FILE", cBigDisk});
         request.output = TStdStream::ssNull;
         request.error = TStdStream::ssNull;
         TChildProcess worker(request);

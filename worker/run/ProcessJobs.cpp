@@ -8,6 +8,7 @@
 #include "worker/backup/BackupJob.h"
 #include "worker/common/JobAbort.h"
 #include "worker/restore/RestoreJob.h"
+#include "worker/run/CopyStall.h"
 #include "worker/run/InterruptedJobs.h"
 #include "worker/run/JobPickup.h"
 #include "worker/run/LaunchTrouble.h"
@@ -38,7 +39,7 @@ void DispatchJob(const TjobWorker& job) {
     switch (job.JobType) {
     case jtBackup:
     case jtOnDemand:
-        ProcessBackupJob(job);
+        ProcessBackupJob(job, LaunchCopySeam());
         break;
     case jtRestore:
     case jtRestoreRunning:
