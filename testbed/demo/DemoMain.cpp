@@ -133,6 +133,8 @@ int ShowDesktop(const TSandbox& sandbox, const TDemoInstallation& demo, TDesktop
     TSpawnRequest request;
     request.sProgram = BuiltProgramPath("tolvaneDemoDesktop");
     request.args = {demo.sVolumeTools};
+    // Started from the user's session, as a desktop's menu starts it: in the home folder.
+    request.sDirectory = sandbox.Home();
     request.output = TStdStream::ssInherit;
     request.extraEnvironment = {{"HOME", sandbox.Home()}, {"TOLVANE_ROOT", sandbox.SystemRoot()}};
     TChildProcess desktop(request);
