@@ -16,13 +16,16 @@ void WriteText(const std::string& sPath, const std::string& sText) {
     out << sText;
 }
 
+std::string ToolPath(const std::string& sFolder, const std::string& sName) {
+    return sFolder + "/" + sName;
+}
+
 // The tool prints the file named after itself with ".out"; it is started by its full path.
-std::string WriteTool(const std::string& sFolder, const std::string& sName, const std::string& sOutput) {
-    const std::string tool = sFolder + "/" + sName;
+void WriteTool(const std::string& sFolder, const std::string& sName, const std::string& sOutput) {
+    const std::string tool = ToolPath(sFolder, sName);
     WriteText(tool + ".out", sOutput);
     WriteText(tool, "#!/bin/sh\nexec /bin/cat -- \"$0.out\"\n");
     fs::permissions(tool, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    return tool;
 }
 
 } // namespace
@@ -30,8 +33,14 @@ std::string WriteTool(const std::string& sFolder, const std::string& sName, cons
 void InstallFakeVolumeTools(const std::string& sFolder, const std::string& sMountOutput,
                             const std::string& sDfOutput) {
     fs::create_directories(sFolder);
-    sMountPath = WriteTool(sFolder, "mount", sMountOutput);
-    sDfPath = WriteTool(sFolder, "df", sDfOutput);
+    WriteTool(sFolder, "mount", sMountOutput);
+    WriteTool(sFolder, "df", sDfOutput);
+    UseFakeVolumeTools(sFolder);
+}
+
+void UseFakeVolumeTools(const std::string& sFolder) {
+    sMountPath = ToolPath(sFolder, "mount");
+    sDfPath = ToolPath(sFolder, "df");
 }
 
 std::string FakeDfOutput(const std::vector<TFakeDfRow>& rows, const std::string& sBlockTitle) {

@@ -9,6 +9,8 @@
 // sDfPath of this process at them; calling it again changes what they print.
 void InstallFakeVolumeTools(const std::string& sFolder, const std::string& sMountOutput,
                             const std::string& sDfOutput);
+// Points sMountPath and sDfPath of this process at the stand-ins installed in sFolder (by another process).
+void UseFakeVolumeTools(const std::string& sFolder);
 
 // One volume as "df -P" lists it, in blocks of the size its header names.
 struct TFakeDfRow {

@@ -1,7 +1,5 @@
 #include "testbed/WorkerLaunch.h"
 
-#include "shell/ChildProcess.h"
-
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -63,13 +61,18 @@ private:
 
 } // namespace
 
-TWorkerLaunch RunWorkerForJobs(const TSandbox& sandbox, int iJobs, int iTimeoutSeconds,
-                               const std::string& sProgram) {
-    TLogWatch log(sandbox.WorkerLogFile());
+TSpawnRequest WorkerRequest(const TSandbox& sandbox, const std::string& sProgram) {
     TSpawnRequest request;
     request.sProgram = sProgram.empty() ? BuiltProgramPath("tolvaneWorker") : sProgram;
     request.args = {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()};
     request.extraEnvironment = {{"TOLVANE_ROOT", sandbox.SystemRoot()}};
+    return request;
+}
+
+TWorkerLaunch RunWorkerForJobs(const TSandbox& sandbox, int iJobs, int iTimeoutSeconds,
+                               const std::string& sProgram) {
+    TLogWatch log(sandbox.WorkerLogFile());
+    TSpawnRequest request = WorkerRequest(sandbox, sProgram);
     request.error = TStdStream::ssToOutput;
     TChildProcess worker(request);
     TWorkerLaunch launch;

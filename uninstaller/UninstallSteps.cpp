@@ -46,6 +46,12 @@ std::string ServiceError(int iStatus, const std::string& sVerb, const std::strin
 
 void RunServiceStep(TSteps& steps, const std::string& sStep, const std::string& sVerb,
                     const std::string& sArgument, bool bServiceExisted) {
+    // Without a service manager (a container, another init) no worker runs as a service: there is nothing
+    // to stop, and its tool could only fail.
+    if (!ServiceManagerRunning()) {
+        WriteSysLogLine(sStep + " skipped: no service manager runs on this system");
+        return;
+    }
     steps.Run(sStep, [&]() -> TRemovalError {
         const int status = runLaunchCtl(sVerb, sArgument);
         // With no service installed the tool's complaint is expected.

@@ -13,6 +13,17 @@ std::string FailedStepLines(const TUninstallOutcome& outcome) {
 
 } // namespace
 
+std::string DescriptionText() {
+    const std::string what = "Run this application to uninstall the Tolvane Software from your computer. ";
+#ifdef __APPLE__
+    return what + "You will have to supply a password to be able to remove the worker process.";
+#else
+    // Here the program asks for no password: it is started with root's rights or it stops at once.
+    return what +
+           "It has to be started as root (with sudo or pkexec) to be able to remove the worker process.";
+#endif
+}
+
 std::string NotRootText() {
     return "The uninstall program must run with root credentials in order to be able to remove the worker "
            "process.\nUnable to continue, aborting...";

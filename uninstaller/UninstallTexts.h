@@ -6,6 +6,8 @@
 
 // The texts of the uninstaller's dialogs.
 
+// What the window says the program does and what it needs to do it.
+std::string DescriptionText();
 // Two lines: the program needs root and goes no further.
 std::string NotRootText();
 // The question before the removal, which says what goes and that the backups stay.

@@ -58,9 +58,7 @@ TfrmUninstall::TfrmUninstall()
     m_description = Control<QLabel>(this, "DescriptionLabel", QRect(cTextLeft, 76, cTextWidth, 72));
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_description->setText(QStringLiteral("Run this application to uninstall the Tolvane Software from your "
-                                          "computer. You will have to supply a "
-                                          "password to be able to remove the worker process."));
+    m_description->setText(ToQString(DescriptionText()));
 
     m_removeAll = Control<QCheckBox>(this, "RemoveAllCheckBox", QRect(cTextLeft, 160, cTextWidth, 28));
     m_removeAll->setText(QStringLiteral("Uninstall all settings and database as well"));

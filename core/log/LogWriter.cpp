@@ -70,11 +70,10 @@ bool CreateIfNotExistsPath(const std::string& sFolder) {
 bool CreateIfNotExistsFile(const std::string& sFile) {
     if (FileExists(sFile))
         return true;
-    DebugWriteln("CreateIfNotExistsFile : Creating");
+    // Quietly: standard output is the user's terminal or the service's journal, and a file that cannot be
+    // created is reported with the line that was lost.
     CreateWithFirstLine(sFile, "Creating new log...");
-    const bool ok = FileExists(sFile);
-    DebugWriteln(ok ? "CreateIfNotExistsFile : Created OK" : "CreateIfNotExistsFile : Failed creating.");
-    return ok;
+    return FileExists(sFile);
 }
 
 void CreateRollOverFile(const std::string& sFile) {

@@ -3,6 +3,8 @@
 #include "platform/SystemRoot.h"
 #include "util/FileSystem.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 #ifdef __APPLE__
@@ -25,4 +27,14 @@ bool ServiceDaemonFileExists() {
 
 std::string ServiceDaemonName() {
     return cServiceFileName;
+}
+
+bool ServiceManagerRunning() {
+#ifdef __APPLE__
+    return true;
+#else
+    // The test systemd itself documents (sd_booted): the folder, not a link to one.
+    struct stat st {};
+    return ::lstat(TSystemRoot::Path("/run/systemd/system").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+#endif
 }

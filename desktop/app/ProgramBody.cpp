@@ -35,20 +35,27 @@ bool StartProgram(const std::string& sExecutable, int& iExitCode) {
     return true;
 }
 
-int RunProgramBody(const std::string& sExecutable) {
+int RunProgramBody(const std::string& sExecutable, const std::function<void()>& afterStart) {
     int exitCode = 0;
     if (!StartProgram(sExecutable, exitCode))
         return exitCode;
+    if (afterStart)
+        afterStart();
     exitCode = QApplication::exec();
     DestroyLongLivedWindows();
     return exitCode;
 }
 
 int RunTolvane(int argc, char** argv) {
+    return RunTolvane(argc, argv, RunningExecutablePath(), {});
+}
+
+int RunTolvane(int argc, char** argv, const std::string& sExecutable,
+               const std::function<void()>& afterStart) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     // Windows hide rather than close; the program ends only through StopApplication.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallDesktopServices();
-    return RunProgramBody(RunningExecutablePath());
+    return RunProgramBody(sExecutable, afterStart);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The program Tolvane. Needs the QApplication and the desktop services; sExecutable is the program's
@@ -10,8 +11,12 @@
 // default style, the nine long-lived windows, and the main window centred and shown.
 bool StartProgram(const std::string& sExecutable, int& iExitCode);
 
-// The start, then the event loop until StopApplication ends it; the result is the exit code.
-int RunProgramBody(const std::string& sExecutable);
+// The start, then the event loop until StopApplication ends it; the result is the exit code. afterStart,
+// when given, runs once the windows exist and before the event loop.
+int RunProgramBody(const std::string& sExecutable, const std::function<void()>& afterStart = {});
 
 // The whole program as main() runs it.
 int RunTolvane(int argc, char** argv);
+// The same for a program outside the bundle (the demo's desktop): sExecutable is the bundle's program.
+int RunTolvane(int argc, char** argv, const std::string& sExecutable,
+               const std::function<void()>& afterStart);

@@ -1,23 +1,20 @@
 // The built-in demo: a sandboxed installation with a shut-down and a running sample machine, which the
 // worker backs up and restores again, every step checked against the recorded digests. Then the desktop
-// application starts on the sandbox when a person can see it (a display and a terminal, or --desktop with
-// a display); otherwise the demo says how to look at the windows. usage: tolvaneDemo [--desktop|--no-desktop]
-#include "testbed/ChildProcess.h"
-#include "testbed/FakeVmware.h"
-#include "testbed/SampleMachine.h"
+// application starts on the sandbox, with the worker running as its service, when a person can see it (a
+// display and a terminal, or --desktop with a display); otherwise the demo says how to look at the windows.
+// usage: tolvaneDemo [--desktop|--no-desktop]
+#include "testbed/DemoInstallation.h"
 #include "testbed/Sandbox.h"
-#include "testbed/ServiceUnit.h"
 #include "testbed/WorkerLaunch.h"
+#include "testbed/WorkerService.h"
 
 #include "copy/Md5Digest.h"
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
-#include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
 #include "settings/ProcessSettings.h"
 #include "shell/ChildProcess.h"
-#include "util/AtomicFile.h"
 #include "util/StringUtil.h"
 
 #include <cstdlib>
@@ -116,10 +113,11 @@ bool DisplayAvailable() {
     return false;
 }
 
-// The desktop application on the sandbox, with the demo's machines, archives and activity log; the demo
-// ends when its window is closed. It starts only where someone can see it, so the demo never waits for
-// a person who is not there.
-int ShowDesktop(const TSandbox& sandbox, TDesktopChoice choice) {
+// The desktop application on the sandbox, with the demo's machines, archives and activity log, and the
+// worker running beside it as its service would, so that what a person queues in the windows is carried
+// out; the demo ends when the window is closed, and the worker with it. It starts only where someone can
+// see it, so the demo never waits for a person who is not there.
+int ShowDesktop(const TSandbox& sandbox, const TDemoInstallation& demo, TDesktopChoice choice) {
     const bool seen =
         DisplayAvailable() && (choice == TDesktopChoice::dcAlways || ::isatty(STDIN_FILENO) != 0);
     if (choice == TDesktopChoice::dcNever || !seen) {
@@ -127,15 +125,24 @@ int ShowDesktop(const TSandbox& sandbox, TDesktopChoice choice) {
                   << (DisplayAvailable() ? ", or run scripts/demo --desktop.\n" : " (no display here).\n");
         return 0;
     }
-    std::cout << "\nStarting the desktop application on the sandbox; close its window to end the demo.\n"
+    TWorkerService service(sandbox);
+    std::cout << "\nThe worker runs on the sandbox as its service would, started again a second after each "
+                 "launch, until the desktop application ends.\n"
+              << "Starting the desktop application on the sandbox; close its window to end the demo.\n"
               << std::flush;
     TSpawnRequest request;
-    request.sProgram = std::string(TOLVANE_BUNDLE_DIR) + "/Contents/MacOS/Tolvane";
+    request.sProgram = BuiltProgramPath("tolvaneDemoDesktop");
+    request.args = {demo.sVolumeTools};
+    // Started from the user's session, as a desktop's menu starts it: in the home folder.
+    request.sDirectory = sandbox.Home();
     request.output = TStdStream::ssInherit;
     request.extraEnvironment = {{"HOME", sandbox.Home()}, {"TOLVANE_ROOT", sandbox.SystemRoot()}};
     TChildProcess desktop(request);
     const int exitCode = desktop.Wait();
-    std::cout << "The desktop application ended with exit code " << exitCode << ".\n";
+    service.Stop();
+    std::cout << "The desktop application ended with exit code " << exitCode << ".\n"
+              << "The worker service was stopped after " << service.Launches()
+              << (service.Launches() == 1 ? " launch.\n" : " launches.\n");
     return exitCode;
 }
 
@@ -155,34 +162,13 @@ int main(int argc, char** argv) {
     }
     TSandbox sandbox;
     sandbox.Keep();
-    sandbox.CreateDatabase(4);
-    sandbox.WriteEnvironmentFile();
-    fs::create_directories(sandbox.SystemLogPath());
-    WriteFileAtomically(sandbox.SystemLogPath() + "firstRun.tag", "");
-    const std::string volume = sandbox.Base() + "/Volumes/Backup";
-    fs::create_directories(volume + "/Tolvane/Archive");
-
-    std::cout << "Sandbox: " << sandbox.Base() << "\nBackup target: " << volume << "\n";
-    TSampleMachine office("Office Desktop");
-    office.disks.push_back(TSampleDisk());
-    TSampleMachine web("Web Server");
-    web.disks.push_back(TSampleDisk());
-    const std::string officeVmx = office.Write(sandbox.Home() + "/Virtual Machines");
-    const std::string webVmx = web.Write(sandbox.Home() + "/Virtual Machines");
-    // Registered with VMware Fusion and installed as a service, as the desktop application expects them.
-    WriteUserInventory(sandbox.Home(),
-                       {InventoryEntryFor(office, officeVmx, 1), InventoryEntryFor(web, webVmx, 2)});
-    InstallServiceUnit(sandbox);
-    const TFakeVmware vmware(sandbox.FakeVmrunPath());
-    vmware.Start(webVmx);
-    vmware.SetToolsState(webVmx, "installed");
+    const TDemoInstallation demo = BuildDemoInstallation(sandbox);
+    const std::string& officeVmx = demo.sOfficeVmx;
+    const std::string& webVmx = demo.sWebVmx;
+    std::cout << "Sandbox: " << sandbox.Base() << "\nBackup target: " << demo.sVolume << "\n";
     std::cout << "Machines: " << officeVmx << " (shut down)\n          " << webVmx << " (running)\n\n";
 
-    sUserAppSupportPath = sandbox.UserAppSupportPath();
     sProgName = "tolvaneDemo";
-    TAppDB::AddVirtualMachine(office.uuidBios, officeVmx, office.name, false);
-    TAppDB::AddVirtualMachine(web.uuidBios, webVmx, web.name, false);
-    TAppDB::setDefaultTarget(volume);
     const TDateTime due = IncMilliSeconds(Now(), -1000);
     TAppDB::AddVMJobToQueue(officeVmx, 0, 0, 0, "", jtOnDemand, due);
     TAppDB::AddVMJobToQueue(webVmx, 0, 0, 0, "", jtOnDemand, due);
@@ -214,8 +200,8 @@ int main(int argc, char** argv) {
     TAppDB::AddVMJobToQueue(webVmx, 0, webArchive, 0, chosen, jtRestoreRunning, now);
     std::cout << '\n';
     RunWorker(sandbox, 2);
-    ShowRestore(officeArchive, RestoredFolder(chosen, office.name), false);
-    ShowRestore(webArchive, RestoredFolder(chosen, web.name), true);
+    ShowRestore(officeArchive, RestoredFolder(chosen, demo.sOfficeName), false);
+    ShowRestore(webArchive, RestoredFolder(chosen, demo.sWebName), true);
 
     std::cout << "\nWorker log: " << sandbox.WorkerLogFile() << "\nDatabase:   " << sandbox.DatabasePath()
               << "\n\n"
@@ -225,5 +211,5 @@ int main(int argc, char** argv) {
     TAppDB::disconnectSQLDatabase();
     if (gFailedChecks != 0)
         return 1;
-    return ShowDesktop(sandbox, desktopChoice) == 0 ? 0 : 1;
+    return ShowDesktop(sandbox, demo, desktopChoice) == 0 ? 0 : 1;
 }

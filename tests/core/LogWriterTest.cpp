@@ -25,11 +25,11 @@ protected:
     }
 };
 
+// The creation says nothing on standard output, which is a terminal or the service's journal.
 TEST_F(LogWriterTest, FirstLineCreatesFolderAndFileWithHeader) {
     testing::internal::CaptureStdout();
     WriteLogLine(folder, "test.log", "hello");
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "CreateIfNotExistsFile : Creating\nCreateIfNotExistsFile : Created OK\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     const std::string text = ReadFileText(file);
     ASSERT_TRUE(text.starts_with("Creating new log...\n ")) << text;
     // " yyyy-mm-dd hh:nn:ss.zzz hello\n"

@@ -45,6 +45,8 @@ TEST_F(DesktopUnderXvfbTest, StartsWithTheMainWindowAloneAndATitleBarCloseEndsIt
     const std::string output = Run(cMainWindowTitle);
     EXPECT_NE(output.find("windows:\n" + cMainWindowTitle + "\nend\n"), std::string::npos) << output;
     EXPECT_NE(output.find("exit: 0\n"), std::string::npos) << output;
+    // Creating its log says nothing on the terminal.
+    EXPECT_EQ(output.find("CreateIfNotExistsFile"), std::string::npos) << output;
     EXPECT_TRUE(fs::exists(sandbox.EnvironmentFilePath()));
     EXPECT_TRUE(fs::exists(sandbox.DatabasePath()));
     EXPECT_FALSE(fs::exists(sandbox.DatabasePath() + "-journal"));

@@ -24,6 +24,8 @@ TEST(UninstallerUnderXvfbTest, ShowsItsWindowAndATitleBarCloseEndsItWithNothingR
         {{"HOME", sandbox.Home()}, {"TOLVANE_ROOT", sandbox.SystemRoot()}});
     EXPECT_NE(output.find("windows:\nUninstall Tolvane\nend\n"), std::string::npos) << output;
     EXPECT_NE(output.find("exit: 0\n"), std::string::npos) << output;
+    // Creating its log says nothing on the terminal.
+    EXPECT_EQ(output.find("CreateIfNotExistsFile"), std::string::npos) << output;
     EXPECT_TRUE(fs::exists(worker));
     EXPECT_TRUE(fs::exists(sandbox.UserAppSupportPath()));
     EXPECT_TRUE(HasLogMessage(sandbox.SystemRoot() + "/tmp/TolvaneUninstall.log",

@@ -121,12 +121,15 @@ TEST_F(WorkerProcessTest, UntrustedToolPathIsRefused) {
         << log[1];
 }
 
+// The launch that creates the log prints nothing: its output is the service's journal.
 TEST_F(WorkerProcessTest, FirstRunBannerIsWrittenOnceAndTheTagRemoved) {
     sandbox.CreateDatabase(4);
     sandbox.WriteEnvironmentFile();
     fs::create_directories(sandbox.SystemLogPath());
     WriteFileText(sandbox.SystemLogPath() + "firstRun.tag", "");
-    ASSERT_EQ(RunWorker().iExitCode, 0);
+    const TChildResult first = RunWorker();
+    ASSERT_EQ(first.iExitCode, 0);
+    EXPECT_EQ(first.sOutput, "");
     const std::string bar = "|" + std::string(75, ' ') + "|";
     const std::string dash = "|" + std::string(75, '-') + "|";
     const std::string title = "| first Run tolvaneWorker" + std::string(51, ' ') + "|";

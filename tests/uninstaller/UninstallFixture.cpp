@@ -43,6 +43,7 @@ void UninstallTest::SetUp() {
     serviceCalls = sandbox.Base() + "/systemctl.calls";
     WriteScript(serviceTool, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + serviceCalls + "'\n[ -e '" +
                                  serviceTool + ".fail' ] && exit 1\nexit 0\n");
+    fs::create_directories(ServiceManagerFolder());
 }
 
 void UninstallTest::TearDown() {
@@ -85,6 +86,10 @@ void UninstallTest::InstallEverything() const {
 
 void UninstallTest::FailServiceTool() const {
     WriteFileText(serviceTool + ".fail", "");
+}
+
+void UninstallTest::WithoutServiceManager() const {
+    fs::remove_all(ServiceManagerFolder());
 }
 
 void UninstallTest::Show() {

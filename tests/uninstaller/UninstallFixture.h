@@ -20,7 +20,8 @@ TTreeSnapshot Snapshot(const std::string& sFolder);
 
 // The window tests of the uninstaller: a sandboxed installation (its own system root and home), the
 // window shown as the program shows it, every dialog answered from a script, and a stand-in systemctl on
-// a trusted path that records its arguments (named by the environment file, so the real one never runs).
+// a trusted path that records its arguments (named by the environment file, so the real one never runs)
+// on a system where systemd runs.
 class UninstallTest : public ::testing::Test {
 public:
     std::string SystemFolder() const { return sandbox.SystemRoot() + "/Library/Application Support/Tolvane"; }
@@ -28,6 +29,8 @@ public:
         return sandbox.SystemRoot() + "/etc/systemd/system/tolvane-worker.service";
     }
     std::string WorkerProgram() const { return SystemFolder() + "/tolvaneWorker"; }
+    // Where systemd shows that it runs.
+    std::string ServiceManagerFolder() const { return sandbox.SystemRoot() + "/run/systemd/system"; }
     std::string UserFolder() const { return sandbox.Home() + "/Library/Application Support/Tolvane"; }
     std::string BackupDisk() const { return sandbox.Base() + "/Volumes/Backup"; }
     // A folder outside the installation that links may point at.
@@ -47,6 +50,8 @@ protected:
     void InstallEnvironmentOnly() const;
     // The stand-in systemctl ends with exit code 1 from now on.
     void FailServiceTool() const;
+    // The system runs without systemd from now on (a container, another init); it runs at the start.
+    void WithoutServiceManager() const;
 
     // The window created and shown (the start-up checks run).
     void Show();

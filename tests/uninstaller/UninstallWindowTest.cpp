@@ -60,6 +60,11 @@ TEST_F(UninstallTest, NothingInstalledShowsTheLabelAsksAndOnlyLogsTheSteps) {
     EXPECT_EQ(form->windowTitle(), "Uninstall Tolvane");
     EXPECT_EQ(form->size(), QSize(640, 480));
     EXPECT_FALSE(Find<QLabel>("Image1")->pixmap().isNull());
+    // It asks for no password: it says how it has to be started.
+    EXPECT_EQ(
+        Find<QLabel>("DescriptionLabel")->text(),
+        "Run this application to uninstall the Tolvane Software from your computer. It has to be started "
+        "as root (with sudo or pkexec) to be able to remove the worker process.");
 
     ClickUninstall(false, TDialogAnswer::daYes);
     ASSERT_EQ(dialogs.Shown().size(), 2u);
@@ -285,8 +290,37 @@ TEST_F(UninstallTest, AServiceToolThatFailsWhenNothingIsInstalledIsNoFailure) {
     EXPECT_EQ(dialogs.Texts().back(), cDone);
 }
 
-TEST_F(UninstallTest, AServiceFileThatStaysAsksForAManualUninstall) {
+// Where systemd does not run (a container, another init) no service can be stopped: the service steps
+// are skipped with a log line, the tool is never started, and the removal is complete.
+TEST_F(UninstallTest, WithoutSystemdTheServiceStepsAreSkippedAndTheRemovalIsComplete) {
     InstallEverything();
+    // systemctl fails there ("System has not been booted with systemd").
+    FailServiceTool();
+    WithoutServiceManager();
+    Show();
+    ClickUninstall(false, TDialogAnswer::daYes);
+    EXPECT_EQ(dialogs.Texts().back(), cDone);
+    EXPECT_EQ(endings, std::vector<int>{0});
+    EXPECT_EQ(ServiceCalls(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(UnitFile()));
+    EXPECT_FALSE(fs::exists(WorkerProgram()));
+    const std::vector<std::string> log = Log();
+    const auto start = std::find(log.begin(), log.end(), "Starting to uninstall removeAll = False");
+    ASSERT_NE(start, log.end());
+    EXPECT_EQ(std::vector<std::string>(start + 1, start + 4),
+              (std::vector<std::string>{
+                  "unloadService " + UnitFile() + " skipped: no service manager runs on this system",
+                  "stopService tolvane-worker.service skipped: no service manager runs on this system",
+                  "Deleting File " + UnitFile()}));
+}
+
+// A service definition that cannot be removed fails the removal, whether or not systemd runs.
+class ServiceFileThatStaysTest : public UninstallTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ServiceFileThatStaysTest, AsksForAManualUninstall) {
+    InstallEverything();
+    if (!GetParam())
+        WithoutServiceManager();
     TUndeletableFile undeletable(UnitFile());
     if (!undeletable.Set())
         GTEST_SKIP() << "this file system cannot make a file undeletable";
@@ -300,6 +334,11 @@ TEST_F(UninstallTest, AServiceFileThatStaysAsksForAManualUninstall) {
     EXPECT_TRUE(HasLogMessage(LogFile(),
                               "Unable to remove the Worker program. Manual uninstall seems to be required."));
 }
+
+INSTANTIATE_TEST_SUITE_P(Uninstall, ServiceFileThatStaysTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "WithSystemd" : "WithoutSystemd";
+                         });
 
 TEST_F(UninstallTest, APerUserFolderOfAnotherUserStays) {
     if (::geteuid() != 0)
