@@ -1,5 +1,6 @@
 #include "testbed/ChildProcess.h"
 #include "testbed/Sandbox.h"
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XvfbRun.h"
 
@@ -20,8 +21,7 @@ const std::string cMainWindowTitle = "Tolvane - Backups of your virtual machines
 // The demo, run as scripts/demo runs it, with a display: after its checks the desktop application shows
 // its main window on the demo's sandbox, with the demo's last backup in the database it opened.
 TEST(DemoDesktopTest, AfterItsChecksTheDemoShowsTheDesktopOnItsSandbox) {
-    if (!XvfbInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_OR_SKIP(XvfbInstalled(), cNeedsXvfb);
     TTempDir temp;
     const std::string output = RunUnderXvfb(temp, cMainWindowTitle, BuiltProgramPath("tolvaneDemo"),
                                             {"--desktop"}, {{"TMPDIR", temp.Path()}});

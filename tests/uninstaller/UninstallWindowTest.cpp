@@ -1,5 +1,6 @@
 #include "tests/uninstaller/UninstallFixture.h"
 
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UndeletableFile.h"
 #include "uninstaller/AskingUser.h"
@@ -256,8 +257,7 @@ TEST_F(UninstallTest, AnUndeletableFileInsideAFolderIsListed) {
     InstallEverything();
     const std::string stuck = sandbox.SystemRoot() + "/Applications/Tolvane.app/Contents/MacOS/Tolvane";
     TUndeletableFile undeletable(stuck);
-    if (!undeletable.Set())
-        GTEST_SKIP() << "this file system cannot make a file undeletable";
+    REQUIRE_OR_SKIP(undeletable.Set(), cNeedsImmutableFlag);
     Show();
     ClickUninstall(false, TDialogAnswer::daYes);
     EXPECT_EQ(dialogs.Texts().back(), Incomplete({stuck + ": Operation not permitted"}));
@@ -288,8 +288,7 @@ TEST_F(UninstallTest, AServiceToolThatFailsWhenNothingIsInstalledIsNoFailure) {
 TEST_F(UninstallTest, AServiceFileThatStaysAsksForAManualUninstall) {
     InstallEverything();
     TUndeletableFile undeletable(UnitFile());
-    if (!undeletable.Set())
-        GTEST_SKIP() << "this file system cannot make a file undeletable";
+    REQUIRE_OR_SKIP(undeletable.Set(), cNeedsImmutableFlag);
     Show();
     ClickUninstall(false, TDialogAnswer::daYes);
     EXPECT_EQ(dialogs.Texts().back(),
@@ -302,8 +301,7 @@ TEST_F(UninstallTest, AServiceFileThatStaysAsksForAManualUninstall) {
 }
 
 TEST_F(UninstallTest, APerUserFolderOfAnotherUserStays) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to give the folder away";
+    REQUIRE_OR_SKIP(::geteuid() == 0, cNeedsRoot);
     InstallEverything();
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
