@@ -1,6 +1,6 @@
-#include "testbed/ChildProcess.h"
 #include "testbed/FakeVmware.h"
 #include "testbed/FakeVolumeTools.h"
+#include "testbed/Md5sumTool.h"
 #include "testbed/SampleMachine.h"
 #include "tests/desktop/support/ModalScript.h"
 #include "tests/desktop/support/WindowTest.h"
@@ -36,17 +36,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Digests by the system's md5sum, apart from the product's own digest code; keyed by path.
-std::map<std::string, std::string> Md5sum(const std::vector<std::string>& paths) {
-    std::vector<std::string> args{"--"};
-    args.insert(args.end(), paths.begin(), paths.end());
-    std::map<std::string, std::string> digests;
-    for (const std::string& line : SplitLines(RunChild("/usr/bin/md5sum", args).sOutput))
-        if (line.size() > 34)
-            digests[line.substr(34)] = line.substr(0, 32);
-    return digests;
-}
 
 // What the archive window showed while the worker ran.
 struct TSeen {

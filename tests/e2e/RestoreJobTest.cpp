@@ -1,4 +1,5 @@
 #include "testbed/ChildProcess.h"
+#include "testbed/Md5sumTool.h"
 #include "testbed/SampleMachine.h"
 #include "tests/support/DatabaseSupport.h"
 #include "tests/support/SampleArchive.h"
@@ -36,18 +37,6 @@ std::string TestOwner() {
         return cAccount->sName;
     const struct passwd* pw = ::getpwuid(::geteuid());
     return pw ? pw->pw_name : "";
-}
-
-// Digests by the system's md5sum, apart from the product's own digest code; keyed by path.
-std::map<std::string, std::string> Md5sum(const std::vector<std::string>& paths) {
-    std::vector<std::string> args{"--"};
-    args.insert(args.end(), paths.begin(), paths.end());
-    const TChildResult run = RunChild("/usr/bin/md5sum", args);
-    std::map<std::string, std::string> digests;
-    for (const std::string& line : SplitLines(run.sOutput))
-        if (line.size() > 34)
-            digests[line.substr(34)] = line.substr(0, 32);
-    return digests;
 }
 
 // Every entry below a folder, as paths relative to it.
