@@ -1,6 +1,6 @@
 // Showing the main window with 100 machines in the jobs file must cost at most twice what reading
-// "jobs.ini" and the 100 .vmx files alone costs (the aim: a ratio of at most 2). Both are timed in turns,
-// many rounds, and the medians are printed with their ratio.
+// "jobs.ini" and the 100 .vmx files alone costs, the benchmark's aim. Both are timed in turns, many rounds,
+// and the medians are printed with their ratio.
 //
 //   bench_MainWindowBench [machines, default 100] [rounds, default 51]
 #include "bench/BenchSupport.h"
