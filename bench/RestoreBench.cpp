@@ -10,8 +10,8 @@
 // cost of the reads and both digests without the disk's writes.
 // The archive is made once by a backup through the worker, its rows' digests checked against the machine's
 // files; each round runs the baseline and the restore in turn, each from an archive in the page cache, and
-// the best time of each counts. After each restore every restored file must have its row's digest, by
-// md5sum.
+// the best time of each counts. After each restore every restored file but the configuration file (which
+// takes the bundle's new name) must have its row's digest, by md5sum.
 //
 // The aim: the restore, with both its digests checked, at most 0.8 times cp -p then md5sum.
 #include "bench/ArchiveDigests.h"
@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <pwd.h>
 #include <string>
@@ -70,6 +71,12 @@ int main(int argc, char** argv) {
     const TBackupArchiveDetailList rows = TAppDB::BackupArchiveDetailsList(archive.ID);
     CheckRowDigests(
         rows, [&](const std::string& sName) { return ExtractFilePath(vmx) + sName; }, "the machine's file");
+    // The configuration file is checked by the worker before it takes the restored bundle's name, so its
+    // digest is no longer the row's.
+    TBackupArchiveDetailList restoredUnchanged;
+    std::copy_if(
+        rows.begin(), rows.end(), std::back_inserter(restoredUnchanged),
+        [](const TBackupArchiveDetailRecord& row) { return ExtractFileExt(row.FileName) != ".vmx"; });
     const std::string archived = archive.TargetPath + "Large-flat.vmdk";
 
     std::optional<TSandbox> elsewhere;
@@ -100,7 +107,7 @@ int main(int argc, char** argv) {
         const std::vector<std::string> bundles = ListFolderNames(restores);
         Check(bundles.size() == 1, "the restore did not make one bundle");
         CheckRowDigests(
-            rows,
+            restoredUnchanged,
             [&](const std::string& sName) {
                 return restores + "/" + bundles.front() + "/" + ExtractFileName(sName);
             },
