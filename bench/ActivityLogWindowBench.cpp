@@ -1,7 +1,7 @@
 // The activity log window reads its rows as the grid scrolls to them, so it must open with a million rows
 // about as fast as with a thousand: the window is shown (its rows loaded and painted) on a database with
-// 1,000 Log rows and on one with 1,000,000, and the median time of each is printed with their ratio. For
-// scale, the time to read every row of the big log once is printed as well.
+// 1,000 Log rows and on one with 1,000,000, and the median time of each is printed with their ratio. The
+// aim: that ratio at most 2. For scale, the time to read every row of the big log once is printed as well.
 //
 //   bench_ActivityLogWindowBench [big rows, default 1000000] [shows, default 15]
 #include "bench/BenchSupport.h"
@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     std::printf("activity log window shown with %ld rows: %8.2f ms (median of %d)\n", bigRows, big * 1e3,
                 shows);
     std::printf("for scale, reading all %ld rows once:     %8.2f ms\n", bigRows, fullRead * 1e3);
-    std::printf("ratio %ld rows / 1000 rows: %.2f (at most 2)\n", bigRows, big / small);
-    return 0;
+    TAims aims;
+    aims.AtMost("ratio " + std::to_string(bigRows) + " rows / 1000 rows", big / small, 2);
+    return aims.Verdict();
 }

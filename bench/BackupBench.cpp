@@ -7,12 +7,20 @@
 //                     the machine's folder] [worker program, default this build's]
 //
 // The three are run in turn for each round and the best time of each counts, so that other work on the
-// machine disturbs the ratios as little as possible.
+// machine disturbs the ratios as little as possible. After each backup, every file row's digest must be
+// md5sum's of its source (from the timed md5sum run) and of its archived copy.
+//
+// The aims: the backup faster than md5sum then cp -p, file by file, the tools it replaced; and against
+// md5sum alone, at most 1.25 times for the mixed layout, 1.05 times for a single file, and 0.6 times for
+// split extents onto a backup disk that is not rotating (several files at once). Extents onto a rotating
+// disk, copied one at a time, are to be no slower than an earlier build: run both (the last argument) and
+// compare.
 // The machine has the small files of a bundle (configuration, descriptors, NVRAM, logs) and its disk:
 // mixed, one large flat extent (half the size) and four split extents (an eighth each); extents, eight
 // split extents of an eighth each (the layout of a growable disk); single, one flat extent. The backup disk
 // may lie elsewhere (a memory file system stands for a solid-state disk); another build of the worker
 // gives a baseline on the same machine.
+#include "bench/ArchiveDigests.h"
 #include "bench/BenchSupport.h"
 #include "testbed/ChildProcess.h"
 #include "testbed/SampleMachine.h"
@@ -28,6 +36,7 @@
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "worker/backup/FilesAtOnce.h"
+#include "worker/common/ArchiveFiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +45,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -64,6 +74,17 @@ TSampleMachine BenchMachine(const std::string& sLayout) {
     if (sLayout != "single")
         vm.disks.push_back({"scsi0:1", "Split.vmdk", sdkSplitFlat, sLayout == "extents" ? 8 : 4, 512});
     return vm;
+}
+
+// The layout's aim against md5sum alone, none when it has none.
+std::optional<double> AimAgainstMd5sum(const std::string& sLayout, bool bRotatingDisk) {
+    if (sLayout == "mixed")
+        return 1.25;
+    if (sLayout == "single")
+        return 1.05;
+    if (sLayout == "extents" && !bRotatingDisk)
+        return 0.6;
+    return std::nullopt;
 }
 
 } // namespace
@@ -108,8 +129,9 @@ int main(int argc, char** argv) {
     for (const std::string& f : files)
         copies.push_back(scratch + ExtractFileName(f));
     double md5sum = 1e9, twoPass = 1e9, twoPassSynced = 1e9, backup = 1e9;
+    std::map<std::string, std::string> sources;
     for (int round = 0; round < rounds; ++round) {
-        md5sum = std::min(md5sum, Seconds([&] { RunChild("/usr/bin/md5sum", files); }));
+        md5sum = std::min(md5sum, Seconds([&] { sources = Md5sum(files); }));
 
         fs::create_directories(scratch);
         const double copy = Seconds([&] {
@@ -133,6 +155,13 @@ int main(int argc, char** argv) {
         const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(round + 1);
         Check(archive.Status == bsSuccess, "the backup did not finish");
         Check(archive.ProcessedSize == total, "the backup did not copy every byte");
+        const TBackupArchiveDetailList rows = TAppDB::BackupArchiveDetailsList(archive.ID);
+        Check(rows.size() == files.size(), "the backup did not record every file");
+        CheckRowDigests(
+            rows, sources, [&](const std::string& sName) { return folder + sName; }, "the source");
+        CheckRowDigests(
+            rows, [&](const std::string& sName) { return archive.TargetPath + StoredFileName(sName); },
+            "the archived copy");
         fs::remove_all(archive.TargetPath);
         ::sync();
         // Archive folders are named by the second the backup began.
@@ -151,5 +180,9 @@ int main(int argc, char** argv) {
     std::printf("backup / (md5sum then cp -p)      %.2f\n", backup / twoPass);
     std::printf("backup / (md5sum, cp -p, sync)    %.2f\n", backup / twoPassSynced);
     TAppDB::disconnectSQLDatabase();
-    return 0;
+    TAims aims;
+    aims.AtMost("backup / (md5sum then cp -p)", backup / twoPass, 1);
+    if (const std::optional<double> aim = AimAgainstMd5sum(layout, IsOnRotatingDisk(volume)))
+        aims.AtMost("backup / md5sum alone", backup / md5sum, *aim);
+    return aims.Verdict();
 }

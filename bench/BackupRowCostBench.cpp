@@ -1,13 +1,14 @@
 // The database work around each backed-up file (the archive counters, the file row with its digest, the
 // activity-log row) must not grow with the size of the tables: the same backup of many tiny files runs
 // against an empty database and against one whose file-row and activity-log tables hold a million rows
-// each, and the time per file of each is printed with their ratio.
+// each, and the time per file of each is printed with their ratio. The aim: that ratio at most 1.2.
 //
 //   bench_BackupRowCostBench [rows, default 1000000] [files, default 200] [rounds, default 3]
 //                            [database folder, default TMPDIR] [files folder, default /dev/shm]
 //
 // The tiny files lie on a memory file system when there is one, so that the copies cost next to nothing
 // and the database, on the disk like the user's, is what the figures show. The best round counts.
+#include "bench/BenchSupport.h"
 #include "testbed/Sandbox.h"
 
 #include "db/AppDB.h"
@@ -19,11 +20,11 @@
 #include "worker/backup/BackupCopy.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,12 +90,9 @@ double PerFile(const std::string& sVmx, const TVMFileList& files, const std::str
     job.ScheduleType = stOnDemand;
     job.sTarget = sTarget;
     job.ArchiveID = TAppDB::AddBackupArchive(sVmx, 0, bsRunning, "/Volumes/B", sTarget, stOnDemand, 0, Now());
-    const auto t0 = std::chrono::steady_clock::now();
-    if (BackupShutdownVM(job, files)) {
-        std::fprintf(stderr, "bench failed: a file was not copied\n");
-        std::exit(1);
-    }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    TStepResult result = srFailed;
+    const double s = Seconds([&] { result = BackupShutdownVM(job, files); });
+    Check(result == srDone, "a file was not copied");
     return s / static_cast<double>(files.size());
 }
 
@@ -124,15 +122,15 @@ int main(int argc, char** argv) {
     const std::string target = machineSandbox.Base() + "/archive/";
 
     const TInstallation empty = MakeInstallation(dbParent, vmx, 0);
-    const auto t0 = std::chrono::steady_clock::now();
-    const TInstallation full = MakeInstallation(dbParent, vmx, rows);
-    const double fill = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::unique_ptr<TInstallation> full;
+    const double fill =
+        Seconds([&] { full = std::make_unique<TInstallation>(MakeInstallation(dbParent, vmx, rows)); });
 
     double emptyCost = 1e9, fullCost = 1e9;
     for (int round = 0; round < rounds; ++round) {
         empty.Use();
         emptyCost = std::min(emptyCost, PerFile(vmx, files, target));
-        full.Use();
+        full->Use();
         fullCost = std::min(fullCost, PerFile(vmx, files, target));
     }
     TAppDB::disconnectSQLDatabase();
@@ -142,6 +140,7 @@ int main(int argc, char** argv) {
     std::printf("filled %ld rows each into the file rows and the activity log in %.1f s\n", rows, fill);
     std::printf("per file, empty database        %7.2f ms\n", emptyCost * 1000);
     std::printf("per file, %8ld rows           %7.2f ms\n", rows, fullCost * 1000);
-    std::printf("ratio                           %.2f\n", fullCost / emptyCost);
-    return 0;
+    TAims aims;
+    aims.AtMost("ratio per file, " + std::to_string(rows) + " rows / empty", fullCost / emptyCost, 1.2);
+    return aims.Verdict();
 }

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-// What the benchmarks share: a stopwatch and files of incompressible contents.
+// What the benchmarks share: a stopwatch, files of incompressible contents, and the check of their aims.
 
 inline double Seconds(const std::function<void()>& f) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -27,13 +27,37 @@ inline void ReadWhole(const std::string& sPath) {
     ::close(fd);
 }
 
-// Ends the benchmark when what it measures did not do its work.
-inline void Check(bool bOK, const char* sWhat) {
+// Ends the benchmark when what it measures did not do its work: its figures would mean nothing, so it falls
+// short of every aim.
+inline void Check(bool bOK, const std::string& sWhat) {
     if (bOK)
         return;
-    std::fprintf(stderr, "bench failed: %s\n", sWhat);
+    std::printf("FALLS SHORT: %s\n", sWhat.c_str());
     std::exit(1);
 }
+
+// A benchmark's aims, each checked and printed with its figure as soon as the figure is known; the verdict
+// ends the output and gives the exit code.
+class TAims {
+public:
+    void AtMost(const std::string& sWhat, double figure, double limit) {
+        const bool met = figure <= limit;
+        std::printf("aim: %s at most %.2f: %.2f, %s\n", sWhat.c_str(), limit, figure, met ? "met" : "missed");
+        m_missed += met ? 0 : 1;
+    }
+    // PASS when every aim was met, FALLS SHORT otherwise; returns the exit code.
+    int Verdict() const {
+        if (m_missed == 0) {
+            std::printf("PASS\n");
+            return 0;
+        }
+        std::printf("FALLS SHORT: %d aim%s missed\n", m_missed, m_missed == 1 ? "" : "s");
+        return 1;
+    }
+
+private:
+    int m_missed = 0;
+};
 
 // Pseudo-random contents of iMiB mebibytes, different for each path, flushed so that the timed runs start
 // from a quiet disk.

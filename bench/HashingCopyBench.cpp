@@ -1,19 +1,24 @@
 // Speed of one backed-up file: the single-pass copy with its digest against md5sum alone, plain cp -p, and
-// a serial read-hash-write loop, all on the same file in the same run. Figures are ratios to md5sum.
+// a serial read-hash-write loop, all on the same file in the same run. Figures are ratios to md5sum. The
+// aim: the copy runs at the speed of the slower of one core's MD5 and the disk, not at their sum, so it
+// takes at most 1.05 times the slower of md5sum alone and cp -p with sync; and its digest is md5sum's.
 //
 //   bench_HashingCopyBench [size in MiB, default 1024] [folder, default TMPDIR]
 #include "bench/BenchSupport.h"
 #include "testbed/ChildProcess.h"
+#include "testbed/Md5sumTool.h"
 
 #include "copy/HashingCopy.h"
 #include "copy/Md5Digest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,9 +50,10 @@ int main(int argc, char** argv) {
     const std::string dir = argc > 2 ? argv[2] : (tmp && *tmp ? tmp : "/tmp");
     const std::string src = dir + "/tolvane-bench-src", dst = dir + "/tolvane-bench-dst";
     MakeFile(src, mib);
-    Md5OfFile(src); // into the page cache
+    ReadWhole(src);
 
-    const double md5sum = Seconds([&] { RunChild("/usr/bin/md5sum", {src}); });
+    std::map<std::string, std::string> digests;
+    const double md5sum = Seconds([&] { digests = Md5sum({src}); });
     const double cp = Seconds([&] {
         RunChild("/usr/bin/cp", {"-p", src, dst});
         RunChild("/usr/bin/sync", {dst});
@@ -55,10 +61,11 @@ int main(int argc, char** argv) {
     std::filesystem::remove(dst);
     const double serial = Seconds([&] { SerialCopy(src, dst); });
     std::filesystem::remove(dst);
-    const double single = Seconds([&] {
-        if (!CopyFileWithDigest(src, dst).bOK)
-            std::abort();
-    });
+    TCopyOutcome copy;
+    const double single = Seconds([&] { copy = CopyFileWithDigest(src, dst); });
+    Check(copy.bOK, "the single-pass copy failed: " + copy.sError);
+    Check(copy.sDigest == digests[src], "the single-pass copy's digest is not md5sum's");
+    Check(Md5sum({dst})[dst] == digests[src], "the copy's bytes are not the file's");
     std::filesystem::remove(dst);
     const double separate = md5sum + cp;
 
@@ -69,5 +76,8 @@ int main(int argc, char** argv) {
     std::printf("serial read-hash-write-flush %.2f s  %.2f\n", serial, serial / md5sum);
     std::printf("single-pass pipelined copy   %.2f s  %.2f\n", single, single / md5sum);
     std::filesystem::remove(src);
-    return 0;
+    TAims aims;
+    aims.AtMost("single-pass copy / the slower of md5sum alone and cp -p with sync",
+                single / std::max(md5sum, cp), 1.05);
+    return aims.Verdict();
 }

@@ -1,6 +1,6 @@
 // Showing the main window with 100 machines in the jobs file must cost at most twice what reading
-// "jobs.ini" and the 100 .vmx files alone costs. Both are timed in turns, many rounds, and the medians are
-// printed with their ratio.
+// "jobs.ini" and the 100 .vmx files alone costs, the benchmark's aim. Both are timed in turns, many rounds,
+// and the medians are printed with their ratio.
 //
 //   bench_MainWindowBench [machines, default 100] [rounds, default 51]
 #include "bench/BenchSupport.h"
@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     std::printf("reading jobs.ini and %d .vmx files: %8.2f ms (median of %d)\n", machines, base * 1e3,
                 rounds);
     std::printf("showing the main window:             %8.2f ms (median of %d)\n", show * 1e3, rounds);
-    std::printf("ratio main window / reading: %.2f (at most 2)\n", show / base);
-    return 0;
+    TAims aims;
+    aims.AtMost("ratio main window / reading", show / base, 2);
+    return aims.Verdict();
 }

@@ -8,8 +8,13 @@
 //
 // The restore, like the baseline's copy, may go to another file system: a memory file system shows the
 // cost of the reads and both digests without the disk's writes.
-// The archive is made once by a backup through the worker; each round runs the baseline and the restore in
-// turn, each from an archive in the page cache, and the best time of each counts.
+// The archive is made once by a backup through the worker, its rows' digests checked against the machine's
+// files; each round runs the baseline and the restore in turn, each from an archive in the page cache, and
+// the best time of each counts. After each restore every restored file but the configuration file (which
+// takes the bundle's new name) must have its row's digest, by md5sum.
+//
+// The aim: the restore, with both its digests checked, at most 0.8 times cp -p then md5sum.
+#include "bench/ArchiveDigests.h"
 #include "bench/BenchSupport.h"
 #include "testbed/ChildProcess.h"
 #include "testbed/SampleMachine.h"
@@ -29,6 +34,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <pwd.h>
 #include <string>
@@ -62,6 +68,15 @@ int main(int argc, char** argv) {
     Check(RunWorkerForJobs(sandbox, 1).bJobsDone, "the worker did not end the backup job");
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(1);
     Check(archive.Status == bsSuccess, "the backup did not finish");
+    const TBackupArchiveDetailList rows = TAppDB::BackupArchiveDetailsList(archive.ID);
+    CheckRowDigests(
+        rows, [&](const std::string& sName) { return ExtractFilePath(vmx) + sName; }, "the machine's file");
+    // The configuration file is checked by the worker before it takes the restored bundle's name, so its
+    // digest is no longer the row's.
+    TBackupArchiveDetailList restoredUnchanged;
+    std::copy_if(
+        rows.begin(), rows.end(), std::back_inserter(restoredUnchanged),
+        [](const TBackupArchiveDetailRecord& row) { return ExtractFileExt(row.FileName) != ".vmx"; });
     const std::string archived = archive.TargetPath + "Large-flat.vmdk";
 
     std::optional<TSandbox> elsewhere;
@@ -89,6 +104,14 @@ int main(int argc, char** argv) {
                            }));
         Check(TAppDB::BARecordforArchiveID(archive.ID).Info == "Restored",
               "the restore did not pass its checks");
+        const std::vector<std::string> bundles = ListFolderNames(restores);
+        Check(bundles.size() == 1, "the restore did not make one bundle");
+        CheckRowDigests(
+            restoredUnchanged,
+            [&](const std::string& sName) {
+                return restores + "/" + bundles.front() + "/" + ExtractFileName(sName);
+            },
+            "the restored copy");
         fs::remove_all(restores);
         ::sync();
     }
@@ -98,5 +121,7 @@ int main(int argc, char** argv) {
     std::printf("cp -p then md5sum                 %7.2f s  1.00\n", twoPass);
     std::printf("restore through the worker        %7.2f s  %.2f\n", restore, restore / twoPass);
     TAppDB::disconnectSQLDatabase();
-    return 0;
+    TAims aims;
+    aims.AtMost("restore / (cp -p then md5sum)", restore / twoPass, 0.8);
+    return aims.Verdict();
 }

@@ -1,7 +1,7 @@
 // The archive window on a long-used installation: 10,000 archives and 1,000,000 file rows. Loading the
 // grid is measured against running its query alone (every row stepped and every column read), and one
-// progress tick of a running job against the two single-row reads it is made of; the tick's CPU time is
-// printed too (at most 1 ms is the aim).
+// progress tick of a running job against the two single-row reads it is made of. The aims: loading the
+// grid at most twice the query alone, one tick at most 1 ms of CPU.
 //
 //   bench_ArchiveWindowBench [archives, default 10000] [file rows, default 1000000] [rounds, default 5]
 #include "bench/BenchSupport.h"
@@ -125,12 +125,15 @@ int main(int argc, char** argv) {
                 fileRows, fill, rounds);
     std::printf("grid query alone (%zu rows)        %8.2f ms\n", rows, query * 1000);
     std::printf("loading the grid (%d rows)         %8.2f ms\n", shown, load * 1000);
-    std::printf("ratio                              %8.2f   (aim: at most 2)\n", load / query);
+    std::printf("ratio                              %8.2f\n", load / query);
     std::printf("loading and painting it            %8.2f ms\n", loadAndPaint * 1000);
     std::printf("ratio                              %8.2f\n", loadAndPaint / query);
-    std::printf("one progress tick, CPU             %8.3f ms (aim: at most 1 ms)\n", tickCpu * 1000);
+    std::printf("one progress tick, CPU             %8.3f ms\n", tickCpu * 1000);
     std::printf("its two row reads alone, CPU       %8.3f ms\n", readsCpu * 1000);
     std::printf("ratio                              %8.2f\n", tickCpu / readsCpu);
     frmVMBackupArchive->hide();
-    return 0;
+    TAims aims;
+    aims.AtMost("ratio loading the grid / its query alone", load / query, 2);
+    aims.AtMost("one progress tick, ms of CPU", tickCpu * 1000, 1);
+    return aims.Verdict();
 }

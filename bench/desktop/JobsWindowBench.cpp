@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
     std::printf("reading jobs.ini and schedules.ini    %8.2f ms\n", files * 1000);
     std::printf("showing the jobs window               %8.2f ms (selected: %s)\n", show * 1000,
                 selected.empty() ? "none" : "the first machine");
-    std::printf("ratio                                 %8.2f   (aim: at most 2)\n", show / files);
     std::printf("showing and painting it               %8.2f ms\n", showAndPaint * 1000);
     std::printf("ratio                                 %8.2f\n", showAndPaint / files);
-    return 0;
+    TAims aims;
+    aims.AtMost("ratio showing the jobs window / reading the two files", show / files, 2);
+    return aims.Verdict();
 }

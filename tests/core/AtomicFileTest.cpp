@@ -1,3 +1,4 @@
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UndeletableFile.h"
 
@@ -72,8 +73,7 @@ TEST(AtomicFileTest, FailedWriteKeepsTheOldFileAndLeavesNothing) {
     WriteFileText(path, "old");
     {
         TUndeletableFile frozen(folder);
-        if (!frozen.Set())
-            GTEST_SKIP() << "this file system cannot keep a folder from changing";
+        REQUIRE_OR_SKIP(frozen.Set(), cNeedsImmutableFlag);
         EXPECT_FALSE(WriteFileAtomically(path, "new"));
     }
     EXPECT_EQ(ReadFileText(path), "old");

@@ -1,3 +1,4 @@
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 
 #include "copy/CopyThread.h"
@@ -30,8 +31,7 @@ protected:
     std::string rootOnly = state.temp.File("root-only");
 
     void SetUp() override {
-        if (!account)
-            GTEST_SKIP() << "acting for another user needs root and an unprivileged account";
+        REQUIRE_OR_SKIP(account, cNeedsAccount);
         fs::permissions(state.temp.Path(), fs::perms::owner_all | fs::perms::others_exec);
         fs::create_directories(userFolder);
         GiveTree(userFolder, *account);

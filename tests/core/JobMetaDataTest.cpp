@@ -1,4 +1,5 @@
 #include "tests/support/DatabaseSupport.h"
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/UndeletableFile.h"
 
 #include "db/AppDBArchive.h"
@@ -80,8 +81,7 @@ TEST_F(JobMetaDataTest, FailedRewriteKeepsTheOldFile) {
     md.notes = "new notes";
     // A folder that takes no new entry makes the write fail, as a full disk would.
     TUndeletableFile frozen(fs::path(File()).parent_path().string());
-    if (!frozen.Set())
-        GTEST_SKIP() << "this file system cannot keep a folder from changing";
+    REQUIRE_OR_SKIP(frozen.Set(), cNeedsImmutableFlag);
     TJobMetaDataReader::updateBackupMetaData(md);
     EXPECT_EQ(ReadFileText(File()), before);
     EXPECT_EQ(AppLog().back(), "file already exists \"" + File() + "\".");

@@ -1,3 +1,4 @@
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 
 #include "secrets/SecretBox.h"
@@ -81,8 +82,7 @@ TEST_F(SecretBoxTest, PrefixMarksTheProtectedForm) {
 // The worker runs as root but the key belongs to the user: a key that root makes must be the folder
 // owner's, readable by the user's own programs.
 TEST_F(SecretBoxTest, KeyMadeByRootBelongsToTheFolderOwner) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root";
+    REQUIRE_OR_SKIP(::geteuid() == 0, cNeedsRoot);
     constexpr uid_t cUser = 4321;
     constexpr gid_t cGroup = 4322;
     ASSERT_EQ(::chmod(temp.Path().c_str(), 0711), 0);

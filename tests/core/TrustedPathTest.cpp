@@ -1,3 +1,4 @@
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/TrustedPath.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using fs::perms;
@@ -32,6 +34,19 @@ protected:
         fs::copy_file("/usr/bin/true", sPath);
         fs::permissions(sPath, p);
     }
+    struct TCase {
+        std::string path;
+        bool trusted;
+    };
+    static void ExpectTrust(const std::vector<TCase>& cases) {
+        for (const TCase& c : cases) {
+            std::string reason;
+            EXPECT_EQ(IsTrustedProgramPath(c.path, reason), c.trusted) << c.path << ": " << reason;
+            if (!c.trusted) {
+                EXPECT_FALSE(reason.empty()) << c.path;
+            }
+        }
+    }
 };
 
 TEST_F(TrustedPathTest, OnlyProgramsNobodyElseCouldPlantOrChangeAreTrusted) {
@@ -48,11 +63,7 @@ TEST_F(TrustedPathTest, OnlyProgramsNobodyElseCouldPlantOrChangeAreTrusted) {
     fs::create_symlink("../safe/relative-link", sticky + "/chained-link");
     fs::create_symlink(safe + "/not-yet-there", safe + "/dangling-link");
 
-    struct TCase {
-        std::string path;
-        bool trusted;
-    };
-    std::vector<TCase> cases = {
+    ExpectTrust({
         {"/usr/bin/cp", true},
         {safe + "/tool", true},
         {sticky + "/tool", true},
@@ -68,23 +79,20 @@ TEST_F(TrustedPathTest, OnlyProgramsNobodyElseCouldPlantOrChangeAreTrusted) {
         {safe + "/link-to-open", false},
         {"relative/tool", false},
         {safe, false},
-    };
-    // Entries someone else owns, in a sticky folder where only their owner can replace them.
-    if (const std::optional<TTestAccount> account = UnprivilegedAccount()) {
-        Program(sticky + "/theirs");
-        GiveTree(sticky + "/theirs", *account);
-        fs::create_symlink("/usr/bin/true", sticky + "/their-link");
-        GiveTree(sticky + "/their-link", *account);
-        cases.push_back({sticky + "/theirs", false});
-        cases.push_back({sticky + "/their-link", false});
-    }
-    for (const TCase& c : cases) {
-        std::string reason;
-        EXPECT_EQ(IsTrustedProgramPath(c.path, reason), c.trusted) << c.path << ": " << reason;
-        if (!c.trusted) {
-            EXPECT_FALSE(reason.empty()) << c.path;
-        }
-    }
+    });
+}
+
+// Entries someone else owns, in a sticky folder where only their owner can replace them.
+TEST_F(TrustedPathTest, EntriesOfAnotherUserInAStickyFolderAreNotTrusted) {
+    const std::optional<TTestAccount> account = UnprivilegedAccount();
+    REQUIRE_OR_SKIP(account, cNeedsAccount);
+    fs::permissions(base, cSafe);
+    const std::string sticky = Folder("sticky", perms::all | perms::sticky_bit);
+    Program(sticky + "/theirs");
+    GiveTree(sticky + "/theirs", *account);
+    fs::create_symlink("/usr/bin/true", sticky + "/their-link");
+    GiveTree(sticky + "/their-link", *account);
+    ExpectTrust({{sticky + "/theirs", false}, {sticky + "/their-link", false}});
 }
 
 // Once required, the check is made again at every start and the program started from what was checked: a

@@ -1,10 +1,9 @@
-#include "testbed/ChildProcess.h"
 #include "testbed/FakeVmware.h"
 #include "testbed/FakeVolumeTools.h"
+#include "testbed/Md5sumTool.h"
 #include "testbed/SampleMachine.h"
 #include "tests/desktop/support/ModalScript.h"
 #include "tests/desktop/support/WindowTest.h"
-#include "tests/support/SystemDigests.h"
 #include "tests/support/TestSupport.h"
 
 #include "db/AppDB.h"

@@ -1,4 +1,4 @@
-#include "tests/support/SystemDigests.h"
+#include "testbed/Md5sumTool.h"
 #include "tests/support/worker/BackupSupport.h"
 
 #include "worker/backup/ArchiveTree.h"

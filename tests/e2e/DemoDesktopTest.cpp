@@ -1,5 +1,6 @@
 #include "testbed/ChildProcess.h"
 #include "testbed/Sandbox.h"
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XvfbRun.h"
 
@@ -38,8 +39,7 @@ std::vector<std::string> ProcessesWith(const std::string& sText) {
 // demo's disk as its backup target, while the worker runs as its service would; closing the window ends
 // the worker too.
 TEST(DemoDesktopTest, AfterItsChecksTheDemoShowsTheDesktopOnItsSandboxWithItsWorkerRunning) {
-    if (!XvfbInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_OR_SKIP(XvfbInstalled(), cNeedsXvfb);
     TTempDir temp;
     const std::string output = RunUnderXvfb(temp, cMainWindowTitle, BuiltProgramPath("tolvaneDemo"),
                                             {"--desktop"}, {{"TMPDIR", temp.Path()}});

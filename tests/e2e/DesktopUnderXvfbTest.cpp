@@ -1,6 +1,7 @@
 #include "testbed/ChildProcess.h"
 #include "testbed/SampleMachine.h"
 #include "testbed/Sandbox.h"
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XvfbRun.h"
 
@@ -19,8 +20,7 @@ protected:
     TSandbox sandbox{temp.Path()};
 
     void SetUp() override {
-        if (!XvfbInstalled())
-            GTEST_SKIP() << "Xvfb is not installed";
+        REQUIRE_OR_SKIP(XvfbInstalled(), cNeedsXvfb);
         sandbox.InstallFakeVmware();
     }
 

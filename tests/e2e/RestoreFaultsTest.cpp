@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -25,15 +26,24 @@ struct TRestoreFault {
     const char* name;
     // Damages the archive before the restore, or gives the seam that damages the restored copy.
     std::function<TFileIoSeam(const std::string& sArchivedVictim)> arrange;
-    bool bReadDigestDiffers; // the archived file's bytes as read differ from the saved ones
+    // The victim's one activity row, after "7,2,1,<victim> ".
+    std::string sRow;
+    // How the worker's log line about the victim starts, from the archived file and its saved digest.
+    std::function<std::string(const std::string& sArchivedVictim, const std::string& sSaved)> logLine;
+    bool bCopyDiffersFromRead; // the copy as read back differs from the archive's bytes as read
+};
+
+const auto cMismatchLine = [](const std::string&, const std::string& sSaved) {
+    return "md5 sum mismatch " + cVictim + " \"" + sSaved + "\" <> ";
 };
 
 void PrintTo(const TRestoreFault& fault, std::ostream* os) {
     *os << fault.name;
 }
 
-// A restore checks the archive's bytes as they are read and the copy as it is read back after its write:
-// damage on either side fails that file, with its activity row, and the restore as a whole.
+// A restore checks the archive's bytes as they are read and the copy as it is read back after its write,
+// and reads nothing through a link: damage on either side, or a link in the archive, fails that file, with
+// its activity row, and the restore as a whole.
 class RestoreFaultTest : public ::testing::TestWithParam<TRestoreFault> {};
 
 TEST_P(RestoreFaultTest, DamageOnEitherSideFailsTheFile) {
@@ -50,7 +60,8 @@ TEST_P(RestoreFaultTest, DamageOnEitherSideFailsTheFile) {
 
     const struct passwd* pw = ::getpwuid(::geteuid());
     TAppDB::SystemSetUserID(pw ? pw->pw_name : "", "staff", "");
-    const TFileIoSeam seam = GetParam().arrange(archive.TargetPath + StoredFileName(cVictim));
+    const std::string archived = archive.TargetPath + StoredFileName(cVictim);
+    const TFileIoSeam seam = GetParam().arrange(archived);
     job.JobType = jtRestore;
     job.ArchiveID = archive.ID;
     job.sTarget = backup.db.sandbox.Home() + "/Restores";
@@ -59,21 +70,20 @@ TEST_P(RestoreFaultTest, DamageOnEitherSideFailsTheFile) {
 
     EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ID).Info, "Restore failed tests");
     const std::vector<std::string> rows = backup.LogRows();
-    const auto has = [&](const std::string& row) {
-        return std::find(rows.begin(), rows.end(), row) != rows.end();
-    };
-    EXPECT_TRUE(has("7,2,1," + cVictim + " md5 sum failed comparison."));
-    EXPECT_FALSE(has("7,2,1," + cVictim + " file size differs from original."));
-    EXPECT_TRUE(has("7,1,1," + backup.machine.VmxName()));
+    std::vector<std::string> failedVictimRows;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(failedVictimRows),
+                 [](const std::string& row) { return StartsWith(row, "7,2,1," + cVictim + " "); });
+    EXPECT_EQ(failedVictimRows, std::vector<std::string>{"7,2,1," + cVictim + " " + GetParam().sRow});
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "7,1,1," + backup.machine.VmxName()), rows.end());
     const std::vector<std::string> log = TBackupFixtureState::SysLog();
-    const auto mismatch = std::find_if(log.begin(), log.end(), [&](const std::string& line) {
-        return StartsWith(line, "md5 sum mismatch " + cVictim + " \"" + saved + "\" <> ");
-    });
-    EXPECT_NE(mismatch, log.end());
+    const std::string logLine = GetParam().logLine(archived, saved);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+        return StartsWith(line, logLine);
+    })) << logLine;
     const bool readLine = std::any_of(log.begin(), log.end(), [](const std::string& line) {
         return StartsWith(line, "md5 sum of the archived file as read ");
     });
-    EXPECT_EQ(readLine, !GetParam().bReadDigestDiffers);
+    EXPECT_EQ(readLine, GetParam().bCopyDiffersFromRead);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         WriteFileText(sArchived, bytes);
                                         return TFileIoSeam{};
                                     },
-                                    true},
+                                    "md5 sum failed comparison.", cMismatchLine, false},
                       // The restored copy takes the right bytes, then one of them changes in the file.
                       TRestoreFault{"CopyDamagedAfterItsWrite",
                                     [](const std::string&) {
@@ -102,6 +112,20 @@ INSTANTIATE_TEST_SUITE_P(
                                             return put;
                                         };
                                         return seam;
+                                    },
+                                    "md5 sum failed comparison.", cMismatchLine, true},
+                      // Only the link itself is wrong: it leads to an identical copy outside the archive.
+                      TRestoreFault{"ArchivedFileReplacedByALink",
+                                    [](const std::string& sArchived) {
+                                        const fs::path outside =
+                                            fs::path(sArchived).parent_path().parent_path() / "outside.vmdk";
+                                        fs::rename(sArchived, outside);
+                                        fs::create_symlink(outside, sArchived);
+                                        return TFileIoSeam{};
+                                    },
+                                    "backup source is not a regular file.",
+                                    [](const std::string& sArchived, const std::string&) {
+                                        return "Error - not a regular file " + sArchived;
                                     },
                                     false}),
     [](const ::testing::TestParamInfo<TRestoreFault>& param) { return param.param.name; });

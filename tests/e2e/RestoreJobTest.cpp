@@ -1,8 +1,8 @@
 #include "testbed/ChildProcess.h"
+#include "testbed/Md5sumTool.h"
 #include "testbed/SampleMachine.h"
 #include "tests/support/DatabaseSupport.h"
 #include "tests/support/SampleArchive.h"
-#include "tests/support/SystemDigests.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"

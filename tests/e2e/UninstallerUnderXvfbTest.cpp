@@ -1,4 +1,5 @@
 #include "testbed/Sandbox.h"
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XvfbRun.h"
 
@@ -12,8 +13,7 @@ namespace {
 // The uninstaller as a program: its one window comes up, and closing it ends the program having removed
 // nothing.
 TEST(UninstallerUnderXvfbTest, ShowsItsWindowAndATitleBarCloseEndsItWithNothingRemoved) {
-    if (!XvfbInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_OR_SKIP(XvfbInstalled(), cNeedsXvfb);
     TTempDir temp;
     TSandbox sandbox{temp.Path()};
     const std::string worker = sandbox.SystemRoot() + "/Library/Application Support/Tolvane/tolvaneWorker";

@@ -1,4 +1,5 @@
 #include "testbed/ChildProcess.h"
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/SampleArchive.h"
 #include "tests/support/worker/BackupSupport.h"
 
@@ -69,8 +70,7 @@ protected:
     std::string victims, rootOnly, secret;
 
     void SetUp() override {
-        if (!account)
-            GTEST_SKIP() << "acting for another user needs root and an unprivileged account";
+        REQUIRE_OR_SKIP(account, cNeedsAccount);
         fixture = std::make_unique<TBackupFixtureState>();
         victims = fixture->db.sandbox.Base() + "/victims";
         rootOnly = victims + "/root only";

@@ -1,5 +1,6 @@
 #include "tests/uninstaller/UninstallFixture.h"
 
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UndeletableFile.h"
 #include "uninstaller/AskingUser.h"
@@ -261,8 +262,7 @@ TEST_F(UninstallTest, AnUndeletableFileInsideAFolderIsListed) {
     InstallEverything();
     const std::string stuck = sandbox.SystemRoot() + "/Applications/Tolvane.app/Contents/MacOS/Tolvane";
     TUndeletableFile undeletable(stuck);
-    if (!undeletable.Set())
-        GTEST_SKIP() << "this file system cannot make a file undeletable";
+    REQUIRE_OR_SKIP(undeletable.Set(), cNeedsImmutableFlag);
     Show();
     ClickUninstall(false, TDialogAnswer::daYes);
     EXPECT_EQ(dialogs.Texts().back(), Incomplete({stuck + ": Operation not permitted"}));
@@ -322,8 +322,7 @@ TEST_P(ServiceFileThatStaysTest, AsksForAManualUninstall) {
     if (!GetParam())
         WithoutServiceManager();
     TUndeletableFile undeletable(UnitFile());
-    if (!undeletable.Set())
-        GTEST_SKIP() << "this file system cannot make a file undeletable";
+    REQUIRE_OR_SKIP(undeletable.Set(), cNeedsImmutableFlag);
     Show();
     ClickUninstall(false, TDialogAnswer::daYes);
     EXPECT_EQ(dialogs.Texts().back(),
@@ -341,8 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Uninstall, ServiceFileThatStaysTest, testing::Bool(),
                          });
 
 TEST_F(UninstallTest, APerUserFolderOfAnotherUserStays) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to give the folder away";
+    REQUIRE_OR_SKIP(::geteuid() == 0, cNeedsRoot);
     InstallEverything();
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);

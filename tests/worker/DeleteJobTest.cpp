@@ -1,3 +1,4 @@
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/UndeletableFile.h"
 #include "tests/support/worker/ArchiveJobSupport.h"
 
@@ -59,8 +60,7 @@ TEST_F(DeleteJobTest, CompressedArchiveLosesItsZipAndFolder) {
 TEST_F(DeleteJobTest, FileThatStaysStopsTheDeletion) {
     const TSampleArchive archive = WriteSampleArchive(HotArchiveSpec(volume, vmx));
     TUndeletableFile stuck(archive.StoredPath("disk.vmdk"));
-    if (!stuck.Set())
-        GTEST_SKIP() << "this file system cannot keep a file from being deleted";
+    REQUIRE_OR_SKIP(stuck.Set(), cNeedsImmutableFlag);
     ProcessDeleteJob(Job(jtDelete, archive.ArchiveID));
 
     EXPECT_FALSE(fs::exists(archive.StoredPath("Win 10.vmx")));
@@ -83,8 +83,7 @@ TEST_F(DeleteJobTest, ZipThatStaysIsNotReportedAsDeleted) {
     const TSampleArchive archive = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
     ProcessZipJob(Job(jtZip, archive.ArchiveID));
     TUndeletableFile stuck(archive.sFolder + "Win 10.zip");
-    if (!stuck.Set())
-        GTEST_SKIP() << "this file system cannot keep a file from being deleted";
+    REQUIRE_OR_SKIP(stuck.Set(), cNeedsImmutableFlag);
     ProcessDeleteJob(Job(jtDelete, archive.ArchiveID));
 
     EXPECT_TRUE(fs::exists(archive.sFolder + "job.metadata"));

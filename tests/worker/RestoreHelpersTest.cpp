@@ -1,4 +1,5 @@
 #include "tests/support/DatabaseSupport.h"
+#include "tests/support/RequireOrSkip.h"
 
 #include "rights/FileRights.h"
 #include "settings/ProcessSettings.h"
@@ -87,8 +88,7 @@ TEST_F(RestoreHelpersTest, FolderThatWouldNotBeOneNewFolderInTheChosenOneIsRefus
 // start, and a chosen folder that user could not write in gets nothing.
 TEST_F(RestoreHelpersTest, FolderIsMadeWithTheActingUsersRights) {
     const std::optional<TTestAccount> account = UnprivilegedAccount();
-    if (!account)
-        GTEST_SKIP() << "acting for another user needs root and an unprivileged account";
+    REQUIRE_OR_SKIP(account, cNeedsAccount);
     fs::permissions(db.core.temp.Path(), fs::perms::owner_all | fs::perms::others_exec);
     const std::string home = db.core.temp.File("home");
     const std::string rootOnly = db.core.temp.File("root only");

@@ -1,6 +1,7 @@
-#include "tests/support/SystemDigests.h"
+#include "testbed/Md5sumTool.h"
 
 #include "testbed/ChildProcess.h"
+
 #include "util/StringUtil.h"
 
 std::map<std::string, std::string> Md5sum(const std::vector<std::string>& paths) {
