@@ -33,7 +33,18 @@ namespace {
 const char* const cWeekButtons[] = {"oMondayBtn", "oTuesdayBtn",  "oWednesdayBtn", "oThursdayBtn",
                                     "oFridayBtn", "oSaturdayBtn", "oSundayBtn"};
 
-using ScheduledBackupEndToEndTest = WindowTest;
+class ScheduledBackupEndToEndTest : public WindowTest {
+protected:
+    // A click with the mouse on the schedule editor's row of that name.
+    void ClickSchedule(const char* sName) const {
+        auto* schedules = Find<QTableWidget>(frmVMBackupSchedules, "ScheduleGrid");
+        const QList<QTableWidgetItem*> found =
+            schedules->findItems(QString::fromUtf8(sName), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << sName;
+        QTest::mouseClick(schedules->viewport(), Qt::LeftButton, {},
+                          schedules->visualItemRect(found.front()).center());
+    }
+};
 
 // From an empty installation to a queued scheduled backup, all through the windows: the sample machine is
 // added from the selection window, a weekday schedule due in a few minutes is made in the schedule editor
@@ -69,11 +80,7 @@ TEST_F(ScheduledBackupEndToEndTest, AMachineAndAWeekdayScheduleMadeInTheWindowsA
 
     Click(frmVMBackupJobs, "AddScheduleButton");
     ASSERT_EQ(Visible(), editor);
-    auto* schedules = Find<QTableWidget>(editor, "ScheduleGrid");
-    const QList<QTableWidgetItem*> found = schedules->findItems("Due soon", Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    QTest::mouseClick(schedules->viewport(), Qt::LeftButton, {},
-                      schedules->visualItemRect(found.front()).center());
+    ClickSchedule("Due soon");
     Click(editor, "AddBtn");
     ASSERT_EQ(Visible(), frmVMBackupJobs);
     auto* attached = Find<QTableWidget>(frmVMBackupJobs, "ScheduleGrid");
@@ -148,11 +155,7 @@ TEST_F(ScheduledBackupEndToEndTest, ADefaultScheduleAttachedAsItIsKeepsAsManyCop
     Click(frmVMBackupJobs, "ShowAllBtn");
     Click(options, "SchedulesBtn");
     ASSERT_EQ(Visible(), frmVMBackupSchedules);
-    auto* schedules = Find<QTableWidget>(frmVMBackupSchedules, "ScheduleGrid");
-    const QList<QTableWidgetItem*> weekly = schedules->findItems("Weekly backup", Qt::MatchExactly);
-    ASSERT_EQ(weekly.size(), 1);
-    QTest::mouseClick(schedules->viewport(), Qt::LeftButton, {},
-                      schedules->visualItemRect(weekly.front()).center());
+    ClickSchedule("Weekly backup");
     const int keep = Find<QSpinBox>(frmVMBackupSchedules, "oQuotaSpinBox")->value();
     ASSERT_EQ(keep, 4);
 
