@@ -189,13 +189,21 @@ void TfrmVMBackupArchive::HelpBtnClick() {
 }
 
 int TfrmVMBackupArchive::LoadGridFromDatabase() {
+    return LoadGrid(false);
+}
+
+int TfrmVMBackupArchive::LoadGrid(bool bKeepSameRows) {
     if (FCurrentJob.JobActive) {
         FRunID = FCurrentJob.JobArchiveID;
         m_sRunStart = FCurrentJob.JobStartTime;
     }
     // The archive the user has selected stays selected across a reload.
     const int selectedID = SelectedArchiveID();
-    m_model->SetRowsIfChanged(ReadArchiveGridRows());
+    std::vector<TArchiveGridRow> rows = ReadArchiveGridRows();
+    if (!bKeepSameRows)
+        m_model->SetRows(std::move(rows));
+    else if (m_model->SetRowsIfChanged(std::move(rows)))
+        FActiveRow = -1; // the rows moved: the running job's row is found again below
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const int id = m_model->Row(row).ID;
         if (id == FRunID)
@@ -341,14 +349,13 @@ void TfrmVMBackupArchive::ShowJobProgress(int ArchiveID) {
 }
 
 void TfrmVMBackupArchive::RefreshGrid() {
-    const int selectedID = SelectedArchiveID();
     const QModelIndexList before = ArchiveGrid->selectionModel()->selectedRows();
     const std::optional<TArchiveGridRow> selected =
         before.isEmpty() ? std::nullopt : std::optional<TArchiveGridRow>(m_model->Row(before.front().row()));
-    LoadGridFromDatabase();
+    LoadGrid(true);
     const QModelIndexList after = ArchiveGrid->selectionModel()->selectedRows();
     if (after.isEmpty()) {
-        if (selectedID > 0) {
+        if (selected) {
             // The archive the user had selected is gone: nothing is left to restore or delete.
             FLastRow = -1;
             DisableButtons();

@@ -83,6 +83,9 @@ private:
 
     void BuildGrid();
     void BuildFooter();
+    // LoadGridFromDatabase; with bKeepSameRows the view keeps its rows, scroll position and selection when
+    // the rows read are the same as those shown.
+    int LoadGrid(bool bKeepSameRows);
     // The progress of the running job on its archive: the bar, the detail line and the time in its row.
     void ShowJobProgress(int ArchiveID);
     // Reads the grid again after the worker changed the database, keeping the user's archive selected;
