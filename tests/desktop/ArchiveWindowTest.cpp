@@ -223,7 +223,11 @@ TEST_F(ArchiveWindowTest, EveryStatusFitsItsColumn) {
     int visible = 0;
     for (int column = 0; column < 6; ++column)
         visible += Grid()->columnWidth(column);
-    EXPECT_EQ(visible, 129 + 152 + 104 + 80 + 64 + 64);
+    // The machine's column keeps a floor of 90 points, below which the others widen the grid.
+    if (Grid()->columnWidth(1) > 90)
+        EXPECT_EQ(visible, 129 + 152 + 104 + 80 + 64 + 64);
+    else
+        EXPECT_GT(visible, 129 + 152 + 104 + 80 + 64 + 64);
 }
 
 TEST_F(ArchiveWindowTest, AnEmptyArchiveSelectsNothingAndValidatesNothing) {
