@@ -14,4 +14,12 @@ TBackupStatusRecord StatusRecordByID(int ID) {
     return {};
 }
 
+std::vector<std::string> StatusDescriptions() {
+    TSqlStatement q(Connection(), "SELECT \"Description\" FROM \"BackupStatus\" ORDER BY \"ID\"");
+    std::vector<std::string> descriptions;
+    while (q.Step())
+        descriptions.push_back(q.Text(0));
+    return descriptions;
+}
+
 } // namespace TAppDB

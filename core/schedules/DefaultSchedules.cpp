@@ -85,7 +85,12 @@ void CreateDefaultInitialSchedules() {
     const std::string path = SchedulesFilePath();
     if (!WriteFileAtomically(path, text))
         throw EInOutError("Unable to write the default schedules to " + path);
-    TAppDB::setLastScheduleID(findLastScheduleID(TIniFile(path)));
+    // The rows say what the file says: the worker keeps copies by the row's quota, the editor shows the
+    // file's.
+    const TIniFile written(path);
+    for (const TScheduleItem& item : readSchedulesData(written))
+        TAppDB::UpdateSchedule(item.ID, item);
+    TAppDB::setLastScheduleID(findLastScheduleID(written));
 }
 
 } // namespace TVMBackupSchedulesReader

@@ -12,7 +12,7 @@
 
 namespace {
 
-// Detached openers, reaped once they have ended so none is left as a zombie.
+// Detached openers that nobody follows, reaped once they have ended so none is left as a zombie.
 std::vector<pid_t>& Openers() {
     static std::vector<pid_t> pids;
     return pids;
@@ -22,9 +22,21 @@ void ReapEndedOpeners() {
     std::erase_if(Openers(), [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-void Refuse(const std::string& sTarget) {
-    WriteTextLogLine("Not opening \"" + sTarget +
-                     "\": only an https address or an existing folder is opened.");
+std::string Failure(const std::string& sText) {
+    WriteTextLogLine(sText);
+    return sText;
+}
+
+std::string Refusal(const std::string& sTarget) {
+    return Failure("Not opening \"" + sTarget + "\": only an https address or an existing folder is opened.");
+}
+
+std::string ExitText(int iStatus) {
+    if (WIFEXITED(iStatus))
+        return "ended with exit code " + std::to_string(WEXITSTATUS(iStatus));
+    if (WIFSIGNALED(iStatus))
+        return "was ended by signal " + std::to_string(WTERMSIG(iStatus));
+    return "ended abnormally";
 }
 
 } // namespace
@@ -46,30 +58,53 @@ std::string SystemOpenerPath() {
 #endif
 }
 
-bool StartOpener(const std::string& sOpener, const std::string& sTarget) {
+TOpenerStart LaunchOpener(const std::string& sOpener, const std::string& sTarget) {
     ReapEndedOpeners();
+    TOpenerStart start;
     if (!IsOpenableTarget(sTarget)) {
-        Refuse(sTarget);
-        return false;
+        start.sFailure = Refusal(sTarget);
+        return start;
     }
-    if (sOpener.empty())
-        return false;
+    if (sOpener.empty()) {
+        start.sFailure = Failure("Unable to open \"" + sTarget + "\": no program to open it was found.");
+        return start;
+    }
     TSpawnRequest request;
     request.sProgram = sOpener;
     request.args = {sTarget};
     request.input = TStdStream::ssNull;
     request.output = TStdStream::ssNull;
-#ifdef __APPLE__
-    TChildProcess child(request);
-    child.Wait();
-#else
+    // The opener may stay with the browser it starts: it runs on by itself, apart from this session.
     request.bNewSession = true;
     TChildProcess child(request);
-    if (child.Started())
-        Openers().push_back(child.Pid());
+    if (!child.Started()) {
+        start.sFailure = Failure("Unable to open \"" + sTarget + "\": " + sOpener + " could not be started.");
+        return start;
+    }
+    start.pid = child.Pid();
     child.Detach();
-#endif
-    return child.Started();
+    return start;
+}
+
+std::optional<std::string> OpenerOutcome(pid_t pid, const std::string& sOpener, const std::string& sTarget) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == 0)
+        return std::nullopt;
+    if (ended != pid || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        return std::string();
+    return Failure("Unable to open \"" + sTarget + "\": " + sOpener + " " + ExitText(status) + ".");
+}
+
+void ForgetOpener(pid_t pid) {
+    if (pid > 0)
+        Openers().push_back(pid);
+}
+
+bool StartOpener(const std::string& sOpener, const std::string& sTarget) {
+    const TOpenerStart start = LaunchOpener(sOpener, sTarget);
+    ForgetOpener(start.pid);
+    return start.pid > 0;
 }
 
 namespace TShell {
@@ -80,7 +115,7 @@ void Open(const std::string& sCommand) {
 
 void OpenLinkInDefaultBrowser(const std::string& Link) {
     if (!IsHttpsAddress(Link)) {
-        Refuse(Link);
+        Refusal(Link);
         return;
     }
     StartOpener(SystemOpenerPath(), Link);

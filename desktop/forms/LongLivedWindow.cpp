@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QShowEvent>
 #include <stdexcept>
 
@@ -51,6 +52,17 @@ std::string TLongLivedWindow::HandlerName(const char* sHandler) const {
 
 void TLongLivedWindow::OnClick(QAbstractButton* button, const char* sHandler, std::function<void()> handler) {
     connect(button, &QAbstractButton::clicked, this, GuardedSlot(HandlerName(sHandler), std::move(handler)));
+}
+
+QPushButton* TLongLivedWindow::AddHelpButton(const QRect& place, std::function<void()> handler) {
+    auto* help = new QPushButton(QStringLiteral("?"), this);
+    help->setObjectName(QStringLiteral("HelpBtn"));
+    help->setGeometry(place);
+    help->setToolTip(tr("Help"));
+    help->setAccessibleName(tr("Help"));
+    help->setCursor(Qt::PointingHandCursor);
+    OnClick(help, "HelpBtnClick", std::move(handler));
+    return help;
 }
 
 void TLongLivedWindow::showEvent(QShowEvent* event) {

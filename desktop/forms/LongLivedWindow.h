@@ -7,6 +7,7 @@
 #include <string>
 
 class QAbstractButton;
+class QPushButton;
 
 // The base of the long-lived windows: a fixed client area of 640 by 501 with only the close and minimise
 // buttons of the title bar, the move from one window to another, and a close by the title bar that is
@@ -44,6 +45,9 @@ protected:
     std::string HandlerName(const char* sHandler) const;
     // Runs handler under the guard on every click of button.
     void OnClick(QAbstractButton* button, const char* sHandler, std::function<void()> handler);
+    // The round "?" button HelpBtn at place, named "Help" for screen readers, whose click runs handler
+    // under the guard as HelpBtnClick.
+    QPushButton* AddHelpButton(const QRect& place, std::function<void()> handler);
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -16,6 +16,7 @@ QToolButton* NavigationButton(QWidget* parent, const char* sName, const QString&
     button->setObjectName(QString::fromLatin1(sName));
     button->setIconSize(QSize(14, 14));
     button->setToolTip(sTip);
+    button->setAccessibleName(sTip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;

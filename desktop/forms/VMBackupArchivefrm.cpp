@@ -12,16 +12,18 @@
 #include "desktop/dialogs/ArchiveDetailsfrm.h"
 #include "desktop/dialogs/RestoreRunningfrm.h"
 #include "desktop/dialogs/SelectDirectory.h"
-#include "desktop/forms/DateColumnWidth.h"
+#include "desktop/forms/ColumnWidth.h"
 #include "desktop/logic/ArchiveGridModel.h"
 #include "desktop/logic/ArchiveGridQuery.h"
 #include "desktop/logic/ArchiveProgress.h"
 #include "desktop/logic/ArchiveSummary.h"
+#include "desktop/logic/JobEnds.h"
 #include "desktop/logic/ShownDateTime.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
 #include "metadata/JobMetaDataReader.h"
+#include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/Formatting.h"
 
@@ -35,6 +37,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -91,9 +94,12 @@ void TfrmVMBackupArchive::BuildGrid() {
     header->setSectionsMovable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setHighlightSections(false);
-    // The date column fits the user's date form; the machine's name gives up what it takes.
+    // The date column fits the user's date form and the status column its longest text; the machine's name
+    // gives up what they take.
     const int dateWidth = DateColumnWidth(ArchiveGrid, ShortDateLongTime, 129);
-    const int widths[] = {dateWidth, std::max(90, 152 - (dateWidth - 129)), 104, 80, 64, 64, 100};
+    const int statusWidth = TextColumnWidth(ArchiveGrid, TAppDB::StatusDescriptions(), 64);
+    const int nameWidth = std::max(90, 152 - (dateWidth - 129) - (statusWidth - 64));
+    const int widths[] = {dateWidth, nameWidth, 104, 80, statusWidth, 64, 100};
     for (int column = 0; column < TArchiveGridModel::cColumnCount; ++column)
         ArchiveGrid->setColumnWidth(column, widths[column]);
     ArchiveGrid->setColumnHidden(TArchiveGridModel::colID, true);
@@ -109,12 +115,7 @@ void TfrmVMBackupArchive::BuildFooter() {
     ArchiveDetailEdit->setFocusPolicy(Qt::NoFocus);
     ArchiveDetailEdit->setEnabled(false);
 
-    auto* help = new QPushButton(QStringLiteral("?"), this);
-    help->setObjectName(QStringLiteral("HelpBtn"));
-    help->setGeometry(cLeft, 437, 22, 22);
-    help->setToolTip(tr("Help"));
-    help->setCursor(Qt::PointingHandCursor);
-    OnClick(help, "HelpBtnClick", [this] { HelpBtnClick(); });
+    AddHelpButton(QRect(cLeft, 437, 22, 22), [this] { HelpBtnClick(); });
 
     JobProgressBar = new QProgressBar(this);
     JobProgressBar->setObjectName(QStringLiteral("JobProgressBar"));
@@ -152,6 +153,8 @@ void TfrmVMBackupArchive::FormShow() {
     HideError();
     ArchiveDetailEdit->clear();
     PollCurrentJobStatus();
+    m_changes.Reset();
+    m_iSeenLogID = HighestLogID();
     if (LoadGridFromDatabase() > 0) {
         FLastRow = -1;
         SelectGridRow(0);
@@ -186,11 +189,21 @@ void TfrmVMBackupArchive::HelpBtnClick() {
 }
 
 int TfrmVMBackupArchive::LoadGridFromDatabase() {
-    if (FCurrentJob.JobActive)
+    return LoadGrid(false);
+}
+
+int TfrmVMBackupArchive::LoadGrid(bool bKeepSameRows) {
+    if (FCurrentJob.JobActive) {
         FRunID = FCurrentJob.JobArchiveID;
+        m_sRunStart = FCurrentJob.JobStartTime;
+    }
     // The archive the user has selected stays selected across a reload.
     const int selectedID = SelectedArchiveID();
-    m_model->SetRows(ReadArchiveGridRows());
+    std::vector<TArchiveGridRow> rows = ReadArchiveGridRows();
+    if (!bKeepSameRows)
+        m_model->SetRows(std::move(rows));
+    else if (m_model->SetRowsIfChanged(std::move(rows)))
+        FActiveRow = -1; // the rows moved: the running job's row is found again below
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const int id = m_model->Row(row).ID;
         if (id == FRunID)
@@ -304,25 +317,65 @@ void TfrmVMBackupArchive::ProgressUpdate() {
         return;
     PollCurrentJobStatus();
     const int id = FCurrentJob.JobArchiveID;
-    if (id > 0) {
-        const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(id);
-        if (archive.ID >= 0) {
-            const TProgressTick tick = ProgressTick(FCurrentJob, archive, CurrentFileSize(archive), Now());
-            if (tick.iBar)
-                JobProgressBar->setValue(*tick.iBar);
-            ArchiveDetailEdit->setText(ToQString(tick.sDetail));
-            UpdateActiveArchiveGridRowTimeSpend(tick.iSeconds);
+    // A job that began and ended between two ticks shows only as a change of the database: the grid is read
+    // whenever the worker changed anything, and once for every job that starts.
+    const bool newJob = FCurrentJob.JobActive && (id != FRunID || FCurrentJob.JobStartTime != m_sRunStart);
+    const bool changed = m_changes.Changed();
+    if (changed || newJob)
+        RefreshGrid();
+    ShowJobProgress(id);
+    if (FCurrentJob.JobActive)
+        return;
+    // The worker clears the job's archive with the job: the row is refreshed from its own archive.
+    const int finishedID = FRunID;
+    FRunID = -1;
+    UpdateActiveArchiveGridRowStatus(finishedID > 0 ? finishedID : id);
+    JobProgressBar->setValue(0);
+    if (changed || finishedID > 0)
+        ShowJobEnd();
+}
+
+void TfrmVMBackupArchive::ShowJobProgress(int ArchiveID) {
+    if (ArchiveID <= 0)
+        return;
+    const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(ArchiveID);
+    if (archive.ID < 0)
+        return;
+    const TProgressTick tick = ProgressTick(FCurrentJob, archive, CurrentFileSize(archive), Now());
+    if (tick.iBar)
+        JobProgressBar->setValue(*tick.iBar);
+    ArchiveDetailEdit->setText(ToQString(tick.sDetail));
+    UpdateActiveArchiveGridRowTimeSpend(tick.iSeconds);
+}
+
+void TfrmVMBackupArchive::RefreshGrid() {
+    const QModelIndexList before = ArchiveGrid->selectionModel()->selectedRows();
+    const std::optional<TArchiveGridRow> selected =
+        before.isEmpty() ? std::nullopt : std::optional<TArchiveGridRow>(m_model->Row(before.front().row()));
+    LoadGrid(true);
+    const QModelIndexList after = ArchiveGrid->selectionModel()->selectedRows();
+    if (after.isEmpty()) {
+        if (selected) {
+            // The archive the user had selected is gone: nothing is left to restore or delete.
+            FLastRow = -1;
+            DisableButtons();
+            HideError();
         }
+        return;
     }
-    if (!FCurrentJob.JobActive) {
-        // The worker clears the job's archive with the job: the row is refreshed from its own archive.
-        const int finishedID = FRunID;
-        FRunID = -1;
-        UpdateActiveArchiveGridRowStatus(finishedID > 0 ? finishedID : id);
-        JobProgressBar->setValue(0);
-    } else if (FCurrentJob.JobArchiveID != FRunID) {
-        LoadGridFromDatabase();
+    const int row = after.front().row();
+    if (selected && !SameStoredValues(*selected, m_model->Row(row))) {
+        FLastRow = -1;
+        OnChangeArchiveRow(row);
     }
+}
+
+void TfrmVMBackupArchive::ShowJobEnd() {
+    const std::optional<TJobEnd> end = JobEndAfter(m_iSeenLogID);
+    if (!end)
+        return;
+    m_iSeenLogID = end->LogID;
+    ArchiveDetailEdit->setText(ToQString(end->sText));
 }
 
 bool TfrmVMBackupArchive::eventFilter(QObject* watched, QEvent* event) {
@@ -442,9 +495,11 @@ void TfrmVMBackupArchive::RestoreSelectedRow() {
             ArchiveQuestion("Are you sure you want to restore a backup of VM", machine, archive),
             TDialogAnswer::daNo) != TDialogAnswer::daYes)
         return;
-    std::string folder;
+    // The chooser starts where the user chose last in this run, else in the home folder.
+    std::string folder = DirectoryExists(m_sRestoreFolder) ? m_sRestoreFolder : sHomePath;
     if (!SelectDirectory("Please select a folder where you want to restore your Virtual Machine", folder))
         return;
+    m_sRestoreFolder = folder;
     const TJobMetaData metadata = TJobMetaDataReader::WasRunningWhenBackedUp(archive);
     TJobType eJobType = jtRestore;
     if (metadata.hotBackup) {

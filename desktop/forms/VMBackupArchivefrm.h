@@ -2,9 +2,11 @@
 
 #include "db/JobStatus.h"
 #include "desktop/forms/NavigableWindow.h"
+#include "desktop/logic/DatabaseChanges.h"
 #include "types/SharedTypes.h"
 
 #include <QTimer>
+#include <cstdint>
 #include <string>
 
 class QFrame;
@@ -81,6 +83,16 @@ private:
 
     void BuildGrid();
     void BuildFooter();
+    // LoadGridFromDatabase; with bKeepSameRows the view keeps its rows, scroll position and selection when
+    // the rows read are the same as those shown.
+    int LoadGrid(bool bKeepSameRows);
+    // The progress of the running job on its archive: the bar, the detail line and the time in its row.
+    void ShowJobProgress(int ArchiveID);
+    // Reads the grid again after the worker changed the database, keeping the user's archive selected;
+    // the selection logic runs again when that archive changed, and the buttons go off when it is gone.
+    void RefreshGrid();
+    // The detail line tells how the newest job that ended since the last look went.
+    void ShowJobEnd();
     void StopProgressTimer();
     bool IsGridRow(int iRow) const;
     void SelectGridRow(int iRow);
@@ -96,6 +108,13 @@ private:
     int FActiveRow = -1;
     int FLastRow = -1;
     int FRunID = -1;
+    // The start of the running job for which the grid was last loaded.
+    std::string m_sRunStart;
+    TDatabaseChanges m_changes;
+    // The activity-log row up to which job ends have been looked at.
+    int64_t m_iSeenLogID = 0;
+    // The folder the user chose last for a restore in this run; empty: the home folder.
+    std::string m_sRestoreFolder;
     bool FbTimerEventEnabled = true;
     bool m_bInTick = false;
 

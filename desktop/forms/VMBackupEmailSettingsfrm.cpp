@@ -74,10 +74,7 @@ TfrmVMBackupEmailSettings::TfrmVMBackupEmailSettings()
     BuildServerTab(tabs);
     BuildMessageTab(tabs);
 
-    auto* help = new QPushButton(QStringLiteral("?"), this);
-    help->setObjectName(QStringLiteral("HelpBtn"));
-    help->setGeometry(16, 461, 28, 28);
-    OnClick(help, "HelpBtnClick", [this] { HelpBtnClick(); });
+    AddHelpButton(QRect(16, 461, 28, 28), [this] { HelpBtnClick(); });
 }
 
 void TfrmVMBackupEmailSettings::BuildAccountsTab(QTabWidget* tabs) {

@@ -4,7 +4,7 @@
 #include "db/AppDBWorkQueue.h"
 #include "desktop/app/ExternalOpener.h"
 #include "desktop/app/ProductSite.h"
-#include "desktop/forms/DateColumnWidth.h"
+#include "desktop/forms/ColumnWidth.h"
 #include "desktop/forms/NamedStyles.h"
 #include "desktop/logic/JobListText.h"
 #include "desktop/logic/ScheduleGridRows.h"
@@ -58,9 +58,7 @@ TfrmVMBackupJobs::TfrmVMBackupJobs()
     BuildJobList();
     BuildScheduleGrid();
 
-    auto* help = AddSmallButton("HelpBtn", QStringLiteral("?"), cLeft + cWidth - 22, cGridButtonsTop);
-    help->setToolTip(tr("Help"));
-    OnClick(help, "HelpBtnClick", [this] { HelpBtnClick(); });
+    AddHelpButton(QRect(cLeft + cWidth - 22, cGridButtonsTop, 26, 22), [this] { HelpBtnClick(); });
 }
 
 QPushButton* TfrmVMBackupJobs::AddSmallButton(const char* sName, const QString& sText, int iLeft, int iTop) {
@@ -92,6 +90,8 @@ void TfrmVMBackupJobs::BuildJobList() {
 
     auto* add = AddSmallButton("AddJobButton", QStringLiteral("+"), cLeft, cListButtonsTop);
     auto* remove = AddSmallButton("DeleteJobButton", QStringLiteral("-"), cLeft + 28, cListButtonsTop);
+    add->setAccessibleName(tr("Add Virtual Machine"));
+    remove->setAccessibleName(tr("Remove Virtual Machine"));
     m_backupNow = new QPushButton(tr("Backup Now"), this);
     m_backupNow->setObjectName(QStringLiteral("BackupNowButton"));
     m_backupNow->setGeometry(cLeft + 64, cListButtonsTop, 110, 22);
@@ -136,6 +136,8 @@ void TfrmVMBackupJobs::BuildScheduleGrid() {
 
     auto* add = AddSmallButton("AddScheduleButton", QStringLiteral("+"), cLeft, cGridButtonsTop);
     auto* remove = AddSmallButton("DeleteScheduleButton", QStringLiteral("-"), cLeft + 28, cGridButtonsTop);
+    add->setAccessibleName(tr("Add Schedule"));
+    remove->setAccessibleName(tr("Remove Schedule"));
     OnClick(add, "AddScheduleButtonClick", [this] { AddScheduleButtonClick(); });
     OnClick(remove, "DeleteScheduleButtonClick", [this] { DeleteScheduleButtonClick(); });
 }

@@ -2,7 +2,7 @@
 
 #include "desktop/app/ExternalOpener.h"
 #include "desktop/app/ProductSite.h"
-#include "desktop/forms/DateColumnWidth.h"
+#include "desktop/forms/ColumnWidth.h"
 #include "desktop/logic/ActivityLogModel.h"
 #include "desktop/logic/ShownDateTime.h"
 #include "gui/HandlerGuard.h"
@@ -50,10 +50,7 @@ TfrmVMBackupLog::TfrmVMBackupLog()
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     m_grid->setPalette(colours);
 
-    auto* help = new QPushButton(QStringLiteral("?"), this);
-    help->setObjectName(QStringLiteral("HelpBtn"));
-    help->setGeometry(16, 459, 28, 28);
-    OnClick(help, "HelpBtnClick", [this] { HelpBtnClick(); });
+    AddHelpButton(QRect(16, 459, 28, 28), [this] { HelpBtnClick(); });
 
     m_level = new QComboBox(this);
     m_level->setObjectName(QStringLiteral("LogDetailCombo"));

@@ -89,6 +89,8 @@ void TfrmVMBackupSchedules::BuildGrid() {
 
     m_addSchedule = AddButton(this, "AddScheduleButton", QStringLiteral("+"), QRect(16, 208, 26, 22));
     m_deleteSchedule = AddButton(this, "DeleteScheduleButton", QStringLiteral("-"), QRect(44, 208, 26, 22));
+    m_addSchedule->setAccessibleName(tr("Add Schedule"));
+    m_deleteSchedule->setAccessibleName(tr("Delete Schedule"));
     OnClick(m_addSchedule, "AddScheduleButtonClick", [this] { AddScheduleButtonClick(); });
     OnClick(m_deleteSchedule, "DeleteScheduleButtonClick", [this] { DeleteScheduleButtonClick(); });
 }

@@ -112,6 +112,7 @@ void TfrmVMBackupStart::BuildControls(int iTop) {
 
     m_switch = new TToggleSwitch(this);
     m_switch->setObjectName(QStringLiteral("Switch1"));
+    m_switch->setAccessibleName(tr("Scheduled backup"));
     m_switch->setGeometry(144, iTop + 28, 48, 26);
     connect(m_switch, &QAbstractButton::toggled, this,
             GuardedSlot(HandlerName("Switch1Switch"), [this] { Switch1Switch(); }));

@@ -61,8 +61,14 @@ void TfrmVMBackupTargets::BuildControls() {
     m_list->setObjectName(QStringLiteral("TargetListBox"));
     m_list->setGeometry(16, 56, 149, 369);
     m_list->setTextElideMode(Qt::ElideMiddle);
+    // A click makes its row current before it selects it: the window follows the current row, the one the
+    // user clicked or moved to, and keeps it selected.
     connect(m_list, &QListWidget::currentRowChanged, this,
             GuardedSlot(HandlerName("TargetListBoxChange"), [this] { TargetListBoxChange(); }));
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_list->currentItem() && m_list->selectedItems().isEmpty())
+            m_list->currentItem()->setSelected(true);
+    });
 
     m_size = DetailLabel(this, "SizeLbl", QStringLiteral("Capacity:"), 80);
     m_free = DetailLabel(this, "FreeLbl", QStringLiteral("Available:"), 112);
@@ -96,11 +102,7 @@ void TfrmVMBackupTargets::BuildControls() {
     m_fill->setObjectName(QStringLiteral("oRectFill"));
     m_fill->setGeometry(0, 1, 0, cBarHeight - 2);
 
-    auto* help = new QPushButton(QStringLiteral("?"), this);
-    help->setObjectName(QStringLiteral("HelpBtn"));
-    help->setGeometry(16, 437, 24, 24);
-    help->setToolTip(tr("Help"));
-    OnClick(help, "HelpBtnClick", [this] { HelpBtnClick(); });
+    AddHelpButton(QRect(16, 437, 24, 24), [this] { HelpBtnClick(); });
 
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("CancelBtn"));
@@ -163,7 +165,7 @@ void TfrmVMBackupTargets::addUnmountedTargets() {
 
 std::string TfrmVMBackupTargets::SelectedMountPoint() const {
     const QListWidgetItem* item = m_list->currentItem();
-    return item && item->isSelected() ? ToStdString(item->data(cMountPointRole).toString()) : std::string();
+    return item ? ToStdString(item->data(cMountPointRole).toString()) : std::string();
 }
 
 bool TfrmVMBackupTargets::isEnabledBackupTarget(const std::string& sMountPoint) const {

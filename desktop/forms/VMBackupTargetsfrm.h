@@ -44,7 +44,7 @@ protected:
 private:
     void BuildControls();
     void AddItems(const TVolumeItems& items);
-    // The full mount point of the selected item; empty when none is selected.
+    // The full mount point of the current item, the one the user clicked; empty when there is none.
     std::string SelectedMountPoint() const;
     bool IsMounted(const std::string& sMountPoint) const;
     void ShowVolumeDetails(const TVolumeDetails& details);

@@ -68,11 +68,10 @@ void TfrmVMSelectionList::BuildControls() {
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    auto* help = AddButton(this, "HelpBtn", QStringLiteral("?"), QRect(16, 448, 22, 22));
+    AddHelpButton(QRect(16, 448, 22, 22), [this] { HelpBtnClick(); });
     auto* cancel = AddButton(this, "CancelBtn", QStringLiteral("Cancel"), QRect(440, 448, 80, 22));
     auto* add = AddButton(this, "AddBtn", QStringLiteral("Add"), QRect(536, 448, 80, 22));
     add->setDefault(true);
-    OnClick(help, "HelpBtnClick", [this] { HelpBtnClick(); });
     OnClick(cancel, "CancelBtnClick", [this] { ClosePanel(""); });
     OnClick(add, "AddBtnClick", [this] { AddBtnClick(); });
 }

@@ -7,6 +7,8 @@
 #include "gui/QtText.h"
 #include "util/Formatting.h"
 
+#include <algorithm>
+
 TArchiveGridModel::TArchiveGridModel(QObject* parent)
     : QAbstractTableModel(parent), m_forms(std::make_unique<TDateTimeForms>()) {}
 
@@ -18,6 +20,18 @@ void TArchiveGridModel::SetRows(std::vector<TArchiveGridRow> rows) {
     m_forms = std::make_unique<TDateTimeForms>();
     m_shownDates.assign(m_rows.size(), QString());
     endResetModel();
+}
+
+bool SameStoredValues(const TArchiveGridRow& a, const TArchiveGridRow& b) {
+    return a.ID == b.ID && a.sLogDate == b.sLogDate && a.sName == b.sName && a.sVolume == b.sVolume &&
+           a.iType == b.iType && a.sStatus == b.sStatus && a.iDuration == b.iDuration;
+}
+
+bool TArchiveGridModel::SetRowsIfChanged(std::vector<TArchiveGridRow> rows) {
+    if (std::equal(rows.begin(), rows.end(), m_rows.begin(), m_rows.end(), SameStoredValues))
+        return false;
+    SetRows(std::move(rows));
+    return true;
 }
 
 void TArchiveGridModel::SetStatusText(int iRow, const std::string& sStatus) {

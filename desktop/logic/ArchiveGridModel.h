@@ -21,6 +21,9 @@ struct TArchiveGridRow {
     std::string sDurationShown;
 };
 
+// Whether two rows hold the same stored values (the time shown while a job runs aside).
+bool SameStoredValues(const TArchiveGridRow& a, const TArchiveGridRow& b);
+
 // The archive window's grid: Date, Virtual Machine, Target, Type, Status, Duration and the hidden archive
 // identifier. Cells are put in the user's form only for the rows that are painted, so that loading many
 // archives costs little more than reading them.
@@ -33,6 +36,9 @@ public:
     ~TArchiveGridModel() override;
 
     void SetRows(std::vector<TArchiveGridRow> rows);
+    // SetRows when the rows' stored values differ from those shown; false, and the view keeps its scroll
+    // position and selection, when they are the same.
+    bool SetRowsIfChanged(std::vector<TArchiveGridRow> rows);
     const TArchiveGridRow& Row(int iRow) const { return m_rows[static_cast<size_t>(iRow)]; }
     // The status and duration cells change while a job runs on the row's archive.
     void SetStatusText(int iRow, const std::string& sStatus);

@@ -97,12 +97,23 @@ TEST_F(SchedulesTest, DefaultSchedulesAreWrittenOnceWithTheirRows) {
     EXPECT_EQ(DaysToString(list.Schedule[1].Days), "32");
     EXPECT_EQ(list.Schedule[2].eType, stDayOfYear);
 
-    // The rows carry only number, description and type until the editor saves them.
+    // Each row says what the file says, so that the worker keeps as many copies as the editor shows.
     EXPECT_EQ(RowCount(), 3);
-    EXPECT_EQ(Row(2, "Description"), "End of the month");
-    EXPECT_EQ(Row(2, "Type"), "3");
-    EXPECT_EQ(Row(2, "Quota"), "0");
-    EXPECT_EQ(Row(2, "Days"), "");
+    for (const TScheduleItem& item : list.Schedule) {
+        SCOPED_TRACE(item.Description);
+        const TScheduleRecord row = TAppDB::FindScheduleByID(item.ID);
+        EXPECT_EQ(row.Description, item.Description);
+        EXPECT_EQ(row.ScheduleType, item.eType);
+        EXPECT_EQ(row.Scheduled, DateTimeToISO(TDateTime{DateOf(item.dDate).ms + item.Time}));
+        EXPECT_EQ(row.RepeatAfter, 0);
+        EXPECT_EQ(row.RepeatTimes, 0);
+        EXPECT_EQ(row.Quota, item.iQuota);
+        EXPECT_TRUE(row.Unlimited);
+        EXPECT_EQ(row.Days, item.Days);
+        EXPECT_EQ(row.TargetVolume, "");
+        EXPECT_FALSE(row.Deleted);
+    }
+    EXPECT_EQ(Row(2, "Quota"), "6");
     EXPECT_EQ(TAppDB::readLastScheduleID(), 3);
 
     // A file that exists is never replaced by the defaults, even when it holds no schedules.
@@ -306,7 +317,7 @@ TEST_F(SchedulesTest, LineBreaksAreRefusedAndFailedWritesChangeNoRow) {
     updateSchedule("schedule1", item);
     EXPECT_EQ(FileText(), before);
     EXPECT_EQ(RowCount(), 3);
-    EXPECT_EQ(Row(1, "Quota"), "0");
+    EXPECT_EQ(Row(1, "Quota"), "4");
     EXPECT_EQ(db.DbLogSince(logStart),
               (std::vector<std::string>{
                   "A schedule description with a line break is refused, addtoSchedulesList.",

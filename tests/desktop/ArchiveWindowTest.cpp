@@ -3,6 +3,7 @@
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
+#include "db/AppDBLog.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/SqlStatement.h"
@@ -15,6 +16,8 @@
 #include "types/SnapshotName.h"
 
 #include <QAbstractItemModel>
+#include <QFileDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -137,6 +140,7 @@ protected:
             return "";
         return Find<QLabel>(frmVMBackupArchive, "oArchiveWarningLbl")->text().toStdString();
     }
+    void ArchiveDetailEditClear() const { Find<QLineEdit>(frmVMBackupArchive, "ArchiveDetailEdit")->clear(); }
     int Bar() const { return Find<QProgressBar>(frmVMBackupArchive, "JobProgressBar")->value(); }
     std::string Detail() const {
         return Find<QLineEdit>(frmVMBackupArchive, "ArchiveDetailEdit")->text().toStdString();
@@ -167,14 +171,6 @@ protected:
             .Bind(3, std::to_string(processed))
             .Bind(4, file)
             .Execute();
-    }
-    // A click on the menu's item of this value.
-    static TModalScript::TStep ChooseMenuItem(int value) {
-        return [value](QWidget* window) {
-            auto* list = window->findChild<QListWidget*>(QStringLiteral("ListBox1"));
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              list->visualItemRect(list->item(value)).center());
-        };
     }
     // Runs the click with the modal windows driven by the script; every step must have been used.
     template <class F> void WithModals(TModalScript& script, F click) const {
@@ -212,6 +208,26 @@ TEST_F(ArchiveWindowTest, GridListsArchivesByNewestIdentifierWithTheirTextsAndLe
     EXPECT_EQ(headers,
               (std::vector<std::string>{"Date", "Virtual Machine", "Target", "Type", "Status", "Duration"}));
     EXPECT_EQ(frmVMBackupArchive->SelectedArchiveID(), other);
+}
+
+// The status column is as wide as its longest text in the grid's font; the machine's column gives up what
+// it takes, so the visible columns keep their width together.
+TEST_F(ArchiveWindowTest, EveryStatusFitsItsColumn) {
+    AddArchive({.status = 9});
+    OpenArchiveWindow();
+    EXPECT_EQ(Cell(0, 4), "Decompressed");
+    const QFontMetrics metrics(Grid()->font());
+    for (const char* status : {"Decompressed", "Compressed", "Processing", "Imported"})
+        EXPECT_LE(metrics.horizontalAdvance(QString::fromLatin1(status)) + 10, Grid()->columnWidth(4))
+            << status;
+    int visible = 0;
+    for (int column = 0; column < 6; ++column)
+        visible += Grid()->columnWidth(column);
+    // The machine's column keeps a floor of 90 points, below which the others widen the grid.
+    if (Grid()->columnWidth(1) > 90)
+        EXPECT_EQ(visible, 129 + 152 + 104 + 80 + 64 + 64);
+    else
+        EXPECT_GT(visible, 129 + 152 + 104 + 80 + 64 + 64);
 }
 
 TEST_F(ArchiveWindowTest, AnEmptyArchiveSelectsNothingAndValidatesNothing) {
@@ -280,18 +296,24 @@ TEST_F(ArchiveWindowTest, ProgressFollowsTheJobReloadsOnceForItAndRefreshesItsRo
     frmVMBackupArchive->ProgressUpdate();
     EXPECT_EQ(Detail(), "Disk full");
 
-    // The job ends: the bar drops, the row shows the archive's own status and duration, the detail stays.
+    // The job ends: the bar drops, the row shows the archive's own status and duration, and the detail
+    // line how the job went as the activity log records it.
     TSqlStatement(TAppDB::Connection(),
                   "UPDATE \"BackupArchive\" SET \"Status\" = 6, \"Duration\" = 12 WHERE \"ID\" = ?1")
         .Bind(1, restored)
         .Execute();
     TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
+    TAppDB::WriteLog(vmx, bpFinished, bsSuccess, llSummary, "Restored");
     frmVMBackupArchive->ProgressUpdate();
     EXPECT_EQ(Bar(), 0);
     EXPECT_EQ(frmVMBackupArchive->RunID(), -1);
     EXPECT_EQ(Cell(1, 4), "Restored");
     EXPECT_EQ(Cell(1, 5), "12 s");
-    EXPECT_EQ(Detail(), "Disk full");
+    EXPECT_EQ(Detail(), "Job for Office Desktop ended: Success - Restored");
+    // Told once: a later tick leaves the line alone.
+    ArchiveDetailEditClear();
+    frmVMBackupArchive->ProgressUpdate();
+    EXPECT_EQ(Detail(), "");
 
     // A compression of the newest archive: a new job reloads the grid, and its own percent is shown.
     TAppDB::updateCurrentJob(true, later, vmx, jtZip);
@@ -349,7 +371,7 @@ TEST_F(ArchiveWindowTest, MenuRequestsAreQueuedAfterTheirConfirmation) {
                 auto* list = menu->findChild<QListWidget*>(QStringLiteral("ListBox1"));
                 EXPECT_EQ(list->item(3)->text().toStdString(),
                           request.compressed ? "Decompress" : "Compress");
-                ChooseMenuItem(request.item)(menu);
+                ModalSteps::ChooseMenuItem(request.item)(menu);
             });
             WithModals(script, [&] { RightClick(RowCentre(request.compressed ? 0 : 1)); });
             EXPECT_EQ(frmVMBackupArchive->SelectedArchiveID(), id);
@@ -467,13 +489,35 @@ TEST_F(ArchiveWindowTest, RestoreAsksThenQueuesIntoTheChosenFolderAndAsksHowForA
     EXPECT_TRUE(frmVMBackupArchive->TimerEventEnabled());
 }
 
+TEST_F(ArchiveWindowTest, TheRestoreFolderChooserStartsAtHomeThenWhereTheUserChoseLast) {
+    AddArchive({});
+    const std::string folder = sandbox.Home() + "/Restores";
+    fs::create_directories(folder);
+    OpenArchiveWindow();
+    std::vector<std::string> starts;
+    const auto restore = [&](TModalScript::TStep choice) {
+        TModalScript script;
+        script.Then([&starts, choice](QWidget* chooser) {
+            starts.push_back(qobject_cast<QFileDialog*>(chooser)->directory().absolutePath().toStdString());
+            choice(chooser);
+        });
+        dialogs.Answer(TDialogAnswer::daYes);
+        WithModals(script, [&] { Click(frmVMBackupArchive, "RestoreButton"); });
+    };
+    restore(ModalSteps::CancelChooser());
+    restore(ModalSteps::ChooseFolder(folder));
+    restore(ModalSteps::CancelChooser());
+    EXPECT_EQ(starts, (std::vector<std::string>{sandbox.Home(), sandbox.Home(), folder}));
+    EXPECT_EQ(Queue().size(), 1u);
+}
+
 TEST_F(ArchiveWindowTest, ShowInFolderOpensOnlyAnExistingArchiveFolder) {
     const int there = AddArchive({});
     AddArchive({}, false);
     OpenArchiveWindow();
     TModalScript script;
-    script.Then(ChooseMenuItem(TfrmVMBackupArchiveContextMenu::miShowInFinder))
-        .Then(ChooseMenuItem(TfrmVMBackupArchiveContextMenu::miShowInFinder));
+    script.Then(ModalSteps::ChooseMenuItem(TfrmVMBackupArchiveContextMenu::miShowInFinder))
+        .Then(ModalSteps::ChooseMenuItem(TfrmVMBackupArchiveContextMenu::miShowInFinder));
     WithModals(script, [&] {
         RightClick(RowCentre(0));
         RightClick(RowCentre(1));
@@ -491,7 +535,7 @@ TEST_F(ArchiveWindowTest, DetailsListTheFilesAndNotesAreSavedInTheDatabaseAndThe
     OpenArchiveWindow();
 
     TModalScript script;
-    script.Then(ChooseMenuItem(TfrmVMBackupArchiveContextMenu::miGetInfo))
+    script.Then(ModalSteps::ChooseMenuItem(TfrmVMBackupArchiveContextMenu::miGetInfo))
         .Then([](QWidget* details) {
             EXPECT_EQ(details->windowTitle().toStdString(), "Backup Archive Details");
             EXPECT_EQ(details->findChild<QLabel*>(QStringLiteral("MachineLbl"))->text().toStdString(),
@@ -509,7 +553,7 @@ TEST_F(ArchiveWindowTest, DetailsListTheFilesAndNotesAreSavedInTheDatabaseAndThe
                                                       "Virtual Disk.vmdk 5 MB"}));
             ModalSteps::ClickButton("CloseBtn")(details);
         })
-        .Then(ChooseMenuItem(TfrmVMBackupArchiveContextMenu::miAddNotes))
+        .Then(ModalSteps::ChooseMenuItem(TfrmVMBackupArchiveContextMenu::miAddNotes))
         .Then([](QWidget* notes) {
             auto* memo = notes->findChild<QPlainTextEdit*>(QStringLiteral("CommentsMemo"));
             EXPECT_EQ(memo->toPlainText().toStdString(), "first notes");
@@ -534,13 +578,14 @@ TEST_F(ArchiveWindowTest, NotesOfACompressedArchiveGoToTheDatabaseOnly) {
     WriteMetaData(id, "1.2", false);
     OpenArchiveWindow();
     TModalScript script;
-    script.Then(ChooseMenuItem(TfrmVMBackupArchiveContextMenu::miAddNotes)).Then([](QWidget* notes) {
-        EXPECT_EQ(notes->findChild<QLabel*>(QStringLiteral("oArchiveWarningLbl"))->text().toStdString(),
-                  "Backup is compressed, edits to notes are only saved in the database");
-        notes->findChild<QPlainTextEdit*>(QStringLiteral("CommentsMemo"))
-            ->setPlainText(QStringLiteral("packed"));
-        ModalSteps::ClickButton("CloseBtn")(notes);
-    });
+    script.Then(ModalSteps::ChooseMenuItem(TfrmVMBackupArchiveContextMenu::miAddNotes))
+        .Then([](QWidget* notes) {
+            EXPECT_EQ(notes->findChild<QLabel*>(QStringLiteral("oArchiveWarningLbl"))->text().toStdString(),
+                      "Backup is compressed, edits to notes are only saved in the database");
+            notes->findChild<QPlainTextEdit*>(QStringLiteral("CommentsMemo"))
+                ->setPlainText(QStringLiteral("packed"));
+            ModalSteps::ClickButton("CloseBtn")(notes);
+        });
     WithModals(script, [&] { RightClick(RowCentre(0)); });
     EXPECT_EQ(TAppDB::BACommentforArchiveID(id), "packed");
     EXPECT_EQ(TJobMetaDataReader::Read(TargetOf(id) + "/job.metadata").notes, "first notes");

@@ -1,5 +1,4 @@
 #include "testbed/FakeVmware.h"
-#include "testbed/FakeVolumeTools.h"
 #include "testbed/Md5sumTool.h"
 #include "testbed/SampleMachine.h"
 #include "tests/desktop/support/ModalScript.h"
@@ -9,6 +8,8 @@
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
+#include "db/AppDBWorkQueue.h"
+#include "desktop/dialogs/ArchiveContextMenufrm.h"
 #include "desktop/forms/LongLivedWindows.h"
 #include "desktop/forms/VMBackupArchivefrm.h"
 #include "desktop/forms/VMBackupJobsfrm.h"
@@ -66,14 +67,8 @@ protected:
         vmx = machine.Write(sandbox.Home() + "/Virtual Machines");
         WriteUserInventory(sandbox.Home(), {InventoryEntryFor(machine, vmx, 1)});
         Start();
-        // An empty disk, mounted beside the start-up disk as the mount and df tools report.
         volume = sandbox.Base() + "/Volumes/Backup";
-        fs::create_directories(volume);
-        InstallFakeVolumeTools(sandbox.Base() + "/tools",
-                               "/dev/sda1 on / type ext4 (rw,relatime)\n/dev/sdb1 on " + volume +
-                                   " type ext4 (rw,relatime)\n",
-                               FakeDfOutput({{"/dev/sda1", 479151816, 123456789, 331234567, "/"},
-                                             {"/dev/sdb1", 8000000, 1000, 7999000, volume}}));
+        MountEmptyDisk(volume);
         restoreFolder = sandbox.Home() + "/Restored";
         fs::create_directories(restoreFolder);
     }
@@ -83,6 +78,18 @@ protected:
         return Grid()->model()->index(row, column).data().toString().toStdString();
     }
 
+    // The worker on the sandbox's database: a launch of three short cycles, one job each.
+    std::vector<std::string> WorkerArguments() const {
+        return {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()};
+    }
+    std::map<std::string, std::string> WorkerEnvironment() const {
+        return {{"TOLVANE_ROOT", sandbox.SystemRoot()},
+                {"TOLVANE_FAKE_VMRUN_STATE", ""},
+                {"TOLVANE_TEST_CYCLES", "3"},
+                {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"},
+                {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}};
+    }
+
     // Runs the worker program while the archive window polls as fast as it can; then one tick more. The
     // worker holds the copy of the disk's last extent until the window has shown the job copying with
     // its bar moving, however fast the machine copies.
@@ -90,14 +97,13 @@ protected:
         const std::string release = sandbox.Base() + "/release-" + std::to_string(++m_launches);
         QProcess worker;
         worker.setProgram(QString::fromStdString(BuiltProgramPath("tolvaneWorker")));
-        worker.setArguments({QString::fromStdString("usrapppath=" + sandbox.UserAppSupportPath()),
-                             QString::fromStdString("libpath=" + BuiltBundleLibraryPath())});
+        QStringList arguments;
+        for (const std::string& argument : WorkerArguments())
+            arguments.push_back(QString::fromStdString(argument));
+        worker.setArguments(arguments);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TOLVANE_ROOT", QString::fromStdString(sandbox.SystemRoot()));
-        env.remove("TOLVANE_FAKE_VMRUN_STATE");
-        env.insert("TOLVANE_TEST_CYCLES", "3");
-        env.insert("TOLVANE_TEST_CYCLE_PAUSE_MS", "10");
-        env.insert("TOLVANE_TEST_HALT_PAUSE_MS", "50");
+        for (const auto& [name, value] : WorkerEnvironment())
+            env.insert(QString::fromStdString(name), QString::fromStdString(value));
         env.insert("TOLVANE_TEST_STALL_FILE", "Virtual Disk-s003.vmdk");
         env.insert("TOLVANE_TEST_STALL_RELEASE", QString::fromStdString(release));
         worker.setProcessEnvironment(env);
@@ -282,6 +288,70 @@ TEST_F(BackupRestoreThroughWindowsTest, RunningMachineIsBackedUpAndRestoredIntoI
         ExpectRestoredBundle(archive, std::vector<std::string>(names.begin(), names.end()));
     EXPECT_NE(restoredVmx.find("checkpoint.vmState = \"" + machine.name + "-Snapshot1.vmsn\""),
               std::string::npos);
+}
+
+// Jobs that begin and end between two looks of the archive window, as the worker carries out those of a
+// small machine: the window shows what the database says at its next tick, whoever queued the job.
+class ShortJobsThroughWindowsTest : public BackupRestoreThroughWindowsTest {
+protected:
+    ShortJobsThroughWindowsTest() { machine = StandardSampleMachine("Office Desktop"); }
+
+    // The worker carries out what is queued while the window does not tick; then the window's next tick.
+    void RunWorkerThenTick() const {
+        const TChildResult worker =
+            RunChild(BuiltProgramPath("tolvaneWorker"), WorkerArguments(), WorkerEnvironment(), 300);
+        ASSERT_EQ(worker.iExitCode, 0) << worker.sOutput;
+        frmVMBackupArchive->ProgressTimerTick();
+    }
+    std::string Detail() const {
+        return Find<QLineEdit>(frmVMBackupArchive, "ArchiveDetailEdit")->text().toStdString();
+    }
+    bool ButtonEnabled(const char* sName) const { return Find(frmVMBackupArchive, sName)->isEnabled(); }
+};
+
+TEST_F(ShortJobsThroughWindowsTest, EveryJobShowsAtTheNextTickWithItsOutcome) {
+    const std::string ended = "Job for " + machine.name + " ended: ";
+    BackupNowThroughTheWindows();
+    ASSERT_EQ(Grid()->model()->rowCount(), 0);
+    RunWorkerThenTick();
+    ASSERT_EQ(Grid()->model()->rowCount(), 1);
+    const int first = std::stoi(Cell(0, 6));
+    EXPECT_EQ(Cell(0, 4), "Success");
+    EXPECT_EQ(Detail(), ended + "Success - Finished");
+
+    RestoreThroughTheArchiveWindow(nullptr);
+    RunWorkerThenTick();
+    EXPECT_EQ(Cell(0, 4), "Restored");
+    EXPECT_EQ(Detail(), ended + "Success - Restored");
+
+    {
+        TModalScript script;
+        script.Then(ModalSteps::ChooseMenuItem(TfrmVMBackupArchiveContextMenu::miCompress));
+        dialogs.Answer(TDialogAnswer::daYes);
+        QTest::mouseClick(Grid()->viewport(), Qt::RightButton, {}, {40, Grid()->rowViewportPosition(0) + 10});
+        EXPECT_EQ(script.StepsLeft(), 0u);
+    }
+    RunWorkerThenTick();
+    EXPECT_EQ(Cell(0, 4), "Compressed");
+    EXPECT_EQ(Detail(), ended + "Compressed");
+    EXPECT_TRUE(Find(frmVMBackupArchive, "oArchiveWarningText")->isHidden());
+
+    // A backup that the window did not queue.
+    TAppDB::AddVMJobToQueue(vmx, 0, 0, 0, "", jtOnDemand, Now());
+    RunWorkerThenTick();
+    ASSERT_EQ(Grid()->model()->rowCount(), 2);
+    EXPECT_EQ(Cell(0, 4), "Success");
+    EXPECT_EQ(frmVMBackupArchive->SelectedArchiveID(), first);
+
+    dialogs.Answer(TDialogAnswer::daYes);
+    Click(frmVMBackupArchive, "DeleteButton");
+    RunWorkerThenTick();
+    ASSERT_EQ(Grid()->model()->rowCount(), 1);
+    EXPECT_NE(std::stoi(Cell(0, 6)), first);
+    EXPECT_EQ(Detail(), ended + "Success - Deleted");
+    EXPECT_EQ(frmVMBackupArchive->SelectedArchiveID(), -1);
+    EXPECT_FALSE(ButtonEnabled("RestoreButton"));
+    EXPECT_FALSE(ButtonEnabled("DeleteButton"));
 }
 
 } // namespace

@@ -86,6 +86,16 @@ protected:
             }
         FAIL() << sMountPoint << " is not listed";
     }
+    // A click with the mouse on the volume's row, as a person picks it.
+    void ClickRow(const std::string& sMountPoint) {
+        for (int i = 0; i < List()->count(); ++i)
+            if (List()->item(i)->data(Qt::UserRole).toString().toStdString() == sMountPoint) {
+                QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
+                                  List()->visualItemRect(List()->item(i)).center());
+                return;
+            }
+        FAIL() << sMountPoint << " is not listed";
+    }
     std::vector<std::string> Items() const {
         std::vector<std::string> texts;
         for (int i = 0; i < List()->count(); ++i)
@@ -179,6 +189,42 @@ TEST_F(TargetsWindowTest, AddAndRemoveMarkTheDiskAndTheFirstTargetBecomesTheDefa
     // The disk keeps its archive folder; the list is not rebuilt.
     EXPECT_TRUE(fs::is_directory(backup + "/Tolvane/Archive"));
     EXPECT_EQ(List()->count(), 3);
+}
+
+// A click makes its row current before it selects it: the details, Add or Remove and the default box all
+// follow the row the user clicked, never the one selected before.
+TEST_F(TargetsWindowTest, EveryActionTakesTheRowClickedWithTheMouse) {
+    ShowTargets();
+    Click(frmVMBackupTargets, "AddBtn");
+    ASSERT_EQ(TAppDB::readDefaultTarget(), backup);
+
+    ClickRow(stick);
+    EXPECT_EQ(List()->selectedItems().size(), 1);
+    EXPECT_EQ(Label("NodeLbl"), "Node: /dev/sdc1");
+    EXPECT_EQ(Label("TargetLbl"), cNotTarget);
+    EXPECT_EQ(AddButton(), "Add Target");
+    EXPECT_FALSE(DefaultBox()->isChecked());
+    Click(frmVMBackupTargets, "AddBtn");
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(TAppDB::readBackupTargets(), (TTarget{backup, stick}));
+    EXPECT_EQ(AddButton(), "Remove Target");
+
+    // Ticked on the clicked disk; the click on the next row takes the focus from the box.
+    ToggleDefaultBox();
+    ClickRow(backup);
+    EXPECT_EQ(TAppDB::readDefaultTarget(), stick);
+    EXPECT_EQ(Label("NodeLbl"), "Node: /dev/sdb1");
+    EXPECT_FALSE(DefaultBox()->isChecked());
+
+    dialogs.Answer(TDialogAnswer::daYes);
+    Click(frmVMBackupTargets, "AddBtn");
+    EXPECT_EQ(TAppDB::readBackupTargets(), TTarget{stick});
+    EXPECT_EQ(TAppDB::readDefaultTarget(), stick);
+
+    ClickRow(full);
+    Click(frmVMBackupTargets, "AddBtn");
+    EXPECT_EQ(dialogs.Texts().back().rfind("Not able to create the backup folder " + full, 0), 0u);
+    EXPECT_EQ(TAppDB::readBackupTargets(), TTarget{stick});
 }
 
 TEST_F(TargetsWindowTest, DefaultTargetChangesWhenTheFocusLeavesTheBox) {

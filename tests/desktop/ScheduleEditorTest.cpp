@@ -255,15 +255,18 @@ TEST_F(ScheduleEditorTest, LeavingARowSavesItOnlyWhenAFieldDiffers) {
     ClickRow(2);
     ClickRow(0);
     EXPECT_EQ(FileText(), before);
-    EXPECT_EQ(TAppDB::FindScheduleByID(1).Quota, 0); // the default rows hold only their name and type
+    // As the defaults were written: a save from the editor would write "not unlimited" for a weekday
+    // schedule.
+    EXPECT_TRUE(TAppDB::FindScheduleByID(1).Unlimited);
 
     Control<QSpinBox>("oQuotaSpinBox")->setValue(9);
     ClickRow(1);
     EXPECT_EQ(Saved("Weekly backup").iQuota, 9);
     EXPECT_EQ(TAppDB::FindScheduleByID(1).Quota, 9);
+    EXPECT_FALSE(TAppDB::FindScheduleByID(1).Unlimited);
     EXPECT_EQ(Saved("End of the month").iQuota, 6);
     EXPECT_TRUE(Saved("End of the month").bUnlimited);
-    EXPECT_EQ(TAppDB::FindScheduleByID(2).Quota, 0);
+    EXPECT_TRUE(TAppDB::FindScheduleByID(2).Unlimited);
 }
 
 TEST_F(ScheduleEditorTest, TwoNewRowsWithOneNameEndInOneSchedule) {

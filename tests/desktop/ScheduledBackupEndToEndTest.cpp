@@ -3,12 +3,17 @@
 #include "testbed/ChildProcess.h"
 #include "testbed/Sandbox.h"
 
+#include "db/AppDB.h"
 #include "db/AppDBJobs.h"
+#include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
+#include "db/SqlStatement.h"
+#include "db/StatusCodes.h"
 #include "desktop/forms/LongLivedWindows.h"
 #include "desktop/forms/VMBackupJobsfrm.h"
 #include "desktop/forms/VMBackupSchedulesfrm.h"
 #include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/forms/VMBackupTargetsfrm.h"
 #include "desktop/forms/VMSelectionListfrm.h"
 #include "desktop/logic/ShownDateTime.h"
 #include "jobs/VMBackupJobsReader.h"
@@ -28,7 +33,18 @@ namespace {
 const char* const cWeekButtons[] = {"oMondayBtn", "oTuesdayBtn",  "oWednesdayBtn", "oThursdayBtn",
                                     "oFridayBtn", "oSaturdayBtn", "oSundayBtn"};
 
-using ScheduledBackupEndToEndTest = WindowTest;
+class ScheduledBackupEndToEndTest : public WindowTest {
+protected:
+    // A click with the mouse on the schedule editor's row of that name.
+    void ClickSchedule(const char* sName) const {
+        auto* schedules = Find<QTableWidget>(frmVMBackupSchedules, "ScheduleGrid");
+        const QList<QTableWidgetItem*> found =
+            schedules->findItems(QString::fromUtf8(sName), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << sName;
+        QTest::mouseClick(schedules->viewport(), Qt::LeftButton, {},
+                          schedules->visualItemRect(found.front()).center());
+    }
+};
 
 // From an empty installation to a queued scheduled backup, all through the windows: the sample machine is
 // added from the selection window, a weekday schedule due in a few minutes is made in the schedule editor
@@ -64,11 +80,7 @@ TEST_F(ScheduledBackupEndToEndTest, AMachineAndAWeekdayScheduleMadeInTheWindowsA
 
     Click(frmVMBackupJobs, "AddScheduleButton");
     ASSERT_EQ(Visible(), editor);
-    auto* schedules = Find<QTableWidget>(editor, "ScheduleGrid");
-    const QList<QTableWidgetItem*> found = schedules->findItems("Due soon", Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    QTest::mouseClick(schedules->viewport(), Qt::LeftButton, {},
-                      schedules->visualItemRect(found.front()).center());
+    ClickSchedule("Due soon");
     Click(editor, "AddBtn");
     ASSERT_EQ(Visible(), frmVMBackupJobs);
     auto* attached = Find<QTableWidget>(frmVMBackupJobs, "ScheduleGrid");
@@ -93,6 +105,72 @@ TEST_F(ScheduledBackupEndToEndTest, AMachineAndAWeekdayScheduleMadeInTheWindowsA
             TIniFile(TVMBackupSchedulesReader::SchedulesFilePath()), "Due soon"));
     EXPECT_GT(TAppDB::FindVMJobinWorkQueue(vmid, job, schedule, jtBackup, due), 0);
     EXPECT_EQ(TAppDB::VMJobRecordForJobSchedule(job, schedule).Scheduled, DateTimeToISO(due));
+}
+
+// From an empty installation, a default schedule attached as it is keeps as many copies as the schedule
+// editor shows: the worker keeps copies by the schedule's row, which says what the schedule file says. The
+// schedule is attached without the editor, as the demo's sandbox attaches its schedules (the editor saves
+// the schedule it shows whenever it hides, which writes that one row whole); the editor is looked at after
+// the runs.
+TEST_F(ScheduledBackupEndToEndTest, ADefaultScheduleAttachedAsItIsKeepsAsManyCopiesAsTheEditorShows) {
+    const std::string disk = sandbox.Base() + "/Volumes/Backup";
+    MountEmptyDisk(disk);
+    TLongLivedWindow* options = WindowForType(C_frmVMOptions);
+    Click(frmVMBackupStart, "ShowAllBtn");
+    Click(options, "BackupTargetsBtn");
+    Click(frmVMBackupTargets, "AddBtn");
+    ASSERT_EQ(TAppDB::readDefaultTarget(), disk);
+    Click(frmVMBackupTargets, "ShowAllBtn");
+    // The jobs window's first show writes the default schedules.
+    Click(options, "BackupJobsBtn");
+    Click(frmVMBackupJobs, "AddJobButton");
+    Click(frmVMSelectionList, "AddBtn");
+    ASSERT_EQ(Visible(), frmVMBackupJobs);
+    const std::string vmx = frmVMBackupJobs->GetSelectedVmx();
+    const TScheduleList defaults = TVMBackupSchedulesReader::ReadSchedules().Schedule;
+    ASSERT_FALSE(defaults.empty());
+    ASSERT_EQ(defaults[0].Description, "Weekly backup");
+    TVMBackupJobsReader::addScheduletoVM(vmx, defaults[0].ScheduleID);
+
+    // Every Sunday at 23:31, from the first one after today: a launch just before queues the run, one just
+    // after takes it.
+    const int cRuns = 5;
+    TDateTime sunday = IncDay(DateOf(Now()), 1);
+    while (DayOfTheWeek(sunday) != 7)
+        sunday = IncDay(sunday, 1);
+    const int64_t time = *TextToTimeOfDay("23:31:00");
+    for (int run = 0; run < cRuns; ++run) {
+        const TDateTime due{DateOf(IncDay(sunday, 7 * run)).ms + time};
+        for (const int offset : {-1000, 1000}) {
+            const TChildResult worker = RunChild(
+                BuiltProgramPath("tolvaneWorker"),
+                {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
+                {{"TOLVANE_ROOT", sandbox.SystemRoot()},
+                 {"TOLVANE_TEST_CLOCK", DateTimeToISO(IncMilliSeconds(due, offset))},
+                 {"TOLVANE_TEST_CYCLES", "1"},
+                 {"TOLVANE_TEST_CYCLE_PAUSE_MS", "0"}},
+                300);
+            ASSERT_EQ(worker.iExitCode, 0) << worker.sOutput;
+        }
+    }
+
+    Click(frmVMBackupJobs, "ShowAllBtn");
+    Click(options, "SchedulesBtn");
+    ASSERT_EQ(Visible(), frmVMBackupSchedules);
+    ClickSchedule("Weekly backup");
+    const int keep = Find<QSpinBox>(frmVMBackupSchedules, "oQuotaSpinBox")->value();
+    ASSERT_EQ(keep, 4);
+
+    const int vmid = TAppDB::VMIDforVirtualMachineVmx(vmx);
+    auto count = [vmid](const char* sDeleted) {
+        TSqlStatement q(TAppDB::Connection(),
+                        "SELECT count(*) FROM \"BackupArchive\" WHERE \"VMID\" = ?1 AND "
+                        "\"Status\" = ?2 AND \"Deleted\" = ?3");
+        q.Bind(1, vmid).Bind(2, static_cast<int>(bsSuccess)).Bind(3, std::string(sDeleted));
+        return q.Step() ? q.Int(0) : -1;
+    };
+    EXPECT_EQ(count("N"), keep);
+    EXPECT_EQ(count("Y"), cRuns - keep);
 }
 
 } // namespace

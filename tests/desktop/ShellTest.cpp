@@ -13,6 +13,8 @@
 #include "platform/Notifier.h"
 #include "settings/ProcessSettings.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -58,6 +60,29 @@ TEST_F(ShellTest, CoreMessagesAreShownAsDialogsOfTheirKind) {
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown()[0].request.kind, TDialogKind::dkError);
     EXPECT_EQ(dialogs.Shown()[0].request.sText, "File /usr/bin/zip does not exist.");
+}
+
+// Screen readers and interface automation find a control by the name they read from it: every button, check
+// box and switch that a person sees in a long-lived window has one a person would say, not a bare "?" or "+".
+// (The grids' corner button, which the hidden row header shrinks to nothing, is not seen.)
+TEST_F(ShellTest, EveryButtonCheckBoxAndSwitchHasASpokenName) {
+    size_t controls = 0;
+    for (TLongLivedWindow* window : LongLivedWindows()) {
+        window->ShowWindow();
+        for (QAbstractButton* control : window->findChildren<QAbstractButton*>()) {
+            if (!control->isVisibleTo(window) || control->size().isEmpty())
+                continue;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            ASSERT_NE(accessible, nullptr) << Name(window) << " " << Name(control);
+            const QString name = accessible->text(QAccessible::Name);
+            EXPECT_TRUE(std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+                << Name(window) << " " << Name(control) << " " << control->metaObject()->className() << " "
+                << control->size().width() << " is named \"" << name.toStdString() << "\"";
+            ++controls;
+        }
+        window->hide();
+    }
+    EXPECT_GT(controls, 0u);
 }
 
 class DarkShellTest : public WindowTest {

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -59,6 +60,14 @@ TModalScript::TStep ChooseFolder(const std::string& sFolder) {
 
 TModalScript::TStep CancelChooser() {
     return [](QWidget* window) { qobject_cast<QDialog*>(window)->reject(); };
+}
+
+TModalScript::TStep ChooseMenuItem(int iValue) {
+    return [iValue](QWidget* window) {
+        auto* list = window->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(iValue)).center());
+    };
 }
 
 } // namespace ModalSteps

@@ -35,4 +35,6 @@ TModalScript::TStep ClickButton(const char* sName);
 TModalScript::TStep ChooseFolder(const std::string& sFolder);
 // Cancels the folder chooser.
 TModalScript::TStep CancelChooser();
+// Clicks the archive grid's pop-up menu item of this value.
+TModalScript::TStep ChooseMenuItem(int iValue);
 } // namespace ModalSteps

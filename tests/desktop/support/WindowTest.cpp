@@ -1,5 +1,6 @@
 #include "tests/desktop/support/WindowTest.h"
 
+#include "testbed/FakeVolumeTools.h"
 #include "testbed/SampleMachine.h"
 
 #include "db/AppDB.h"
@@ -92,6 +93,15 @@ bool WindowTest::AppLogHas(const std::string& sMessage) {
         if (line.size() > 25 && line.compare(25, std::string::npos, sMessage) == 0)
             return true;
     return false;
+}
+
+void WindowTest::MountEmptyDisk(const std::string& sMountPoint) const {
+    fs::create_directories(sMountPoint);
+    InstallFakeVolumeTools(sandbox.Base() + "/tools",
+                           "/dev/sda1 on / type ext4 (rw,relatime)\n/dev/sdb1 on " + sMountPoint +
+                               " type ext4 (rw,relatime)\n",
+                           FakeDfOutput({{"/dev/sda1", 479151816, 123456789, 331234567, "/"},
+                                         {"/dev/sdb1", 8000000, 1000, 7999000, sMountPoint}}));
 }
 
 void WindowTest::Click(QWidget* window, const char* sName) const {

@@ -54,6 +54,9 @@ protected:
     static std::string Name(const QWidget* window);
     // True when the desktop application's log holds this message.
     static bool AppLogHas(const std::string& sMessage);
+    // An empty disk at sMountPoint (created), mounted beside the start-up disk as the stand-ins of the mount
+    // and df tools report it, so that the targets window lists it.
+    void MountEmptyDisk(const std::string& sMountPoint) const;
     std::string BundleCopyWithoutJetStyle() const;
 
     TStartOptions startOptions;
