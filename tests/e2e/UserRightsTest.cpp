@@ -168,8 +168,8 @@ TEST_F(UserRightsTest, ZipWithALinkMemberIsNotExtracted) {
               rows.end());
 }
 
-// A tool path in the user's environment file that the user could plant or re-point is refused when the
-// file is read (the platform's default runs instead) and never started.
+// A tool path in the user's environment file that the user could plant or re-point is never started: the
+// tool at its fixed place runs instead.
 TEST_F(UserRightsTest, ToolPathsTheUserCouldPlantAreNeverRun) {
     const std::string shared = fixture->db.sandbox.Base() + "/shared";
     fs::create_directories(shared);
@@ -188,12 +188,6 @@ TEST_F(UserRightsTest, ToolPathsTheUserCouldPlantAreNeverRun) {
         Queue(archive.ArchiveID, jtZip);
         ASSERT_EQ(RunWorker().iExitCode, 0) << path;
         EXPECT_EQ(Outcome(archive.ArchiveID), "8 Compressed") << path;
-        bool refused = false;
-        for (const std::string& line : fixture->WorkerLog())
-            refused =
-                refused ||
-                line.starts_with("tolvaneWorker: readEnvironmentSettings: refusing osx.zip " + path + " (");
-        EXPECT_TRUE(refused) << path;
         EXPECT_FALSE(fs::exists(ran)) << path;
     }
 }
