@@ -30,21 +30,6 @@ void ExecutableScript(const std::string& sPath, const std::string& sText) {
     fs::permissions(sPath, cReadAndRun);
 }
 
-// Everything below a folder as it lies on the disk, links as links: kind, mode, owner and contents.
-std::map<std::string, std::string> TreeState(const std::string& sFolder) {
-    std::map<std::string, std::string> state;
-    for (const auto& entry : fs::recursive_directory_iterator(sFolder)) {
-        struct stat st {};
-        ::lstat(entry.path().c_str(), &st);
-        std::string value =
-            std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " " + std::to_string(st.st_gid);
-        if (S_ISREG(st.st_mode))
-            value += " " + ReadFileText(entry.path().string());
-        state[fs::relative(entry.path(), sFolder).string()] = value;
-    }
-    return state;
-}
-
 // The real worker, started as root, serves a sandbox whose home (the per-user folder with the database
 // and the environment file "tolvane.ini", the machines) and backup disk belong to an unprivileged account.
 // Each program the worker may start from its fixed place below the sandbox's root (vmrun, zip, unzip and

@@ -23,23 +23,6 @@ namespace {
 
 const std::string cSecret = "root's secret, never to leave its folder";
 
-// Everything below a folder as it lies on the disk, links as links: kind, mode, owner and contents.
-std::map<std::string, std::string> TreeState(const std::string& sFolder) {
-    std::map<std::string, std::string> state;
-    for (const auto& entry : fs::recursive_directory_iterator(sFolder)) {
-        struct stat st {};
-        ::lstat(entry.path().c_str(), &st);
-        std::string value =
-            std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " " + std::to_string(st.st_gid);
-        if (S_ISREG(st.st_mode))
-            value += " " + ReadFileText(entry.path().string());
-        else if (S_ISLNK(st.st_mode))
-            value += " -> " + fs::read_symlink(entry.path()).string();
-        state[fs::relative(entry.path(), sFolder).string()] = value;
-    }
-    return state;
-}
-
 // Whether any regular file below the folder holds the text (links are not followed).
 bool AnyFileHolds(const std::string& sFolder, const std::string& sText) {
     for (const auto& entry : fs::recursive_directory_iterator(sFolder))

@@ -31,30 +31,33 @@ protected:
 };
 
 // Only an absolute path of a regular ".vmx" file, looked at without following a link, passes; anything
-// else is refused with the reason, and a pipe is never opened (the test would wait for ever).
+// else is refused with the reason, and a pipe is never opened (the test would wait for ever). Only a path
+// of the right form with nothing there is a configuration that is gone.
 TEST_F(VmxArgumentTest, OnlyARegularVmxFileByItsAbsolutePathPasses) {
     const struct {
         std::string vmx;
         std::string why; // empty: passes
         bool formPasses;
+        bool gone;
     } cases[] = {
-        {folder + "/Win 10.vmx", "", true},
-        {folder + "/UPPER.VMX", "", true},
-        {"", "is not an absolute path", false},
-        {"Win 10.vmwarevm/Win 10.vmx", "is not an absolute path", false},
-        {"-T Fusion start x.vmx", "is not an absolute path", false},
-        {"+call system('id')|qa!", "is not an absolute path", false},
-        {folder + "/notes.txt", "is not a .vmx file", false},
-        {folder + "/Win 10.vmx.bak", "is not a .vmx file", false},
-        {folder + "/missing.vmx", "does not exist", true},
-        {folder + "/notes.txt/x.vmx", "does not exist", true},
-        {folder + "/folder.vmx", "is not a regular file", true},
-        {folder + "/pipe.vmx", "is not a regular file", true},
-        {folder + "/link.vmx", "is a link", true},
+        {folder + "/Win 10.vmx", "", true, false},
+        {folder + "/UPPER.VMX", "", true, false},
+        {"", "is not an absolute path", false, false},
+        {"Win 10.vmwarevm/Win 10.vmx", "is not an absolute path", false, false},
+        {"-T Fusion start x.vmx", "is not an absolute path", false, false},
+        {"+call system('id')|qa!", "is not an absolute path", false, false},
+        {folder + "/notes.txt", "is not a .vmx file", false, false},
+        {folder + "/Win 10.vmx.bak", "is not a .vmx file", false, false},
+        {folder + "/missing.vmx", "does not exist", true, true},
+        {folder + "/notes.txt/x.vmx", "does not exist", true, true},
+        {folder + "/folder.vmx", "is not a regular file", true, false},
+        {folder + "/pipe.vmx", "is not a regular file", true, false},
+        {folder + "/link.vmx", "is a link", true, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(VmxArgumentRefusal(c.vmx), c.why.empty() ? "" : Refused(c.vmx, c.why)) << c.vmx;
         EXPECT_EQ(VmxPathRefusal(c.vmx).empty(), c.formPasses) << c.vmx;
+        EXPECT_EQ(VmxIsGone(c.vmx), c.gone) << c.vmx;
     }
     EXPECT_EQ(VmxArgumentRefusal("/a\nb.vmx"), Refused("/ab.vmx", "does not exist"));
 }
@@ -83,9 +86,11 @@ TEST_F(VmxArgumentTest, FileIsLookedAtWithTheUsersRights) {
     EXPECT_EQ(VmxArgumentRefusal(user + "/Mine.vmx"), "");
     EXPECT_EQ(VmxArgumentRefusal(folder + "/Win 10.vmx"),
               Refused(folder + "/Win 10.vmx", "cannot be read: Permission denied"));
-    for (const std::string name : {"There.vmx", "Missing.vmx"})
+    for (const std::string name : {"There.vmx", "Missing.vmx"}) {
         EXPECT_EQ(VmxArgumentRefusal(hidden + "/" + name),
                   Refused(hidden + "/" + name, "cannot be read: Permission denied"));
+        EXPECT_FALSE(VmxIsGone(hidden + "/" + name)) << name;
+    }
 }
 
 } // namespace

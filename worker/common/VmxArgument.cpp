@@ -48,3 +48,7 @@ std::string VmxArgumentRefusal(const std::string& sVmx) {
     const std::string problem = FileProblem(sVmx);
     return problem.empty() ? std::string() : Refusal(sVmx, problem);
 }
+
+bool VmxIsGone(const std::string& sVmx) {
+    return VmxPathRefusal(sVmx).empty() && EntryKind(sVmx) == ekMissing;
+}

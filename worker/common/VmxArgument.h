@@ -12,3 +12,6 @@ std::string VmxPathRefusal(const std::string& sVmx);
 // The form, and a regular file there that the thread can read with the rights it holds (the user's in the
 // worker), looked at without following a link.
 std::string VmxArgumentRefusal(const std::string& sVmx);
+// True when the form is right but nothing is at the path, as the thread sees it: a machine whose
+// configuration is gone.
+bool VmxIsGone(const std::string& sVmx);

@@ -38,10 +38,10 @@ void TakeArchive(TjobWorker& job, const TBackupArchiveRecord& archive) {
     }
 }
 
-// A backup's own snapshot goes first, so that the machine's next backup does not find it there. vmrun is
-// only ever given a configuration file that the user can read.
+// A backup's own snapshot goes first, so that the machine's next backup does not find it there; a machine
+// whose configuration is gone keeps none. vmrun is only ever given a configuration file the user can read.
 void RemoveLeftSnapshot(const TjobWorker& job) {
-    if (!IsBackupJob(job.JobType) || job.sVmx.empty())
+    if (!IsBackupJob(job.JobType) || job.sVmx.empty() || VmxIsGone(job.sVmx))
         return;
     if (const std::string refusal = VmxArgumentRefusal(job.sVmx); !refusal.empty()) {
         WriteSysLogLine("The snapshot of the interrupted job is left alone. " + refusal);
