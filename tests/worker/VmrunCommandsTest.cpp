@@ -128,10 +128,12 @@ TEST_F(VmrunCommandsTest, OnlyAConfigurationFileTheUserCanReadReachesVmrun) {
             std::filesystem::remove(sArgsFile);
             EXPECT_TRUE(c.run(vmx)) << c.command << " " << vmx;
             EXPECT_FALSE(std::filesystem::exists(sArgsFile)) << c.command << " " << vmx;
-            EXPECT_TRUE(SysLog().back().starts_with(std::string("vmrun ") + c.command +
-                                                    " not started. Refused: the configuration file \"" + vmx +
-                                                    "\" "))
-                << SysLog().back();
+            const std::vector<std::string> log = SysLog();
+            ASSERT_FALSE(log.empty()) << c.command << " " << vmx;
+            EXPECT_TRUE(log.back().starts_with(std::string("vmrun ") + c.command +
+                                               " not started. Refused: the configuration file \"" + vmx +
+                                               "\" "))
+                << log.back();
         }
     }
 }
