@@ -14,6 +14,12 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr const char* cServiceTool = "launchctl";
+
+} // namespace
+
 TSandbox::TSandbox(const std::string& sParent) {
     std::string parent = sParent;
     if (parent.empty()) {
@@ -29,6 +35,24 @@ TSandbox::TSandbox(const std::string& sParent) {
     fs::create_directories(SystemRoot() + "/Library/Application Support/Tolvane");
     fs::create_directories(SystemRoot() + "/Applications");
     fs::create_directories(SystemRoot() + "/tmp");
+    LinkSystemTools();
+}
+
+void TSandbox::LinkSystemTools() const {
+    for (const TToolEntry& tool : SystemToolTable()) {
+        if (std::string(tool.sName) == cServiceTool || !fs::exists(tool.sDefault))
+            continue;
+        const fs::path link = SystemToolPath(tool.sName);
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(tool.sDefault, link);
+    }
+}
+
+std::string TSandbox::SystemToolPath(const std::string& sName) const {
+    for (const TToolEntry& tool : SystemToolTable())
+        if (sName == tool.sName)
+            return SystemRoot() + tool.sDefault;
+    throw std::invalid_argument("no tool " + sName);
 }
 
 TSandbox::~TSandbox() {

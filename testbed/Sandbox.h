@@ -4,8 +4,8 @@
 #include <string>
 
 // A sandboxed installation: a temporary home with the per-user folder, a root prefix of its own for the
-// fixed system folders, a database built from the schema script and an environment file. Tests and the
-// demo run the real programs inside it.
+// fixed system folders and the tools' fixed places, a database built from the schema script and an
+// environment file. Tests and the demo run the real programs inside it.
 class TSandbox {
 public:
     // Creates a new folder below sParent (TMPDIR or /tmp when empty).
@@ -29,6 +29,10 @@ public:
     // The sandbox's own copy of the fake VMware Fusion, so that its vmrun keeps its state in the sandbox.
     std::string FakeVmwareBundle() const { return SystemRoot() + "/Applications/VMware Fusion.app"; }
     std::string FakeVmrunPath() const { return FakeVmwareBundle() + "/Contents/Library/vmrun"; }
+    // Where the programs running as root take a tool of the platform's table from ("zip", "launchctl").
+    // The sandbox links the system's own there, except the service manager's: a test that needs one puts
+    // its stand-in there, so no sandbox reaches the real service manager.
+    std::string SystemToolPath(const std::string& sName) const;
 
     // A database at the given schema version (1 to 4), made from the version-1 script and the upgrades.
     void CreateDatabase(int iVersion = 4) const;
@@ -44,6 +48,7 @@ public:
     void ApplyToProcess() const;
 
 private:
+    void LinkSystemTools() const;
     std::string m_base;
     bool m_keep = false;
 };

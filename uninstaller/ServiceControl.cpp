@@ -4,18 +4,11 @@
 #include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 
-#include <cstring>
-
 namespace {
 
-// A tool path that the environment file left empty falls back to the platform's table.
+// The tool at the platform's fixed place, whatever the user's environment file names: root runs it.
 std::string ServiceToolPath() {
-    if (!sLaunchCtlPath.empty())
-        return sLaunchCtlPath;
-    for (const TToolEntry& tool : SystemToolTable())
-        if (std::strcmp(tool.sName, "launchctl") == 0)
-            return tool.sDefault;
-    return {};
+    return sLaunchCtlPath.empty() ? FixedToolPath("launchctl") : sLaunchCtlPath;
 }
 
 } // namespace

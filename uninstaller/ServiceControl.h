@@ -4,9 +4,9 @@
 
 #include <string>
 
-// The worker's service through the service manager's tool (launchctl on macOS, systemctl here), whose
-// path the environment file gives or else the platform's table. Each returns the tool's exit status:
-// 0 when it did what was asked.
+// The worker's service through the service manager's tool (launchctl on macOS, systemctl here), taken from
+// the platform's fixed place and run as root. Each returns the tool's exit status: 0 when it did what was
+// asked.
 
 // The tool's arguments for a launchctl verb: on this platform "unload" of the definition is
 // "disable --now" of its name and "stop" is "stop".

@@ -16,8 +16,10 @@ TUninstallStart UninstallInitialisationChecks() {
     sSystemAppSupportPath = paths.sSystemFolder;
     sSystemLogPath = paths.sLogFolder;
     sSystemLogFileName = paths.sLogFileName;
-    // Without a home there is no environment file to read; the tools keep the platform's paths.
-    if (!sUserAppSupportPath.empty())
+    // Without a home there is no environment file to read; the tools are the platform's either way.
+    if (sUserAppSupportPath.empty())
+        SetFixedToolPaths();
+    else
         ReadEnvironmentSettings();
     // Root is what the kernel says, not the name a tool prints.
     if (EffectiveUserId() != 0)

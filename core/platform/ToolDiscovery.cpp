@@ -19,7 +19,7 @@ std::string ToolCmdPath(const std::string& sFixedPath) {
 }
 
 std::string vmRunCmdPath(const std::string& sFusionBundle) {
-    const std::string path = sFusionBundle + "/Contents/Library/vmrun";
+    const std::string path = VmrunPathInBundle(sFusionBundle);
     if (FileExists(path))
         return path;
     TNotifier::Show(
@@ -29,4 +29,8 @@ std::string vmRunCmdPath(const std::string& sFusionBundle) {
             "such Tolvane cannot function.\nPlease try again, but start VMware Fusion first so that "
             "Tolvane can find where it is installed.");
     return {};
+}
+
+std::string VmrunPathInBundle(const std::string& sFusionBundle) {
+    return sFusionBundle + "/Contents/Library/vmrun";
 }

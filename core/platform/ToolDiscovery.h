@@ -9,3 +9,5 @@
 std::string ToolCmdPath(const std::string& sFixedPath);
 // VMware Fusion's vmrun inside the bundle, with a longer notice when it is missing.
 std::string vmRunCmdPath(const std::string& sFusionBundle);
+// Where vmrun lies inside a VMware Fusion bundle.
+std::string VmrunPathInBundle(const std::string& sFusionBundle);

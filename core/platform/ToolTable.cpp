@@ -1,5 +1,6 @@
 #include "platform/ToolTable.h"
 
+#include "platform/SystemRoot.h"
 #include "settings/ProcessSettings.h"
 
 const std::vector<TToolEntry>& SystemToolTable() {
@@ -18,4 +19,15 @@ const std::vector<TToolEntry>& SystemToolTable() {
         {"cp", "osx.cp", "/usr/bin/cp", &sCpPath},
     };
     return table;
+}
+
+std::string FixedToolPath(const TToolEntry& tool) {
+    return TSystemRoot::Path(tool.sDefault);
+}
+
+std::string FixedToolPath(const std::string& sName) {
+    for (const TToolEntry& tool : SystemToolTable())
+        if (sName == tool.sName)
+            return FixedToolPath(tool);
+    return {};
 }

@@ -14,3 +14,9 @@ struct TToolEntry {
 
 // The twelve tools of section "system", in the environment file's order.
 const std::vector<TToolEntry>& SystemToolTable();
+
+// Where a program running as root takes the tool from: its fixed path below the system root, so that a
+// sandboxed installation has tools of its own there.
+std::string FixedToolPath(const TToolEntry& tool);
+// The same by the tool's name ("launchctl"); empty for a name the table does not know.
+std::string FixedToolPath(const std::string& sName);

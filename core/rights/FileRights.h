@@ -22,7 +22,7 @@ private:
 };
 
 // For its lifetime the calling thread holds the process's own rights again: for what the program does as
-// itself (its own log, checking and starting the programs it runs as itself).
+// itself (its own log).
 class TOwnRights {
 public:
     TOwnRights();

@@ -1,7 +1,5 @@
 #include "rights/TrustedProgram.h"
 
-#include "rights/FileRights.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -80,7 +78,6 @@ bool SafeFolder(const struct stat& st, const std::string& sShown, std::string& s
 } // namespace
 
 TFileDescriptor OpenTrustedProgram(const std::string& sPath, std::string& sReason) {
-    TOwnRights own;
     if (sPath.empty() || sPath[0] != '/') {
         sReason = "\"" + sPath + "\" is not an absolute path";
         return {};

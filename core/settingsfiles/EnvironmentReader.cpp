@@ -2,8 +2,9 @@
 
 #include "ini/IniFile.h"
 #include "log/LogWriter.h"
+#include "platform/SystemRoot.h"
+#include "platform/ToolDiscovery.h"
 #include "platform/ToolTable.h"
-#include "platform/TrustedPath.h"
 #include "settings/ProcessSettings.h"
 #include "settingsfiles/EnvironmentSettings.h"
 #include "util/FileSystem.h"
@@ -11,16 +12,9 @@
 
 namespace {
 
-// An untrusted path falls back to the platform's default (empty for vmrun, which has none).
-std::string TrustedOrDefault(const std::string& sKey, const std::string& sPath, const std::string& sDefault) {
-    if (sPath.empty())
-        return sPath;
-    std::string reason;
-    if (IsTrustedProgramPath(sPath, reason))
-        return sPath;
-    WriteSysLogLine(sProgName + ": readEnvironmentSettings: refusing " + sKey + " " + sPath + " (" + reason +
-                    "), using \"" + sDefault + "\"");
-    return sDefault;
+// The application bundle's library folder at its fixed place.
+std::string FixedAppLibraryPath() {
+    return TSystemRoot::Path("/Applications/Tolvane.app/Contents/Library/");
 }
 
 void ApplyDefaults() {
@@ -28,14 +22,21 @@ void ApplyDefaults() {
     sAppBundlePath.clear();
     sUserAppLogPath.clear();
     sFusionBundlePath = DefaultFusionBundlePath();
-    sVmrunPath.clear();
-    for (const TToolEntry& tool : SystemToolTable())
-        *tool.pSetting = tool.sDefault;
 }
 
 } // namespace
 
+void SetFixedToolPaths() {
+    sVmrunPath = VmrunPathInBundle(DefaultFusionBundlePath());
+    for (const TToolEntry& tool : SystemToolTable())
+        *tool.pSetting = FixedToolPath(tool);
+}
+
 void ReadEnvironmentSettings() {
+    SetFixedToolPaths();
+    // The library folder given on the command line wins: it holds a script that the worker runs.
+    if (sAppLibraryPath.empty())
+        sAppLibraryPath = FixedAppLibraryPath();
     const std::string sFile = EnvironmentFilePath();
     if (!FileExists(sFile)) {
         WriteSysLogLine(sProgName + ": readEnvironmentSettings: no file found " + sFile);
@@ -46,15 +47,8 @@ void ReadEnvironmentSettings() {
     const TIniFile ini(sFile);
     sHomePath = ini.ReadString("base", "homePath", "");
     sAppBundlePath = ini.ReadString("base", "tolvane.BundleURLPath", "");
-    // The library folder given on the command line wins: it holds a script that root runs.
-    if (sAppLibraryPath.empty())
-        sAppLibraryPath = ini.ReadString("base", "tolvane.AppLibraryPath", "");
     sUserAppLogPath = ini.ReadString("base", "tolvane.UserAppLogPath", "");
     sFusionBundlePath = ini.ReadString("vmware", "fusion.BundleURLPath", "");
-    sVmrunPath = TrustedOrDefault("fusion.vmrun", ini.ReadString("vmware", "fusion.vmrun", ""), "");
-    for (const TToolEntry& tool : SystemToolTable())
-        *tool.pSetting =
-            TrustedOrDefault(tool.sIniKey, ini.ReadString("system", tool.sIniKey, ""), tool.sDefault);
 }
 
 void LogEnvironmentSettings() {

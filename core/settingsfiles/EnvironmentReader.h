@@ -1,7 +1,11 @@
 #pragma once
 
-// The environment file "tolvane.ini" that the desktop application leaves in the user's folder: folders and
-// tool paths for the background programs. A tool path that is not safe for root to run is replaced by the
-// platform's default with a log line.
+// The environment file "tolvane.ini" that the desktop application leaves in the user's folder, as the
+// background programs read it. They run as root, so the user who writes the file never chooses a program
+// they start: its folders are taken, its tool paths are not. Every tool comes from the platform's fixed
+// place below the system root (vmrun from VMware Fusion's default bundle), and the library folder, which
+// holds a script the worker runs, from the command line or else the application's fixed bundle.
 void ReadEnvironmentSettings();
+// The tool paths alone, as the background programs take them (what ReadEnvironmentSettings sets).
+void SetFixedToolPaths();
 void LogEnvironmentSettings();

@@ -28,7 +28,8 @@ struct TSpawnRequest {
 constexpr int cCannotStartStatus = 127;
 
 // One started program with its pipes. With trusted programs required, the program is checked at this
-// start and started from the descriptor the check looked at, so a path swapped in between changes nothing;
+// start, with the rights of the calling thread (those of the user it will run as), and started from the
+// descriptor the check looked at, so a path swapped in between changes nothing;
 // a copy of the caller that cannot start the program ends at once and is reaped, and the program keeps no
 // descriptor of the caller but the three standard streams. A thread that holds the acting user's rights
 // starts the program as that user. The destructor ends and reaps a program still running, so none

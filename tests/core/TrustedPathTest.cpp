@@ -2,6 +2,8 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/TrustedPath.h"
+#include "rights/ActingUser.h"
+#include "rights/FileRights.h"
 #include "rights/TrustedProgram.h"
 #include "settings/ProcessSettings.h"
 #include "shell/Shell.h"
@@ -93,6 +95,30 @@ TEST_F(TrustedPathTest, EntriesOfAnotherUserInAStickyFolderAreNotTrusted) {
     fs::create_symlink("/usr/bin/true", sticky + "/their-link");
     GiveTree(sticky + "/their-link", *account);
     ExpectTrust({{sticky + "/theirs", false}, {sticky + "/their-link", false}});
+}
+
+// Checked for a program that runs as the user, with the user's rights: inside a folder only root may enter,
+// a program, a missing name and a folder all give the same reason, so the log tells the user nothing
+// about what root keeps there.
+TEST_F(TrustedPathTest, ReasonsAreWorkedOutWithTheUsersRights) {
+    const std::optional<TTestAccount> account = UnprivilegedAccount();
+    if (!account)
+        GTEST_SKIP() << "acting for another user needs root and an unprivileged account";
+    fs::permissions(base, cSafe);
+    const std::string hidden = Folder("hidden", perms::owner_all);
+    Program(hidden + "/tool");
+    fs::create_directories(hidden + "/folder");
+    const std::string user = Folder("user", cSafe);
+    GiveTree(user, *account);
+    std::string reason;
+    ASSERT_TRUE(TActingUser::Identify(user + "/", reason)) << reason;
+
+    const TUserRights asUser;
+    for (const std::string name : {"tool", "missing", "folder"}) {
+        EXPECT_FALSE(IsTrustedProgramPath(hidden + "/" + name, reason)) << name;
+        EXPECT_EQ(reason, hidden + "/" + name + " cannot be looked at: Permission denied") << name;
+    }
+    EXPECT_TRUE(IsTrustedProgramPath("/usr/bin/cp", reason)) << reason;
 }
 
 // Once required, the check is made again at every start and the program started from what was checked: a

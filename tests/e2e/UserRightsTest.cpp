@@ -24,23 +24,6 @@ namespace {
 
 const std::string cSecret = "root's secret, never to leave its folder";
 
-// Everything below a folder as it lies on the disk, links as links: kind, mode, owner and contents.
-std::map<std::string, std::string> TreeState(const std::string& sFolder) {
-    std::map<std::string, std::string> state;
-    for (const auto& entry : fs::recursive_directory_iterator(sFolder)) {
-        struct stat st {};
-        ::lstat(entry.path().c_str(), &st);
-        std::string value =
-            std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " " + std::to_string(st.st_gid);
-        if (S_ISREG(st.st_mode))
-            value += " " + ReadFileText(entry.path().string());
-        else if (S_ISLNK(st.st_mode))
-            value += " -> " + fs::read_symlink(entry.path()).string();
-        state[fs::relative(entry.path(), sFolder).string()] = value;
-    }
-    return state;
-}
-
 // Whether any regular file below the folder holds the text (links are not followed).
 bool AnyFileHolds(const std::string& sFolder, const std::string& sText) {
     for (const auto& entry : fs::recursive_directory_iterator(sFolder))
@@ -168,8 +151,8 @@ TEST_F(UserRightsTest, ZipWithALinkMemberIsNotExtracted) {
               rows.end());
 }
 
-// A tool path in the user's environment file that the user could plant or re-point is refused when the
-// file is read (the platform's default runs instead) and never started.
+// A tool path in the user's environment file that the user could plant or re-point is never started: the
+// tool at its fixed place runs instead.
 TEST_F(UserRightsTest, ToolPathsTheUserCouldPlantAreNeverRun) {
     const std::string shared = fixture->db.sandbox.Base() + "/shared";
     fs::create_directories(shared);
@@ -188,12 +171,6 @@ TEST_F(UserRightsTest, ToolPathsTheUserCouldPlantAreNeverRun) {
         Queue(archive.ArchiveID, jtZip);
         ASSERT_EQ(RunWorker().iExitCode, 0) << path;
         EXPECT_EQ(Outcome(archive.ArchiveID), "8 Compressed") << path;
-        bool refused = false;
-        for (const std::string& line : fixture->WorkerLog())
-            refused =
-                refused ||
-                line.starts_with("tolvaneWorker: readEnvironmentSettings: refusing osx.zip " + path + " (");
-        EXPECT_TRUE(refused) << path;
         EXPECT_FALSE(fs::exists(ran)) << path;
     }
 }

@@ -105,20 +105,19 @@ TEST_F(WorkerProcessTest, NoArgumentsFindsNothingAndHalts) {
     EXPECT_EQ(log[4], "Required Worker database version 4 at /brix.db");
 }
 
-TEST_F(WorkerProcessTest, UntrustedToolPathIsRefused) {
+// The user writes the environment file and the worker runs as root: a tool path in it is not even looked
+// at, so nothing about it reaches the log.
+TEST_F(WorkerProcessTest, ToolPathOfTheUsersFileIsNeverLookedAt) {
     sandbox.CreateDatabase(4);
     const std::string open = sandbox.Base() + "/open";
     fs::create_directories(open);
     fs::permissions(open, fs::perms::all);
     fs::copy_file("/usr/bin/true", open + "/zip");
-    sandbox.WriteEnvironmentFile({{"system/osx.zip", open + "/zip"}});
+    sandbox.WriteEnvironmentFile(
+        {{"system/osx.zip", open + "/zip"}, {"vmware/fusion.vmrun", "/usr/bin/cat"}});
     const TChildResult run = RunWorker();
     EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
-    const auto log = WorkerLog();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_TRUE(
-        log[1].starts_with("tolvaneWorker: readEnvironmentSettings: refusing osx.zip " + open + "/zip"))
-        << log[1];
+    EXPECT_FALSE(fs::exists(sandbox.WorkerLogFile())) << ReadFileText(sandbox.WorkerLogFile());
 }
 
 // The launch that creates the log prints nothing: its output is the service's journal.

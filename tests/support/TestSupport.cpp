@@ -172,3 +172,20 @@ uid_t OwnerOf(const std::string& sPath) {
     struct stat st {};
     return ::lstat(sPath.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
 }
+
+std::map<std::string, std::string> TreeState(const std::string& sFolder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> state;
+    for (const auto& entry : fs::recursive_directory_iterator(sFolder)) {
+        struct stat st {};
+        ::lstat(entry.path().c_str(), &st);
+        std::string value =
+            std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " " + std::to_string(st.st_gid);
+        if (S_ISREG(st.st_mode))
+            value += " " + ReadFileText(entry.path().string());
+        else if (S_ISLNK(st.st_mode))
+            value += " -> " + fs::read_symlink(entry.path()).string();
+        state[fs::relative(entry.path(), sFolder).string()] = value;
+    }
+    return state;
+}

@@ -3,6 +3,7 @@
 #include "platform/Notifier.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -70,6 +71,9 @@ std::optional<TTestAccount> UnprivilegedAccount();
 void GiveTree(const std::string& sPath, const TTestAccount& account);
 // The owner of the entry at the path (a link's own), -1 when there is none.
 uid_t OwnerOf(const std::string& sPath);
+// Everything below a folder as it lies on the disk, links as links: the path below the folder and its kind,
+// mode, owner and contents (a link's target).
+std::map<std::string, std::string> TreeState(const std::string& sFolder);
 
 // Raised by the test end-of-program hook in place of ending the process.
 struct TProgramEnded {

@@ -38,8 +38,8 @@ void UninstallTest::SetUp() {
     sandbox.ApplyToProcess();
     sAppResourcesPath = std::string(TOLVANE_BUNDLE_DIR) + "/Contents/Resources/";
     InstallQtProgramEnd([this](int iExitCode) { endings.push_back(iExitCode); });
-    fs::create_directories(sandbox.Base() + "/bin");
-    serviceTool = sandbox.Base() + "/bin/systemctl";
+    serviceTool = sandbox.SystemToolPath("launchctl");
+    fs::create_directories(fs::path(serviceTool).parent_path());
     serviceCalls = sandbox.Base() + "/systemctl.calls";
     WriteScript(serviceTool, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + serviceCalls + "'\n[ -e '" +
                                  serviceTool + ".fail' ] && exit 1\nexit 0\n");
@@ -56,7 +56,7 @@ void UninstallTest::TearDown() {
 }
 
 void UninstallTest::InstallEnvironmentOnly() const {
-    sandbox.WriteEnvironmentFile({{"system/osx.launchctl", serviceTool}});
+    sandbox.WriteEnvironmentFile();
 }
 
 void UninstallTest::InstallEverything() const {

@@ -19,9 +19,9 @@ using TTreeSnapshot = std::map<std::string, std::string>;
 TTreeSnapshot Snapshot(const std::string& sFolder);
 
 // The window tests of the uninstaller: a sandboxed installation (its own system root and home), the
-// window shown as the program shows it, every dialog answered from a script, and a stand-in systemctl on
-// a trusted path that records its arguments (named by the environment file, so the real one never runs)
-// on a system where systemd runs.
+// window shown as the program shows it, every dialog answered from a script, and a stand-in systemctl that
+// records its arguments at the tool's fixed place below the sandbox's root, so the real one never runs, on
+// a system where systemd runs.
 class UninstallTest : public ::testing::Test {
 public:
     std::string SystemFolder() const { return sandbox.SystemRoot() + "/Library/Application Support/Tolvane"; }

@@ -83,7 +83,7 @@ TEST_F(UninstallTest, NothingInstalledShowsTheLabelAsksAndOnlyLogsTheSteps) {
     const std::vector<std::string> environment = EnvironmentLines(log);
     ASSERT_EQ(environment.size(), 14u);
     EXPECT_EQ(environment.front(), "TolvaneUninstall: fusion bundle " + sandbox.FakeVmwareBundle());
-    EXPECT_EQ(environment.back(), "TolvaneUninstall: cp /usr/bin/cp");
+    EXPECT_EQ(environment.back(), "TolvaneUninstall: cp " + sandbox.SystemToolPath("cp"));
     std::erase_if(log, [](const std::string& line) { return line.starts_with("TolvaneUninstall: "); });
     EXPECT_EQ(log, (std::vector<std::string>{
                        "Uninstall utility running as root.",
@@ -289,6 +289,46 @@ TEST_F(UninstallTest, AServiceToolThatFailsWhenNothingIsInstalledIsNoFailure) {
     ClickUninstall(false, TDialogAnswer::daYes);
     EXPECT_EQ(dialogs.Texts().back(), cDone);
 }
+
+// Root starts the service tool from its fixed place, whatever root-owned program the asking user's
+// environment file names for it.
+struct TUserNamedTool {
+    const char* sName;
+    std::function<std::string(const UninstallTest&)> path;
+};
+
+void PrintTo(const TUserNamedTool& tool, std::ostream* out) {
+    *out << tool.sName;
+}
+
+class UserNamedServiceToolTest : public UninstallTest, public testing::WithParamInterface<TUserNamedTool> {};
+
+const TUserNamedTool cUserNamedTools[] = {
+    {"RootsRecorder", [](const UninstallTest& p) { return p.sandbox.Base() + "/rootbin/recorder"; }},
+    {"Cat", [](const UninstallTest&) { return std::string("/usr/bin/cat"); }},
+    {"True", [](const UninstallTest&) { return std::string("/usr/bin/true"); }},
+};
+
+TEST_P(UserNamedServiceToolTest, IsNeverStarted) {
+    const std::string recorded = sandbox.Base() + "/recorder.calls";
+    fs::create_directories(sandbox.Base() + "/rootbin");
+    WriteScript(sandbox.Base() + "/rootbin/recorder",
+                "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + recorded + "'\nexit 0\n");
+    InstallEverything();
+    sandbox.WriteEnvironmentFile({{"system/osx.launchctl", GetParam().path(*this)}});
+    Show();
+    ClickUninstall(false, TDialogAnswer::daYes);
+    EXPECT_EQ(dialogs.Texts().back(), cDone);
+    EXPECT_EQ(ServiceCalls(), (std::vector<std::string>{"disable --now tolvane-worker.service",
+                                                        "stop tolvane-worker.service"}));
+    EXPECT_FALSE(fs::exists(recorded)) << ReadFileText(recorded);
+    EXPECT_TRUE(HasLogMessage(LogFile(), "TolvaneUninstall: launchctl " + serviceTool));
+}
+
+INSTANTIATE_TEST_SUITE_P(Uninstall, UserNamedServiceToolTest, testing::ValuesIn(cUserNamedTools),
+                         [](const testing::TestParamInfo<TUserNamedTool>& param) {
+                             return param.param.sName;
+                         });
 
 // Where systemd does not run (a container, another init) no service can be stopped: the service steps
 // are skipped with a log line, the tool is never started, and the removal is complete.

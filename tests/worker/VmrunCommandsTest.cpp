@@ -16,9 +16,11 @@ protected:
     TCoreFixtureState state;
     const std::string sArgsFile = state.temp.File("args");
     const std::string sOutputFile = state.temp.File("output");
-    const std::string sVmx = "/Users/ann/Virtual Machines/Win 10.vmwarevm/Win 10.vmx";
+    const std::string sVmx = state.temp.File("Virtual Machines/Win 10.vmwarevm/Win 10.vmx");
 
     void SetUp() override {
+        std::filesystem::create_directories(std::filesystem::path(sVmx).parent_path());
+        WriteFileText(sVmx, "displayName = \"Win 10\"\n");
         sVmrunPath = state.temp.File("vmrun");
         WriteScript(sVmrunPath, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + sArgsFile +
                                     "'\ncat '" + sOutputFile + "'\necho 'vmrun error text' >&2\nexit 3\n");
@@ -93,6 +95,45 @@ TEST_F(VmrunCommandsTest, MissingVmrunLogsItsLineAndAnswersNothing) {
             EXPECT_TRUE(c.run()) << c.line;
             EXPECT_EQ(SysLog().back(), "File " + path + c.line);
             EXPECT_FALSE(std::filesystem::exists(sArgsFile));
+        }
+    }
+}
+
+// A path that vmrun could read as an option or a command, or one that names no configuration file the user
+// can read, never reaches vmrun: the command says why in the log and answers nothing.
+TEST_F(VmrunCommandsTest, OnlyAConfigurationFileTheUserCanReadReachesVmrun) {
+    const std::string missing = state.temp.File("Gone.vmwarevm/Gone.vmx");
+    const struct {
+        std::function<bool(const std::string&)> run; // true when the answer is empty
+        const char* command;
+    } commands[] = {
+        {[](const std::string& vmx) { return ListVirtualMachineSnapshots(vmx).empty(); }, "listSnapshots"},
+        {[](const std::string& vmx) {
+             std::string out = "left over";
+             createVirtualMachineSnapshot(vmx, out);
+             return out.empty();
+         },
+         "snapshot"},
+        {[](const std::string& vmx) {
+             std::string out = "left over";
+             deleteVirtualMachineSnapshot(vmx, out);
+             return out.empty();
+         },
+         "deleteSnapshot"},
+        {[](const std::string& vmx) { return !hasVirtualMachineToolsInstalled(vmx); }, "checkToolsState"},
+    };
+    Answer("installed\n");
+    for (const std::string& vmx : {std::string("+call system('id')|qa!"), std::string("-T"), missing}) {
+        for (const auto& c : commands) {
+            std::filesystem::remove(sArgsFile);
+            EXPECT_TRUE(c.run(vmx)) << c.command << " " << vmx;
+            EXPECT_FALSE(std::filesystem::exists(sArgsFile)) << c.command << " " << vmx;
+            const std::vector<std::string> log = SysLog();
+            ASSERT_FALSE(log.empty()) << c.command << " " << vmx;
+            EXPECT_TRUE(log.back().starts_with(std::string("vmrun ") + c.command +
+                                               " not started. Refused: the configuration file \"" + vmx +
+                                               "\" "))
+                << log.back();
         }
     }
 }

@@ -105,7 +105,7 @@ std::string getHostID() {
         WriteSysLogLine("Unable to run the getHostId script. Script could not be located.");
         return {};
     }
-    // Root runs this script: it must be one that only root could have put there.
+    // The root worker starts this script (as the user): it must be one that only root could have put there.
     std::string reason;
     if (!IsTrustedProgramPath(script, reason)) {
         WriteSysLogLine("Refusing to run the getHostId script: " + reason);

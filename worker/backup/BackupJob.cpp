@@ -17,6 +17,7 @@
 #include "worker/common/JobLogSection.h"
 #include "worker/common/JobStatusTrail.h"
 #include "worker/common/VmrunCommands.h"
+#include "worker/common/VmxArgument.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ void TBackupRun::Run() {
     OpenJobLogSection(m_job.JobType);
     LogEnvironmentSettings();
     UpdateJobStatusStart(m_job);
+    // A path that cannot be a machine's configuration is never handed to a program.
+    if (const std::string refusal = VmxPathRefusal(m_job.sVmx); !refusal.empty()) {
+        Refuse(refusal);
+        return;
+    }
     std::string reasons;
     if (!ValidateBackupJob(m_job.sVmx, reasons)) {
         Refuse(reasons);
@@ -122,6 +128,11 @@ void TBackupRun::ShutdownCopy(const TVMFileList& files) {
 
 void TBackupRun::HotCopy(const TVMFileList& files) {
     m_job.bHotBackup = true;
+    // From here on vmrun acts on the machine: only on a configuration file the user can read.
+    if (const std::string refusal = VmxArgumentRefusal(m_job.sVmx); !refusal.empty()) {
+        Ends(bsFailed, refusal);
+        return;
+    }
     if (CheckVmHasBackupSnapshot(m_job.sVmx)) {
         Ends(bsFailed, "Failed it already has a backup snapshot");
         return;

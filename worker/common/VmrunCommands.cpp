@@ -1,22 +1,20 @@
 #include "worker/common/VmrunCommands.h"
 
 #include "log/LogWriter.h"
-#include "rights/FileRights.h"
 #include "settings/ProcessSettings.h"
 #include "shell/Shell.h"
 #include "types/SnapshotName.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
+#include "worker/common/VmxArgument.h"
 
 namespace {
 
 constexpr const char* cRunningListCountLine = "total running vms:";
 
 // Runs vmrun with the Fusion host type and the command's arguments; sMissing completes the log line when
-// the program is not there.
+// the program is not there. Like every program of a job, it runs as the user the worker acts for.
 std::string RunVmrun(const TScriptArguments& command, const char* sMissing) {
-    // vmrun is the one program the worker runs as itself.
-    const TOwnRights own;
     if (!FileExists(sVmrunPath)) {
         WriteSysLogLine("File " + sVmrunPath + sMissing);
         return {};
@@ -26,6 +24,15 @@ std::string RunVmrun(const TScriptArguments& command, const char* sMissing) {
     std::string output;
     TShell::RunScript(sVmrunPath, args, output);
     return output;
+}
+
+// A command about one machine: vmrun is given only a configuration file that the user can read.
+std::string RunVmrunFor(const std::string& sVmx, const TScriptArguments& command, const char* sMissing) {
+    if (const std::string refusal = VmxArgumentRefusal(sVmx); !refusal.empty()) {
+        WriteSysLogLine("vmrun " + command.front() + " not started. " + refusal);
+        return {};
+    }
+    return RunVmrun(command, sMissing);
 }
 
 // Whether a line of the output, lower-cased and trimmed, is exactly sWanted (already lower-cased). An
@@ -56,22 +63,22 @@ std::string ListRunningVirtualMachines() {
 }
 
 std::string ListVirtualMachineSnapshots(const std::string& sVmx) {
-    return RunVmrun({"listSnapshots", sVmx}, " does not exist. Unable to list the snapshots.");
+    return RunVmrunFor(sVmx, {"listSnapshots", sVmx}, " does not exist. Unable to list the snapshots.");
 }
 
 void createVirtualMachineSnapshot(const std::string& sVmx, std::string& sOutput) {
-    sOutput =
-        RunVmrun({"snapshot", sVmx, cTemporarySnapshotName}, " does not exist. Unable to create a snapshot.");
+    sOutput = RunVmrunFor(sVmx, {"snapshot", sVmx, cTemporarySnapshotName},
+                          " does not exist. Unable to create a snapshot.");
 }
 
 void deleteVirtualMachineSnapshot(const std::string& sVmx, std::string& sOutput) {
-    sOutput = RunVmrun({"deleteSnapshot", sVmx, cTemporarySnapshotName},
-                       " does not exist. Unable to delete the snapshot.");
+    sOutput = RunVmrunFor(sVmx, {"deleteSnapshot", sVmx, cTemporarySnapshotName},
+                          " does not exist. Unable to delete the snapshot.");
 }
 
 bool hasVirtualMachineToolsInstalled(const std::string& sVmx) {
     const std::string output =
-        RunVmrun({"checkToolsState", sVmx}, " does not exist. Unable to check vmware tools state.");
+        RunVmrunFor(sVmx, {"checkToolsState", sVmx}, " does not exist. Unable to check vmware tools state.");
     return LowerCase(Trim(output)) == "installed";
 }
 

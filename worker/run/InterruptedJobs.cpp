@@ -9,6 +9,7 @@
 #include "worker/backup/MachineSnapshot.h"
 #include "worker/common/JobStatusTrail.h"
 #include "worker/common/VmrunCommands.h"
+#include "worker/common/VmxArgument.h"
 
 namespace {
 
@@ -37,9 +38,17 @@ void TakeArchive(TjobWorker& job, const TBackupArchiveRecord& archive) {
     }
 }
 
-// A backup's own snapshot goes first, so that the machine's next backup does not find it there.
+// A backup's own snapshot goes first, so that the machine's next backup does not find it there; a machine
+// whose configuration is gone keeps none. vmrun is only ever given a configuration file the user can read.
 void RemoveLeftSnapshot(const TjobWorker& job) {
-    if (!IsBackupJob(job.JobType) || job.sVmx.empty() || !CheckVmHasBackupSnapshot(job.sVmx))
+    if (!IsBackupJob(job.JobType) || job.sVmx.empty() || VmxIsGone(job.sVmx))
+        return;
+    if (const std::string refusal = VmxArgumentRefusal(job.sVmx); !refusal.empty()) {
+        WriteSysLogLine("The snapshot of the interrupted job is left alone. " + refusal);
+        TAppDB::WriteLog(job.sVmx, bpSnapshotRemoved, bsFailed, llDetail, refusal);
+        return;
+    }
+    if (!CheckVmHasBackupSnapshot(job.sVmx))
         return;
     RemoveSnapshot(job.sVmx);
     if (CheckVmHasBackupSnapshot(job.sVmx))

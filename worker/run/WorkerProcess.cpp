@@ -38,8 +38,8 @@ int RunWorkerProcess(int argc, char** argv) {
     WorkerInitialisationChecks(std::vector<std::string>(argv + 1, argv + argc));
     try {
         firstRun();
-        // From here on the worker works in the places of the user it serves with that user's rights; it
-        // takes its own back only for its own log and for vmrun.
+        // From here on the worker works in the places of the user it serves with that user's rights, and
+        // every program it starts runs as that user; it takes its own rights back only for its own log.
         const TUserRights asUser;
         OpenSQLDatabase();
         const TWorkerTiming timing = WorkerTiming();
