@@ -77,6 +77,27 @@ int RunTask(const std::string& sCommand, const std::string& sCurrentDirectory,
     return RunCollecting(sCommand, &sCurrentDirectory, sArguments, {}, stdOut);
 }
 
+int RunTaskBounded(const std::string& sCommand, const std::string& sCurrentDirectory,
+                   const TScriptArguments& sArguments, size_t maxBytes, std::string& stdOut) {
+    stdOut.clear();
+    TSpawnRequest request;
+    request.sProgram = Trim(sCommand);
+    request.sDirectory = Trim(sCurrentDirectory);
+    request.args = sArguments;
+    if (request.sProgram.empty() || request.sDirectory.empty())
+        return 0;
+    TChildProcess child(request);
+    if (!child.Started())
+        return cCannotStartStatus;
+    while (child.ReadOutputSome(stdOut))
+        if (stdOut.size() > maxBytes) {
+            // The program is ended and reaped when its owner goes.
+            stdOut.clear();
+            return cOutputPastLimit;
+        }
+    return child.Wait();
+}
+
 int LaunchTask(const std::string& sCommand, const std::string& sCurrentDirectory,
                const TScriptArguments& sArguments, const TLaunchProcedure& CallBack) {
     TSpawnRequest request;

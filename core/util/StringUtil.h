@@ -2,15 +2,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Trims blanks and control characters at both ends.
 std::string Trim(const std::string& s);
+std::string_view TrimView(std::string_view s);
 // Trims blanks and control characters at the start only.
 std::string TrimLeft(const std::string& s);
 std::string LowerCase(const std::string& s);
 std::string UpperCase(const std::string& s);
-bool SameText(const std::string& a, const std::string& b);
+// Equal but for the letter case of the letters A to Z.
+bool SameText(std::string_view a, std::string_view b);
 bool StartsWith(const std::string& s, const std::string& prefix);
 bool EndsWith(const std::string& s, const std::string& suffix);
 // Replaces every occurrence of from (not empty), left to right, without looking again at what was put in.
