@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string_view>
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -115,23 +116,10 @@ void updateBackupMetaData(const TJobMetaData& JobMD) {
 
 namespace {
 
-// Case folded as the keys of the programs' INI files compare.
-struct TNoCaseHash {
-    size_t operator()(std::string_view s) const {
-        size_t h = 14695981039346656037ull;
-        for (const char c : s)
-            h = (h ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)) * 1099511628211ull;
-        return h;
-    }
-};
-struct TNoCaseEqual {
-    bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
-};
-
 // The first values of "<prefix>.Name", ".Size" and ".md5sum" in the [VM] section, as reading each key by
-// itself would find them.
+// itself would find them; a value not found has no data.
 struct TFileKeys {
-    std::optional<std::string_view> name, size, md5;
+    std::string_view name, size, md5;
 };
 
 // The [Job] keys the record takes, each its first value in the section.
@@ -153,6 +141,51 @@ std::string ValueOr(const std::optional<std::string_view>& value, const char* sD
     return value ? std::string(*value) : std::string(sDefault);
 }
 
+// Numbers the prefixes of the [VM] keys, the letter case of "file" aside, so that a prefix met again finds
+// its values. A prefix "file" + a number (the form the programs write) is found by its number in a table
+// that grows with the section, so a list of a million entries costs no search; any other prefix by its
+// text in lower case.
+class TPrefixNumbers {
+public:
+    size_t Count() const { return m_count; }
+
+    // The prefix's number; the next new one when it was not met before. iLines is the number of keys met so
+    // far: it bounds the table, however large the numbers in the keys.
+    size_t Of(std::string_view prefix, size_t iLines) {
+        const std::optional<size_t> number = FileNumber(prefix);
+        if (number && *number < iLines + cSpare) {
+            if (*number >= m_byNumber.size())
+                m_byNumber.resize(std::max(*number + 1, m_byNumber.size() * 2));
+            size_t& slot = m_byNumber[*number];
+            if (slot == 0)
+                slot = ++m_count;
+            return slot - 1;
+        }
+        const auto [at, added] = m_others.try_emplace(LowerCase(std::string(prefix)), m_count);
+        if (added)
+            ++m_count;
+        return at->second;
+    }
+
+private:
+    static constexpr size_t cSpare = 1024;
+
+    // "file" in any case followed by a decimal number without leading zero.
+    static std::optional<size_t> FileNumber(std::string_view prefix) {
+        if (prefix.size() < 5 || prefix.size() > 13 || !SameText(prefix.substr(0, 4), "file") ||
+            (prefix[4] == '0' && prefix.size() > 5))
+            return std::nullopt;
+        unsigned long long n = 0;
+        if (!TryStrToUInt64(prefix.substr(4), n))
+            return std::nullopt;
+        return static_cast<size_t>(n);
+    }
+
+    std::vector<size_t> m_byNumber; // a prefix's number + 1, 0 for none
+    std::unordered_map<std::string, size_t> m_others;
+    size_t m_count = 0;
+};
+
 bool StartsWithFileNoCase(std::string_view s) {
     return s.size() >= 4 && SameText(s.substr(0, 4), "file");
 }
@@ -163,43 +196,53 @@ bool StartsWithFileNoCase(std::string_view s) {
 class TFileEntries {
 public:
     void Take(std::string_view key, std::string_view value) {
+        ++m_lines;
         const size_t dot = key.find('.');
         const std::string_view prefix = dot == std::string_view::npos ? std::string_view() : key.substr(0, dot);
         if (prefix.starts_with("file") && prefix != m_previous)
-            m_entries.emplace_back(prefix, &Keys(prefix));
+            m_entries.emplace_back(prefix, Keys(prefix));
         m_previous = prefix;
         if (dot == std::string_view::npos || !StartsWithFileNoCase(prefix))
             return;
         const std::string_view field = key.substr(dot + 1);
-        std::optional<std::string_view>* slot = nullptr;
+        std::string_view TFileKeys::*slot = nullptr;
         if (SameText(field, "Name"))
-            slot = &Keys(prefix).name;
+            slot = &TFileKeys::name;
         else if (SameText(field, "Size"))
-            slot = &Keys(prefix).size;
+            slot = &TFileKeys::size;
         else if (SameText(field, "md5sum"))
-            slot = &Keys(prefix).md5;
-        if (slot && !*slot)
-            *slot = value;
+            slot = &TFileKeys::md5;
+        if (!slot)
+            return;
+        TFileKeys& keys = m_keys[Keys(prefix)];
+        if (!(keys.*slot).data())
+            keys.*slot = value.data() ? value : std::string_view("", 0);
     }
 
-    // Each entry's prefix and its keys, in the order the entries began.
-    const std::vector<std::pair<std::string_view, const TFileKeys*>>& Entries() const { return m_entries; }
+    // Each entry's prefix and the number of its keys, in the order the entries began.
+    const std::vector<std::pair<std::string_view, size_t>>& Entries() const { return m_entries; }
+    const TFileKeys& KeysOf(size_t number) const { return m_keys[number]; }
 
 private:
     // The keys of one entry usually stand together: the last prefix is remembered.
-    TFileKeys& Keys(std::string_view prefix) {
-        if (!m_last || prefix != m_lastPrefix) {
-            m_last = &m_keys[prefix];
+    size_t Keys(std::string_view prefix) {
+        if (m_lastNumber == cNone || prefix != m_lastPrefix) {
+            m_lastNumber = m_numbers.Of(prefix, m_lines);
             m_lastPrefix = prefix;
+            if (m_lastNumber >= m_keys.size())
+                m_keys.resize(m_lastNumber + 1);
         }
-        return *m_last;
+        return m_lastNumber;
     }
 
-    std::unordered_map<std::string_view, TFileKeys, TNoCaseHash, TNoCaseEqual> m_keys;
-    std::vector<std::pair<std::string_view, const TFileKeys*>> m_entries;
+    static constexpr size_t cNone = static_cast<size_t>(-1);
+    TPrefixNumbers m_numbers;
+    std::vector<TFileKeys> m_keys;
+    std::vector<std::pair<std::string_view, size_t>> m_entries;
     std::string_view m_previous;
     std::string_view m_lastPrefix;
-    TFileKeys* m_last = nullptr;
+    size_t m_lastNumber = cNone;
+    size_t m_lines = 0;
 };
 
 // Logs the first of a kind of fault in a file by itself and the rest as one count, so that a damaged file
@@ -228,25 +271,22 @@ void TakeFiles(const TFileEntries& entries, const std::string& sFileName, TJobMe
     TFaultLog sizes(" more unreadable sizes in " + sFileName + " read as 0.");
     TFaultLog names(" more unsafe file names in " + sFileName + " passed over.");
     md.Files.reserve(entries.Entries().size());
-    for (const auto& [prefix, keys] : entries.Entries()) {
-        TJobFile f;
-        f.Name = ValueOr(keys->name, "");
-        f.Hash = ValueOr(keys->md5, "");
-        const std::string size = ValueOr(keys->size, "0");
+    for (const auto& [prefix, number] : entries.Entries()) {
+        const TFileKeys& keys = entries.KeysOf(number);
+        const std::string_view size = keys.size.data() ? keys.size : "0";
         unsigned long long v = 0;
         if (!TryStrToUInt64(size, v))
-            sizes.Add("Unreadable size \"" + size + "\" of " + std::string(prefix) + " in " + sFileName +
-                      ", read as 0.");
-        f.Size = v;
+            sizes.Add("Unreadable size \"" + std::string(size) + "\" of " + std::string(prefix) + " in " +
+                      sFileName + ", read as 0.");
         // The names come from a backup disk: only names that stay inside the archive folder are used.
-        if (!IsSafeStoredFileName(f.Name)) {
-            names.Add("Unsafe file name \"" + StripLineBreaks(f.Name) + "\" of " + std::string(prefix) + " in " +
-                      sFileName + " passed over.");
+        if (!IsSafeStoredFileName(keys.name)) {
+            names.Add("Unsafe file name \"" + StripLineBreaks(std::string(keys.name)) + "\" of " +
+                      std::string(prefix) + " in " + sFileName + " passed over.");
             ++md.nUnsafeFiles;
             continue;
         }
-        md.TotalSize += f.Size;
-        md.Files.push_back(std::move(f));
+        md.TotalSize += v;
+        md.Files.push_back({std::string(keys.name), v, std::string(keys.md5)});
     }
 }
 

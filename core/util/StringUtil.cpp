@@ -41,14 +41,15 @@ std::string TrimLeft(const std::string& s) {
 std::string LowerCase(const std::string& s) {
     std::string t = s;
     std::transform(t.begin(), t.end(), t.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                   [](unsigned char c) { return static_cast<char>(AsciiLower(c)); });
     return t;
 }
 
 std::string UpperCase(const std::string& s) {
     std::string t = s;
-    std::transform(t.begin(), t.end(), t.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    });
     return t;
 }
 
@@ -130,7 +131,7 @@ bool TryStrToInt64(const std::string& s, long long& out) {
     return ec == std::errc() && p == e;
 }
 
-bool TryStrToUInt64(const std::string& s, unsigned long long& out) {
+bool TryStrToUInt64(std::string_view s, unsigned long long& out) {
     if (s.empty() || s[0] == '-')
         return false;
     const char* b = s.data();
