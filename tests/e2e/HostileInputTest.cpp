@@ -1,3 +1,4 @@
+#include "tests/support/SmtpTestServer.h"
 #include "tests/support/worker/BackupSupport.h"
 
 #include "db/AppDB.h"
@@ -149,6 +150,32 @@ TEST(HostileInputTest, PipeInPlaceOfTheSecretKeyHoldsNothingUp) {
     EXPECT_TRUE(Contains(backup.WorkerLog(), "Unable to recover the SMTP password in readEmailSettings: the key "
                                              "file " +
                                                  key + " is not a key"));
+}
+
+// A mail server that offers no login while the settings hold one gets no notification: the mail would go
+// without the login. The job's trail records why, and the job itself is not affected.
+TEST(HostileInputTest, AServerThatOffersNoLoginGetsNoNotification) {
+    TBackupFixtureState backup;
+    TSmtpTestServer server(backup.db.core.temp.File("smtp"), {"plain", "", "", "", "", true});
+    TEmailSettingsItem mail;
+    mail.smtpServer = "127.0.0.1";
+    mail.smtpServerPort = server.Port();
+    mail.senderAddress = "backup@example.test";
+    mail.recipientAddress = "me@example.test";
+    mail.smtpLoginID = "backup";
+    mail.smtpPassword = "secret";
+    mail.emailOnSuccess = true;
+    mail.emailSuccess = "Backup OK";
+    TAppDB::updateEmailSettings(mail);
+    backup.QueueOnDemandBackup();
+    const TChildResult run = backup.RunWorker();
+    ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
+
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(backup.LastArchiveID()).Status, bsSuccess);
+    EXPECT_TRUE(Contains(backup.LogRows(), "8,2,1,Error while trying to connect to email server, unable to "
+                                           "authenticate."));
+    EXPECT_EQ(server.Events(), std::vector<std::string>{"connect"});
+    EXPECT_TRUE(server.Messages().empty());
 }
 
 // Control bytes and invalid UTF-8 in a machine's path (the database holds what a user wrote) reach the
