@@ -36,8 +36,8 @@ TJobMetaData ManyFiles(size_t iEntries, const std::string& sFile) {
     char hash[33];
     for (size_t i = 0; i < iEntries; ++i) {
         std::snprintf(hash, sizeof hash, "%016zx%016zx", static_cast<size_t>(i * 0x9e3779b97f4a7c15ull), ~i);
-        const std::string name = (i % 3 == 0 ? "backupSnapshot/Big-Snapshot" : "Big Disk-s") + std::to_string(i) +
-                                 (i % 3 == 0 ? ".vmem" : ".vmdk");
+        const std::string name = (i % 3 == 0 ? "backupSnapshot/Big-Snapshot" : "Big Disk-s") +
+                                 std::to_string(i) + (i % 3 == 0 ? ".vmem" : ".vmdk");
         md.Files.push_back({name, 1000 + i, hash});
     }
     return md;

@@ -6,7 +6,6 @@
 #include "util/ReadOnlyFile.h"
 #include "util/StringUtil.h"
 
-
 namespace {
 
 const std::string cUtf8Bom = "\xEF\xBB\xBF";

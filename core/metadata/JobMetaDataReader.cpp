@@ -13,9 +13,9 @@
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
-#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -124,16 +124,15 @@ struct TFileKeys {
 
 // The [Job] keys the record takes, each its first value in the section.
 struct TJobKeys {
-    std::optional<std::string_view> version, jobType, hotBackup, sourcePath, vmx, startDate, notes;
+    enum TKey { jkVersion, jkJobType, jkHotBackup, jkSourcePath, jkVmx, jkStartDate, jkNotes, jkCount };
+    static constexpr const char* cNames[jkCount] = {
+        "config.version", "jobType", "hotBackup", "sourcePath", "vmx", "startDate", "notes"};
+    std::optional<std::string_view> values[jkCount];
 
     void Take(std::string_view key, std::string_view value) {
-        const std::pair<const char*, std::optional<std::string_view>*> keys[] = {
-            {"config.version", &version}, {"jobType", &jobType}, {"hotBackup", &hotBackup},
-            {"sourcePath", &sourcePath},  {"vmx", &vmx},         {"startDate", &startDate},
-            {"notes", &notes}};
-        for (const auto& [name, slot] : keys)
-            if (!*slot && SameText(key, name))
-                *slot = value;
+        for (int i = 0; i < jkCount; ++i)
+            if (!values[i] && SameText(key, cNames[i]))
+                values[i] = value;
     }
 };
 
@@ -198,7 +197,8 @@ public:
     void Take(std::string_view key, std::string_view value) {
         ++m_lines;
         const size_t dot = key.find('.');
-        const std::string_view prefix = dot == std::string_view::npos ? std::string_view() : key.substr(0, dot);
+        const std::string_view prefix =
+            dot == std::string_view::npos ? std::string_view() : key.substr(0, dot);
         if (prefix.starts_with("file") && prefix != m_previous)
             m_entries.emplace_back(prefix, Keys(prefix));
         m_previous = prefix;
@@ -307,7 +307,9 @@ TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileNam
     std::string storage;
     ScanIniLines(
         IniText(sBytes, storage),
-        [&](std::string_view name) { where = SameText(name, "Job") ? inJob : SameText(name, "VM") ? inVM : inOther; },
+        [&](std::string_view name) {
+            where = SameText(name, "Job") ? inJob : SameText(name, "VM") ? inVM : inOther;
+        },
         [&](std::string_view key, std::string_view value) {
             if (where == inJob)
                 job.Take(key, value);
@@ -318,15 +320,15 @@ TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileNam
     TJobMetaData md = createEmpty();
     md.FileExists = true;
     md.Config = sFileName;
-    md.configVersion = ValueOr(job.version, "0.0");
+    md.configVersion = ValueOr(job.values[TJobKeys::jkVersion], "0.0");
     md.nVersion = VersionNumber(md.configVersion);
-    md.jobType = ValueOr(job.jobType, "");
-    md.sourcePath = ValueOr(job.sourcePath, "");
-    md.vmx = ValueOr(job.vmx, "");
-    md.startDate = ValueOr(job.startDate, "");
-    const std::string hot = LowerCase(Trim(ValueOr(job.hotBackup, "false")));
+    md.jobType = ValueOr(job.values[TJobKeys::jkJobType], "");
+    md.sourcePath = ValueOr(job.values[TJobKeys::jkSourcePath], "");
+    md.vmx = ValueOr(job.values[TJobKeys::jkVmx], "");
+    md.startDate = ValueOr(job.values[TJobKeys::jkStartDate], "");
+    const std::string hot = LowerCase(Trim(ValueOr(job.values[TJobKeys::jkHotBackup], "false")));
     md.hotBackup = hot == "true" || hot == "yes";
-    md.notes = decodeNotes(ValueOr(job.notes, ""));
+    md.notes = decodeNotes(ValueOr(job.values[TJobKeys::jkNotes], ""));
     TakeFiles(files, sFileName, md);
     return md;
 }

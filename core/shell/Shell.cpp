@@ -5,6 +5,7 @@
 #include "util/Utf8.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -38,6 +39,18 @@ int RunCollecting(const std::string& sCommand, const std::string* pDirectory, co
     const int status = child.Wait();
     stdOut = DecodeOutput(std::move(output));
     return status;
+}
+
+// The program run in a working folder; nothing when either is empty.
+std::optional<TSpawnRequest> RequestInFolder(const std::string& sCommand, const std::string& sDirectory,
+                                             const TScriptArguments& args) {
+    TSpawnRequest request;
+    request.sProgram = Trim(sCommand);
+    request.sDirectory = Trim(sDirectory);
+    request.args = args;
+    if (request.sProgram.empty() || request.sDirectory.empty())
+        return std::nullopt;
+    return request;
 }
 
 // Turns the pieces that a running program writes into text: a character split between two pieces is
@@ -80,13 +93,10 @@ int RunTask(const std::string& sCommand, const std::string& sCurrentDirectory,
 int RunTaskBounded(const std::string& sCommand, const std::string& sCurrentDirectory,
                    const TScriptArguments& sArguments, size_t maxBytes, std::string& stdOut) {
     stdOut.clear();
-    TSpawnRequest request;
-    request.sProgram = Trim(sCommand);
-    request.sDirectory = Trim(sCurrentDirectory);
-    request.args = sArguments;
-    if (request.sProgram.empty() || request.sDirectory.empty())
+    const std::optional<TSpawnRequest> request = RequestInFolder(sCommand, sCurrentDirectory, sArguments);
+    if (!request)
         return 0;
-    TChildProcess child(request);
+    TChildProcess child(*request);
     if (!child.Started())
         return cCannotStartStatus;
     while (child.ReadOutputSome(stdOut))
@@ -100,13 +110,10 @@ int RunTaskBounded(const std::string& sCommand, const std::string& sCurrentDirec
 
 int LaunchTask(const std::string& sCommand, const std::string& sCurrentDirectory,
                const TScriptArguments& sArguments, const TLaunchProcedure& CallBack) {
-    TSpawnRequest request;
-    request.sProgram = Trim(sCommand);
-    request.sDirectory = Trim(sCurrentDirectory);
-    request.args = sArguments;
-    if (request.sProgram.empty() || request.sDirectory.empty())
+    const std::optional<TSpawnRequest> request = RequestInFolder(sCommand, sCurrentDirectory, sArguments);
+    if (!request)
         return 0;
-    TChildProcess child(request);
+    TChildProcess child(*request);
     if (!child.Started())
         return cCannotStartStatus;
     TPieceDecoder decoder;

@@ -62,7 +62,7 @@ int runUnZip(const std::string& sMember, const std::string& sArchive, const std:
 
 int runUnZipToMemory(const std::string& sMember, const std::string& sArchive, const std::string& sFolder,
                      size_t maxBytes, std::string& sBytes) {
-    return TShell::RunTaskBounded(
-        sUnzipPath, sFolder, {"-p", UnzipArchiveArgument(sArchive), UnzipMemberArgument(sMember)}, maxBytes,
-        sBytes);
+    return TShell::RunTaskBounded(sUnzipPath, sFolder,
+                                  {"-p", UnzipArchiveArgument(sArchive), UnzipMemberArgument(sMember)},
+                                  maxBytes, sBytes);
 }

@@ -1,7 +1,6 @@
 #include "util/StringUtil.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 

@@ -61,7 +61,8 @@ std::optional<uint64_t> MountIdOf(int fd) {
     std::string info;
     if (TReadOnlyFile("/proc/self/fdinfo/" + std::to_string(fd)).ReadAll(64 * 1024, info))
         for (const std::string& line : SplitLines(info))
-            if (unsigned long long id = 0; line.starts_with("mnt_id:") && TryStrToUInt64(Trim(line.substr(7)), id))
+            if (unsigned long long id = 0;
+                line.starts_with("mnt_id:") && TryStrToUInt64(Trim(line.substr(7)), id))
                 return id;
     return std::nullopt;
 #else

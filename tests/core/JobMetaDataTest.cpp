@@ -115,7 +115,8 @@ TEST_F(JobMetaDataTest, AnEntryTakesTheFirstValueOfEachKeyWhereverItStands) {
     std::vector<std::string> files;
     for (const TJobFile& f : md.Files)
         files.push_back(f.Name + "," + std::to_string(f.Size) + "," + f.Hash);
-    EXPECT_EQ(files, (std::vector<std::string>{"b,2,h2", "a,1,h1", "b,2,h2", "d,0,", "a,1,h1", "e,5,", "f,0,"}));
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"b,2,h2", "a,1,h1", "b,2,h2", "d,0,", "a,1,h1", "e,5,", "f,0,"}));
     EXPECT_EQ(md.TotalSize, 11u);
     EXPECT_EQ(md.nVersion, 12000);
 }

@@ -109,8 +109,10 @@ TEST_F(LogWriterTest, ControlCharactersAndInvalidUtf8AreWrittenAsEscapes) {
         {std::string("nul \0 tab \t del \x7F", 17), "nul \\x00 tab \\x09 del \\x7F"},
         {"\x1B[2J\x1B]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
         {"next line \xC2\x85 and \xC2\x9B", "next line \\u0085 and \\u009B"},
-        {"bytes \xFF \xC3 \xE2\x82 \xED\xA0\x80 \xC0\xAF", "bytes \\xFF \\xC3 \\xE2\\x82 \\xED\\xA0\\x80 \\xC0\\xAF"},
-        {"kept: Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBE \\ path", "kept: Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBE \\ path"},
+        {"bytes \xFF \xC3 \xE2\x82 \xED\xA0\x80 \xC0\xAF",
+         "bytes \\xFF \\xC3 \\xE2\\x82 \\xED\\xA0\\x80 \\xC0\\xAF"},
+        {"kept: Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBE \\ path",
+         "kept: Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBE \\ path"},
     };
     for (const auto& c : cases)
         WriteLogLine(folder, "test.log", c.line);

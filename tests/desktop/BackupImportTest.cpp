@@ -1,7 +1,7 @@
 #include "testbed/FakeVolumeTools.h"
-#include "tests/support/OneMemberZip.h"
 #include "tests/desktop/support/EarlierInstallation.h"
 #include "tests/desktop/support/WindowTest.h"
+#include "tests/support/OneMemberZip.h"
 
 #include "copy/Md5Digest.h"
 #include "db/AppDB.h"
@@ -296,10 +296,12 @@ TEST_F(BackupImportTest, AZippedMetadataIsTakenOnlyWithinItsLimit) {
     const std::string onDemand = Earlier(0).row.TargetPath;
     const std::string stamps = onDemand.substr(0, onDemand.size() - 15);
     const std::string archive = "Archive " + stamps;
-    const std::string tooLarge =
-        "the job.metadata in Web Server.zip holds more than " + std::to_string(cMaxJobMetaDataBytes) + " bytes.";
+    const std::string tooLarge = "the job.metadata in Web Server.zip holds more than " +
+                                 std::to_string(cMaxJobMetaDataBytes) + " bytes.";
     // An hour apart for each, as an archive is recorded already when one starts within a second of it.
-    const auto StartOf = [](const std::string& sStamp) { return "2030-01-01T" + sStamp.substr(12, 2) + ":00:00.000"; };
+    const auto StartOf = [](const std::string& sStamp) {
+        return "2030-01-01T" + sStamp.substr(12, 2) + ":00:00.000";
+    };
     const struct {
         const char* sStamp;
         uint64_t iZeros;

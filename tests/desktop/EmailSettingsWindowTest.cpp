@@ -69,8 +69,8 @@ protected:
         Click(frmVMBackupEmailSettings, "oTestSettingsBtn");
         return dialogs.Texts();
     }
-    void StartServer(const std::string& sMode, const std::string& sLogin = "", const std::string& sPassword = "",
-                     bool bNoAuth = false) {
+    void StartServer(const std::string& sMode, const std::string& sLogin = "",
+                     const std::string& sPassword = "", bool bNoAuth = false) {
         TTestCertificateAuthority::TIssued cert;
         if (sMode != "plain") {
             ca = std::make_unique<TTestCertificateAuthority>(temp.File("ca"));

@@ -3,9 +3,9 @@
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
+#include "db/AppDBEmailSettings.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBWorkQueue.h"
-#include "db/AppDBEmailSettings.h"
 #include "db/SqlStatement.h"
 #include "ini/FileSizeLimits.h"
 #include "util/FileSystem.h"
@@ -38,6 +38,29 @@ void PlantPipe(const std::string& sPath) {
     ASSERT_EQ(::mkfifo(sPath.c_str(), 0600), 0) << sPath;
 }
 
+// The archive of a first backup, for a test to spoil.
+void BackUpOnce(const TBackupFixtureState& backup, TBackupArchiveRecord& archive) {
+    backup.QueueOnDemandBackup();
+    ASSERT_EQ(backup.RunWorker().iExitCode, 0);
+    archive = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
+    ASSERT_EQ(archive.Status, bsSuccess) << archive.Info;
+}
+
+// A restore of the archive into a new folder and a second backup, run by the worker; the second backup's
+// archive.
+void RestoreAndBackUpAgain(const TBackupFixtureState& backup, int iArchiveID, int iTimeoutSeconds,
+                           TBackupArchiveRecord& second) {
+    const struct passwd* pw = ::getpwuid(::geteuid());
+    TAppDB::SystemSetUserID(pw ? pw->pw_name : "", "", "");
+    const std::string restoreFolder = backup.db.sandbox.Base() + "/Restores";
+    fs::create_directories(restoreFolder);
+    TAppDB::AddVMJobToQueue(backup.sVmx, 0, iArchiveID, 0, restoreFolder, jtRestore, Now());
+    TAppDB::AddVMJobToQueue(backup.sVmx, 0, 0, 0, "", jtOnDemand, IncMilliSeconds(Now(), 1));
+    const TChildResult run = backup.RunWorker(3, 10, std::nullopt, {}, iTimeoutSeconds);
+    ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
+    second = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
+}
+
 // A pipe named like a disk file of the bundle would block the worker for good if it were opened to be
 // read: the backup fails that file with its reason and ends.
 TEST(HostileInputTest, PipeInTheBundleFailsItsFileAndTheJobEnds) {
@@ -60,28 +83,18 @@ TEST(HostileInputTest, PipeInTheBundleFailsItsFileAndTheJobEnds) {
 // and the archive whose metadata is a pipe counts as unfinished.
 TEST(HostileInputTest, PipesAtMetadataNamesOnTheBackupDiskHoldNothingUp) {
     TBackupFixtureState backup;
-    backup.QueueOnDemandBackup();
-    ASSERT_EQ(backup.RunWorker().iExitCode, 0);
-    const TBackupArchiveRecord first = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
-    ASSERT_EQ(first.Status, bsSuccess) << first.Info;
+    TBackupArchiveRecord first;
+    ASSERT_NO_FATAL_FAILURE(BackUpOnce(backup, first));
     const std::string machineFolder = fs::path(first.TargetPath).parent_path().parent_path().parent_path();
     const std::vector<std::string> pipes = {machineFolder + "/vminfo.metadata",
                                             machineFolder + "/Win 10.hint",
                                             first.TargetPath + "job.metadata"};
     for (const std::string& pipe : pipes)
         PlantPipe(pipe);
-
-    const struct passwd* pw = ::getpwuid(::geteuid());
-    TAppDB::SystemSetUserID(pw ? pw->pw_name : "", "", "");
-    const std::string restoreFolder = backup.db.sandbox.Base() + "/Restores";
-    fs::create_directories(restoreFolder);
-    TAppDB::AddVMJobToQueue(backup.sVmx, 0, first.ID, 0, restoreFolder, jtRestore, Now());
-    TAppDB::AddVMJobToQueue(backup.sVmx, 0, 0, 0, "", jtOnDemand, IncMilliSeconds(Now(), 1));
-    const TChildResult run = backup.RunWorker(3, 10, std::nullopt, {}, 60);
-    ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
+    TBackupArchiveRecord second;
+    ASSERT_NO_FATAL_FAILURE(RestoreAndBackUpAgain(backup, first.ID, 60, second));
 
     EXPECT_EQ(TAppDB::BARecordforArchiveID(first.ID).Info, "Restore failed, the archive is incomplete.");
-    const TBackupArchiveRecord second = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
     EXPECT_EQ(second.Status, bsSuccess) << second.Info;
     EXPECT_TRUE(IsRegularFile(pipes[0]));
     EXPECT_TRUE(IsRegularFile(pipes[1]));
@@ -92,10 +105,8 @@ TEST(HostileInputTest, PipesAtMetadataNamesOnTheBackupDiskHoldNothingUp) {
 // restore takes its files and digests from the database, the metadata only tells how the backup ran).
 TEST(HostileInputTest, OversizedFilesAreNotReadAndCountAsDamaged) {
     TBackupFixtureState backup;
-    backup.QueueOnDemandBackup();
-    ASSERT_EQ(backup.RunWorker().iExitCode, 0);
-    const TBackupArchiveRecord first = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
-    ASSERT_EQ(first.Status, bsSuccess) << first.Info;
+    TBackupArchiveRecord first;
+    ASSERT_NO_FATAL_FAILURE(BackUpOnce(backup, first));
     const struct {
         std::string path;
         size_t limit;
@@ -106,18 +117,10 @@ TEST(HostileInputTest, OversizedFilesAreNotReadAndCountAsDamaged) {
             WriteFileText(file.path, "");
         fs::resize_file(file.path, file.limit + 1);
     }
-
-    const struct passwd* pw = ::getpwuid(::geteuid());
-    TAppDB::SystemSetUserID(pw ? pw->pw_name : "", "", "");
-    const std::string restoreFolder = backup.db.sandbox.Base() + "/Restores";
-    fs::create_directories(restoreFolder);
-    TAppDB::AddVMJobToQueue(backup.sVmx, 0, first.ID, 0, restoreFolder, jtRestore, Now());
-    TAppDB::AddVMJobToQueue(backup.sVmx, 0, 0, 0, "", jtOnDemand, IncMilliSeconds(Now(), 1));
-    const TChildResult run = backup.RunWorker(3, 10, std::nullopt, {}, 120);
-    ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
+    TBackupArchiveRecord second;
+    ASSERT_NO_FATAL_FAILURE(RestoreAndBackUpAgain(backup, first.ID, 120, second));
 
     EXPECT_EQ(TAppDB::BARecordforArchiveID(first.ID).Info, "Restored");
-    const TBackupArchiveRecord second = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
     EXPECT_EQ(second.Status, bsSuccess) << second.Info;
     for (const auto& file : oversized)
         EXPECT_TRUE(Contains(backup.WorkerLog(), file.path + " is larger than " + std::to_string(file.limit) +
@@ -147,9 +150,10 @@ TEST(HostileInputTest, PipeInPlaceOfTheSecretKeyHoldsNothingUp) {
     ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
 
     EXPECT_EQ(TAppDB::BARecordforArchiveID(backup.LastArchiveID()).Status, bsSuccess);
-    EXPECT_TRUE(Contains(backup.WorkerLog(), "Unable to recover the SMTP password in readEmailSettings: the key "
-                                             "file " +
-                                                 key + " is not a key"));
+    EXPECT_TRUE(
+        Contains(backup.WorkerLog(), "Unable to recover the SMTP password in readEmailSettings: the key "
+                                     "file " +
+                                         key + " is not a key"));
 }
 
 // A mail server that offers no login while the settings hold one gets no notification: the mail would go

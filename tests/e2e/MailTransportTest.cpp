@@ -40,7 +40,8 @@ protected:
         return ca->Issue("server", sSubjectAltName);
     }
     void StartServer(const std::string& sMode, const TTestCertificateAuthority::TIssued& cert = {},
-                     const std::string& sLogin = "", const std::string& sPassword = "", bool bNoAuth = false) {
+                     const std::string& sLogin = "", const std::string& sPassword = "",
+                     bool bNoAuth = false) {
         server = std::make_unique<TSmtpTestServer>(
             state.temp.File("server"),
             TSmtpTestServerOptions{sMode, cert.sCertFile, cert.sKeyFile, sLogin, sPassword, bNoAuth});
@@ -246,12 +247,17 @@ TEST_F(MailTransportTest, ALoginIsNeverLeftOutForAServerThatOffersNone) {
         {"plain", smtpNoEncryption, "alice", soLoginRefused, {"connect"}},
         {"starttls", smtpTLS, "alice", soLoginRefused, {"connect", "starttls"}},
         {"implicit", smtpSSL, "alice", soLoginRefused, {"connect"}},
-        {"plain", smtpNoEncryption, "", soSent, {"connect", "message from ops@example.test to admin@example.test"}},
+        {"plain",
+         smtpNoEncryption,
+         "",
+         soSent,
+         {"connect", "message from ops@example.test to admin@example.test"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.serverMode) + " " + c.login);
         StartServer(c.serverMode, TrustedCertificate("IP:127.0.0.1"), "", "", true);
-        const TSmtpResult r = SendMail(Account(c.encryption, c.login, *c.login ? "s3cret-pw" : ""), Message());
+        const TSmtpResult r =
+            SendMail(Account(c.encryption, c.login, *c.login ? "s3cret-pw" : ""), Message());
         EXPECT_EQ(r.eOutcome, c.outcome) << r.sMessage << " " << r.sDetail;
         if (c.outcome == soLoginRefused) {
             EXPECT_EQ(r.sMessage, "Error while trying to connect to email server, unable to authenticate.");

@@ -10,8 +10,8 @@ void WriteOneMemberZip(const std::string& sZip, const std::string& sMember, cons
                        uint64_t iZeros, std::optional<uint64_t> statedSize) {
     const std::string content = sZip + ".content";
     WriteFileText(content, sContent);
-    std::vector<std::string> args = {std::string(TOLVANE_TEST_SUPPORT_DIR) + "/one_member_zip.py", sZip, sMember,
-                                     content, std::to_string(iZeros)};
+    std::vector<std::string> args = {std::string(TOLVANE_TEST_SUPPORT_DIR) + "/one_member_zip.py", sZip,
+                                     sMember, content, std::to_string(iZeros)};
     if (statedSize)
         args.push_back(std::to_string(*statedSize));
     // The Debian Python, as for the test servers.

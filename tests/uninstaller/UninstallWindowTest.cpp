@@ -9,10 +9,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
-#include <filesystem>
-#include <functional>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -373,7 +373,8 @@ const TForeignEntry cForeignEntries[] = {
          ::chown((p.UserFolder() + "/theirs").c_str(), Nobody(), Nobody());
          return std::string();
      },
-     "home/Library/Application Support/Tolvane/theirs", "USER/theirs belongs to another user; it was left alone"},
+     "home/Library/Application Support/Tolvane/theirs",
+     "USER/theirs belongs to another user; it was left alone"},
     {"AFileOfAnotherUser",
      [](const UninstallTest& p, TBindMount&) {
          WriteFileText(p.UserFolder() + "/their.txt", "theirs");
@@ -416,7 +417,9 @@ TEST_P(ForeignEntryTest, StaysAndIsListed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Uninstall, ForeignEntryTest, testing::ValuesIn(cForeignEntries),
-                         [](const testing::TestParamInfo<TForeignEntry>& param) { return param.param.sName; });
+                         [](const testing::TestParamInfo<TForeignEntry>& param) {
+                             return param.param.sName;
+                         });
 
 // The uninstaller's log lies in the shared temporary folder: a file another user made there first is
 // never written or rolled over; the lines go to standard error instead and the uninstall goes on.
