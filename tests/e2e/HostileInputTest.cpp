@@ -38,6 +38,21 @@ void PlantPipe(const std::string& sPath) {
     ASSERT_EQ(::mkfifo(sPath.c_str(), 0600), 0) << sPath;
 }
 
+// A mail after each successful backup, with a login (its password stored protected by the secret key), to
+// the server on this port of this computer.
+void StoreMailWithLogin(int iPort) {
+    TEmailSettingsItem mail;
+    mail.smtpServer = "127.0.0.1";
+    mail.smtpServerPort = iPort;
+    mail.senderAddress = "backup@example.test";
+    mail.recipientAddress = "me@example.test";
+    mail.smtpLoginID = "backup";
+    mail.smtpPassword = "secret";
+    mail.emailOnSuccess = true;
+    mail.emailSuccess = "Backup OK";
+    TAppDB::updateEmailSettings(mail);
+}
+
 // The archive of a first backup, for a test to spoil.
 void BackUpOnce(const TBackupFixtureState& backup, TBackupArchiveRecord& archive) {
     backup.QueueOnDemandBackup();
@@ -132,16 +147,7 @@ TEST(HostileInputTest, OversizedFilesAreNotReadAndCountAsDamaged) {
 // the mail settings after a backup: it is refused like any file that is not a key, and the worker goes on.
 TEST(HostileInputTest, PipeInPlaceOfTheSecretKeyHoldsNothingUp) {
     TBackupFixtureState backup;
-    TEmailSettingsItem mail;
-    mail.smtpServer = "127.0.0.1";
-    mail.smtpServerPort = 1;
-    mail.senderAddress = "backup@example.test";
-    mail.recipientAddress = "me@example.test";
-    mail.smtpLoginID = "backup";
-    mail.smtpPassword = "secret";
-    mail.emailOnSuccess = true;
-    mail.emailSuccess = "Backup OK";
-    TAppDB::updateEmailSettings(mail);
+    StoreMailWithLogin(1);
     const std::string key = backup.db.sandbox.UserAppSupportPath() + "secret.key";
     ASSERT_TRUE(fs::exists(key));
     PlantPipe(key);
@@ -161,16 +167,7 @@ TEST(HostileInputTest, PipeInPlaceOfTheSecretKeyHoldsNothingUp) {
 TEST(HostileInputTest, AServerThatOffersNoLoginGetsNoNotification) {
     TBackupFixtureState backup;
     TSmtpTestServer server(backup.db.core.temp.File("smtp"), {"plain", "", "", "", "", true});
-    TEmailSettingsItem mail;
-    mail.smtpServer = "127.0.0.1";
-    mail.smtpServerPort = server.Port();
-    mail.senderAddress = "backup@example.test";
-    mail.recipientAddress = "me@example.test";
-    mail.smtpLoginID = "backup";
-    mail.smtpPassword = "secret";
-    mail.emailOnSuccess = true;
-    mail.emailSuccess = "Backup OK";
-    TAppDB::updateEmailSettings(mail);
+    StoreMailWithLogin(server.Port());
     backup.QueueOnDemandBackup();
     const TChildResult run = backup.RunWorker();
     ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
