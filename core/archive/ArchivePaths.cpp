@@ -8,8 +8,8 @@
 
 namespace {
 
-bool IsPlainName(const std::string& s) {
-    if (s.empty() || s == "." || s == ".." || s.find('/') != std::string::npos)
+bool IsPlainName(std::string_view s) {
+    if (s.empty() || s == "." || s == ".." || s.find('/') != std::string_view::npos)
         return false;
     for (unsigned char c : s)
         if (c < 0x20 || c == 0x7F)
@@ -74,9 +74,9 @@ bool IsArchiveFolderInTree(const std::string& sFolder, const std::string& sTarge
     return realFolder.size() > realRoot.size() && StartsWith(realFolder, realRoot);
 }
 
-bool IsSafeStoredFileName(const std::string& sName) {
-    const std::string snapshotPrefix = "backupSnapshot/";
-    if (StartsWith(sName, snapshotPrefix))
+bool IsSafeStoredFileName(std::string_view sName) {
+    constexpr std::string_view snapshotPrefix = "backupSnapshot/";
+    if (sName.starts_with(snapshotPrefix))
         return IsPlainName(sName.substr(snapshotPrefix.size()));
     return IsPlainName(sName);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Paths that the root worker deletes, writes or restores into come from the user's database and from
 // backup disks, so they are checked before use.
@@ -14,4 +15,4 @@ bool IsArchiveFolderInTree(const std::string& sFolder, const std::string& sTarge
 
 // A stored file name is a plain name or "backupSnapshot/" + a plain name: never empty, ".", "..", an
 // absolute path, a deeper path or a name with control characters.
-bool IsSafeStoredFileName(const std::string& sName);
+bool IsSafeStoredFileName(std::string_view sName);

@@ -1,59 +1,33 @@
 #include "ini/IniFile.h"
 
+#include "ini/IniScanner.h"
+#include "log/LogWriter.h"
 #include "util/AtomicFile.h"
 #include "util/ReadOnlyFile.h"
 #include "util/StringUtil.h"
-#include "util/Utf8.h"
-
-#include <limits>
 
 namespace {
 
 const std::string cUtf8Bom = "\xEF\xBB\xBF";
 
-std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) {
-    std::string out;
-    auto unit = [&](size_t i) -> uint32_t {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        return bigEndian ? (a << 8 | b) : (b << 8 | a);
-    };
-    for (size_t i = start; i + 1 < bytes.size(); i += 2) {
-        uint32_t cp = unit(i);
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size()) {
-            const uint32_t low = unit(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        AppendUtf8(out, cp);
-    }
-    return out;
-}
-
-std::string DecodeText(const std::string& bytes) {
-    if (StartsWith(bytes, cUtf8Bom))
-        return bytes.substr(3);
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
-        return Utf16ToUtf8(bytes, 2, false);
-    if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
-        return Utf16ToUtf8(bytes, 2, true);
-    return bytes;
-}
-
 } // namespace
 
-bool ReadWholeFile(const std::string& sPath, std::string& sBytes) {
+bool ReadWholeFile(const std::string& sPath, std::string& sBytes, size_t maxBytes) {
     // Settings and metadata files lie in folders that users and backup disks control: a link is not
-    // followed, and a pipe or device in a file's place reads as no file instead of blocking.
+    // followed, a pipe or device in a file's place reads as no file instead of blocking, and the size is
+    // judged on the open file, so a file swapped or grown after a look changes nothing.
     const TReadOnlyFile file(sPath, false);
-    return file.ReadAll(std::numeric_limits<size_t>::max(), sBytes);
+    if (file.ReadAll(maxBytes, sBytes))
+        return true;
+    if (file.IsLargerThan(maxBytes))
+        WriteTextLogLine(sPath + " is larger than " + std::to_string(maxBytes) +
+                         " bytes; it is not read and counts as damaged.");
+    return false;
 }
 
-TIniFile::TIniFile(std::string sPath) : m_path(std::move(sPath)) {
+TIniFile::TIniFile(std::string sPath, size_t maxBytes) : m_path(std::move(sPath)) {
     std::string bytes;
-    if (ReadWholeFile(m_path, bytes)) {
+    if (ReadWholeFile(m_path, bytes, maxBytes)) {
         m_loaded = true;
         Parse(bytes);
     }
@@ -61,28 +35,22 @@ TIniFile::TIniFile(std::string sPath) : m_path(std::move(sPath)) {
 
 void TIniFile::Parse(const std::string& sBytes) {
     m_sections.clear();
-    TSection* current = nullptr;
-    for (const std::string& raw : SplitLines(DecodeText(sBytes))) {
-        const std::string line = Trim(raw);
-        if (line.empty() || line[0] == ';')
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            const std::string name = Trim(line.substr(1, line.size() - 2));
-            current = FindSectionMutable(name);
-            if (!current) {
-                m_sections.push_back({name, {}});
-                current = &m_sections.back();
+    std::string storage;
+    // An index, not a pointer: the list of sections grows.
+    size_t current = 0;
+    ScanIniLines(
+        IniText(sBytes, storage),
+        [&](std::string_view name) {
+            const TSection* found = FindSection(std::string(name));
+            if (!found) {
+                m_sections.push_back({std::string(name), {}});
+                found = &m_sections.back();
             }
-            continue;
-        }
-        if (!current)
-            continue;
-        const auto eq = line.find('=');
-        if (eq == std::string::npos)
-            current->entries.push_back({line, ""});
-        else
-            current->entries.push_back({Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))});
-    }
+            current = static_cast<size_t>(found - m_sections.data());
+        },
+        [&](std::string_view key, std::string_view value) {
+            m_sections[current].entries.push_back({std::string(key), std::string(value)});
+        });
 }
 
 std::string TIniFile::Text() const {
@@ -143,23 +111,29 @@ std::string TIniFile::ReadString(const std::string& sSection, const std::string&
     return sDefault;
 }
 
-void TIniFile::WriteString(const std::string& sSection, const std::string& sKey, const std::string& sValue) {
+TIniFile::TSection& TIniFile::SectionForWriting(const std::string& sSection) {
     const std::string section = StripLineBreaks(sSection);
+    if (TSection* sec = FindSectionMutable(section))
+        return *sec;
+    m_sections.push_back({section, {}});
+    return m_sections.back();
+}
+
+void TIniFile::WriteString(const std::string& sSection, const std::string& sKey, const std::string& sValue) {
+    TSection& sec = SectionForWriting(sSection);
     const std::string key = StripLineBreaks(sKey);
-    const std::string value = StripLineBreaks(sValue);
-    TSection* sec = FindSectionMutable(section);
-    if (!sec) {
-        m_sections.push_back({section, {}});
-        sec = &m_sections.back();
-    }
-    for (TEntry& e : sec->entries) {
+    for (TEntry& e : sec.entries) {
         if (SameText(e.key, key)) {
             e.key = key;
-            e.value = value;
+            e.value = StripLineBreaks(sValue);
             return;
         }
     }
-    sec->entries.push_back({key, value});
+    sec.entries.push_back({key, StripLineBreaks(sValue)});
+}
+
+void TIniFile::AppendString(const std::string& sSection, const std::string& sKey, const std::string& sValue) {
+    SectionForWriting(sSection).entries.push_back({StripLineBreaks(sKey), StripLineBreaks(sValue)});
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ini/FileSizeLimits.h"
+
 #include <string>
 #include <vector>
 
@@ -18,8 +20,9 @@ public:
     };
 
     TIniFile() = default;
-    // Reads the file when it exists; a missing or unreadable file reads as empty.
-    explicit TIniFile(std::string sPath);
+    // Reads the file when it exists; a missing or unreadable file, or one larger than maxBytes, reads as
+    // empty.
+    explicit TIniFile(std::string sPath, size_t maxBytes = cMaxSettingsFileBytes);
 
     const std::string& Path() const { return m_path; }
     bool Loaded() const { return m_loaded; }
@@ -39,6 +42,9 @@ public:
                            const std::string& sDefault) const;
     // Line breaks are removed from names and values: a value must never become a line of its own.
     void WriteString(const std::string& sSection, const std::string& sKey, const std::string& sValue);
+    // Adds the key at the end of its section without looking for it first, for a writer whose keys are all
+    // new (a list of a million entries is written in time linear in its length).
+    void AppendString(const std::string& sSection, const std::string& sKey, const std::string& sValue);
     std::vector<std::string> ReadSections() const;
     // The keys of a section in file order (repeated keys repeated).
     std::vector<std::string> ReadSection(const std::string& sSection) const;
@@ -49,10 +55,13 @@ public:
 
 private:
     TSection* FindSectionMutable(const std::string& sSection);
+    // The section, added at the end when it is missing.
+    TSection& SectionForWriting(const std::string& sSection);
     std::string m_path;
     bool m_loaded = false;
     std::vector<TSection> m_sections;
 };
 
-// Reads a whole regular file; false when it cannot be read, is a link or is no regular file.
-bool ReadWholeFile(const std::string& sPath, std::string& sBytes);
+// Reads a whole regular file; false when it cannot be read, is a link, is no regular file or holds more
+// than maxBytes (that one with a log line: it counts as damaged).
+bool ReadWholeFile(const std::string& sPath, std::string& sBytes, size_t maxBytes);

@@ -6,7 +6,7 @@
 #include "util/FileDescriptor.h"
 #include "util/FileSystem.h"
 #include "util/NoFollow.h"
-#include "util/StringUtil.h"
+#include "util/Utf8.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -39,6 +39,12 @@ bool CreateWithFirstLine(const std::string& sFile, const char* sFirstLine) {
 // A line that does not reach its file goes to standard error instead; the work that logs it goes on.
 void LogLineLost(const std::string& sFile, const std::string& sWhy, const std::string& sLine) {
     std::cerr << "Log " << sFile << " " << sWhy << ":" << DateTimeStamp() << sLine << std::endl;
+}
+
+// What lies at the name (not followed) belongs to the user the calling thread writes as.
+bool IsOwnFile(const std::string& sFile) {
+    struct stat st {};
+    return ::lstat(sFile.c_str(), &st) == 0 && st.st_uid == ThreadFileOwner();
 }
 
 std::string Failed(const char* sWhat) {
@@ -100,11 +106,16 @@ void WriteLogLine(const std::string& sFolder, const std::string& sFileName, cons
     // A program that set up no log (a benchmark, a tool of the tests) keeps none.
     if (sFolder.empty())
         return;
-    // Values in a line come from the database, files and disks: none may start a line of its own.
-    const std::string line = StripLineBreaks(sLine);
+    // Values in a line come from the database, files, disks and tools: none may start a line of its own,
+    // carry a terminal's command or make the file something other than UTF-8 text.
+    const std::string line = Utf8Visible(sLine);
     const std::string sFile = sFolder + sFileName;
     if (!CreateIfNotExistsPath(sFolder) || !CreateIfNotExistsFile(sFile))
         return LogLineLost(sFile, Failed("cannot be created"), line);
+    // A log in a shared folder (/tmp) may have been made by someone else before the program ran: only the
+    // writer's own file is rolled over or written.
+    if (!IsOwnFile(sFile))
+        return LogLineLost(sFile, "belongs to another user", line);
     CreateRollOverFile(sFile);
     struct stat st {};
     TFileDescriptor fd = OpenLog(sFile, O_APPEND, st);
@@ -114,6 +125,8 @@ void WriteLogLine(const std::string& sFolder, const std::string& sFileName, cons
     // opened.
     if (!S_ISREG(st.st_mode))
         return LogLineLost(sFile, "is not a regular file", line);
+    if (st.st_uid != ThreadFileOwner())
+        return LogLineLost(sFile, "belongs to another user", line);
     const bool ok = WriteAll(fd, DateTimeStamp() + line + "\n") && fd.Close();
     if (!ok)
         LogLineLost(sFile, Failed("cannot be written"), line);
@@ -135,7 +148,7 @@ void WriteSysLogLine(const std::string& sLine) {
             WriteLogLine(sSystemLogPath, sSystemLogFileName, sLine);
         }
     } catch (const std::exception& e) {
-        std::cerr << e.what() << ":" << DateTimeStamp() << StripLineBreaks(sLine) << std::endl;
+        std::cerr << e.what() << ":" << DateTimeStamp() << Utf8Visible(sLine) << std::endl;
     }
 }
 

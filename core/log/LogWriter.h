@@ -4,8 +4,9 @@
 #include <string>
 
 // Plain-text log files: one time-stamped line appended per call, the file opened and closed each time,
-// rolled over past one mebibyte into at most nine older generations. A line never holds a CR or LF of
-// its own (they are removed), and a line that cannot be written goes to standard error instead: logging
+// rolled over past one mebibyte into at most nine older generations. A line never holds a control
+// character or invalid UTF-8 of its own (they are written as visible escapes), a file that belongs to
+// another user is never written, and a line that cannot be written goes to standard error instead: logging
 // never ends the work that logs.
 
 // Raised when a file the program must write cannot be written.

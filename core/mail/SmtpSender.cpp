@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -76,6 +77,61 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* userp) {
     return n;
 }
 
+// With a login set, the mail goes only after the login: a server that offers none (the mail client would
+// then send the mail without it) ends the exchange before the mail is sent. The exchange is followed
+// through the commands the client sends and the server's answers, and the server's answer to the greeting
+// (EHLO, or HELO when that is refused) decides: it must name AUTH, as the client requires to log in. With
+// STARTTLS the answer that counts is the one after the switch to TLS.
+class TLoginWatch {
+public:
+    TLoginWatch(bool bLoginWanted, bool bStartTls) : m_bLoginWanted(bLoginWanted), m_bStartTls(bStartTls) {}
+
+    bool Refused() const { return m_bRefused; }
+
+    // A command as it was sent: only its first word is looked at (the login's are never kept).
+    void Sent(std::string_view command) {
+        m_lastCommand = UpperCase(std::string(command.substr(0, command.find_first_of(" \r\n"))));
+        if (m_lastCommand == "EHLO" || m_lastCommand == "HELO")
+            m_bAuthOffered = false;
+        if (m_lastCommand == "STARTTLS")
+            m_bSentStartTls = true;
+    }
+
+    // One line of the server's answer; false ends the exchange.
+    bool Answered(std::string_view line) {
+        if (m_lastCommand != "EHLO" && m_lastCommand != "HELO")
+            return true;
+        if (line.size() >= 8 && line.substr(4, 4) == "AUTH")
+            m_bAuthOffered = true;
+        const bool bLastLine = line.size() < 4 || line[3] != '-';
+        if (!bLastLine || !line.starts_with("2") || !m_bLoginWanted || m_bAuthOffered)
+            return true;
+        if (m_bStartTls && !m_bSentStartTls)
+            return true;
+        m_bRefused = true;
+        return false;
+    }
+
+private:
+    bool m_bLoginWanted;
+    bool m_bStartTls;
+    bool m_bSentStartTls = false;
+    bool m_bAuthOffered = false;
+    bool m_bRefused = false;
+    std::string m_lastCommand;
+};
+
+int WatchCommands(CURL*, curl_infotype type, char* data, size_t size, void* userp) {
+    if (type == CURLINFO_HEADER_OUT)
+        static_cast<TLoginWatch*>(userp)->Sent(std::string_view(data, size));
+    return 0;
+}
+
+size_t WatchAnswers(char* buffer, size_t size, size_t count, void* userp) {
+    const size_t n = size * count;
+    return static_cast<TLoginWatch*>(userp)->Answered(std::string_view(buffer, n)) ? n : 0;
+}
+
 TSmtpResult ResultOf(CURLcode code, const char* errorBuffer) {
     const std::string detail = *errorBuffer ? errorBuffer : curl_easy_strerror(code);
     switch (code) {
@@ -138,17 +194,27 @@ TSmtpResult Transfer(const TSmtpAccount& account, const TMailMessage& message,
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!account.sTrustedCAFile.empty())
         curl_easy_setopt(h, CURLOPT_CAINFO, account.sTrustedCAFile.c_str());
-    if (SmtpLoginWanted(account.sLoginID, account.sPassword)) {
+    const bool bLogin = SmtpLoginWanted(account.sLoginID, account.sPassword);
+    if (bLogin) {
         curl_easy_setopt(h, CURLOPT_USERNAME, account.sLoginID.c_str());
         curl_easy_setopt(h, CURLOPT_PASSWORD, account.sPassword.c_str());
     }
+    TLoginWatch watch(bLogin, account.eEncryption == smtpTLS);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, WatchCommands);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &watch);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, WatchAnswers);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &watch);
     curl_easy_setopt(h, CURLOPT_MAIL_FROM, composed.sSenderAddress.c_str());
     curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadUpload);
     curl_easy_setopt(h, CURLOPT_READDATA, &source);
 
-    return ResultOf(curl_easy_perform(h), errorBuffer);
+    const CURLcode code = curl_easy_perform(h);
+    if (watch.Refused())
+        return {soLoginRefused, cMailLoginRefused, "the server offers no login (AUTH)"};
+    return ResultOf(code, errorBuffer);
 }
 
 } // namespace

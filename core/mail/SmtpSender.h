@@ -25,7 +25,7 @@ struct TSmtpAccount {
 enum TSmtpOutcome {
     soSent,
     soNotConnected, // the server did not offer or accept STARTTLS: nothing was sent, no login given
-    soLoginRefused, // the server refused the login: nothing was sent
+    soLoginRefused, // the server refused the login, or offers none while one is set: nothing was sent
     soFailed        // anything else, before or during the exchange
 };
 

@@ -7,6 +7,7 @@
 #include "util/AtomicFile.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
+#include "vmware/iniReader.h"
 
 #include <algorithm>
 #include <vector>
@@ -49,7 +50,7 @@ std::string vmsdFileNameForVM(const std::string& sFolder, const std::string& sVm
 
 bool HasVmsdHotBackupRestoreBug(const std::string& sPath) {
     std::string text;
-    return FileExists(sPath) && ReadWholeFile(sPath, text) &&
+    return FileExists(sPath) && ReadWholeFile(sPath, text, TiniReader::cMaxKeyValueFileBytes) &&
            text.find(cTemporarySnapshotName) != std::string::npos;
 }
 
@@ -65,7 +66,7 @@ void PatchHotBackupVmsdBug(const TjobWorker& job, const std::string& sRestorePat
             return;
         }
         std::string text;
-        ReadWholeFile(backup, text);
+        ReadWholeFile(backup, text, TiniReader::cMaxKeyValueFileBytes);
         for (const std::string& line : SplitLines(text))
             if (line.find(cTemporarySnapshotName) != std::string::npos)
                 found = line;
@@ -88,7 +89,7 @@ void dropLastSnapshotfromvmsd(const std::string& sSource, const std::string& sTa
     // snapshots' values.
     const std::string prefix = LowerCase(Trim(sPrefix));
     std::string text;
-    if (!FileExists(sSource) || !ReadWholeFile(sSource, text)) {
+    if (!FileExists(sSource) || !ReadWholeFile(sSource, text, TiniReader::cMaxKeyValueFileBytes)) {
         WriteSysLogLine("Error source vmsd file " + sSource);
         return;
     }

@@ -4,12 +4,21 @@
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"
+#include "ini/FileSizeLimits.h"
 #include "ini/IniFile.h"
+#include "ini/IniScanner.h"
 #include "log/LogWriter.h"
 #include "metadata/HotBackupRepair.h"
 #include "types/JobTypeText.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace TJobMetaDataReader {
 
@@ -45,10 +54,10 @@ bool WriteMetaData(const std::string& sFile, const TJobMetaData& md) {
     ini.WriteString("Job", "files.Count", std::to_string(md.Files.size()));
     for (size_t i = 0; i < md.Files.size(); ++i) {
         const std::string prefix = "file" + std::to_string(i + 1);
-        ini.WriteString("VM", prefix + ".Name", md.Files[i].Name);
-        ini.WriteString("VM", prefix + ".Size", std::to_string(md.Files[i].Size));
+        ini.AppendString("VM", prefix + ".Name", md.Files[i].Name);
+        ini.AppendString("VM", prefix + ".Size", std::to_string(md.Files[i].Size));
         if (!md.Files[i].Hash.empty())
-            ini.WriteString("VM", prefix + ".md5sum", md.Files[i].Hash);
+            ini.AppendString("VM", prefix + ".md5sum", md.Files[i].Hash);
     }
     return ini.SaveAs(sFile);
 }
@@ -107,63 +116,221 @@ void updateBackupMetaData(const TJobMetaData& JobMD) {
 
 namespace {
 
-TJobMetaData FromIniFile(const TIniFile& ini, const std::string& sFileName) {
-    TJobMetaData md = createEmpty();
-    md.FileExists = true;
-    md.Config = sFileName;
-    md.configVersion = ini.ReadString("Job", "config.version", "0.0");
-    md.nVersion = VersionNumber(md.configVersion);
-    md.jobType = ini.ReadString("Job", "jobType", "");
-    md.sourcePath = ini.ReadString("Job", "sourcePath", "");
-    md.vmx = ini.ReadString("Job", "vmx", "");
-    md.startDate = ini.ReadString("Job", "startDate", "");
-    const std::string hot = LowerCase(Trim(ini.ReadString("Job", "hotBackup", "false")));
-    md.hotBackup = hot == "true" || hot == "yes";
-    md.notes = decodeNotes(ini.ReadString("Job", "notes", ""));
-    std::string previous;
-    for (const std::string& key : ini.ReadSection("VM")) {
-        const auto dot = key.find('.');
-        const std::string prefix = dot == std::string::npos ? "" : key.substr(0, dot);
-        if (prefix.rfind("file", 0) != 0 || prefix == previous) {
-            previous = prefix;
-            continue;
+// The first values of "<prefix>.Name", ".Size" and ".md5sum" in the [VM] section, as reading each key by
+// itself would find them; a value not found has no data.
+struct TFileKeys {
+    std::string_view name, size, md5;
+};
+
+// The [Job] keys the record takes, each its first value in the section.
+struct TJobKeys {
+    enum TKey { jkVersion, jkJobType, jkHotBackup, jkSourcePath, jkVmx, jkStartDate, jkNotes, jkCount };
+    static constexpr const char* cNames[jkCount] = {
+        "config.version", "jobType", "hotBackup", "sourcePath", "vmx", "startDate", "notes"};
+    std::optional<std::string_view> values[jkCount];
+
+    void Take(std::string_view key, std::string_view value) {
+        for (int i = 0; i < jkCount; ++i)
+            if (!values[i] && SameText(key, cNames[i]))
+                values[i] = value;
+    }
+};
+
+std::string ValueOr(const std::optional<std::string_view>& value, const char* sDefault) {
+    return value ? std::string(*value) : std::string(sDefault);
+}
+
+// Numbers the prefixes of the [VM] keys, the letter case of "file" aside, so that a prefix met again finds
+// its values. A prefix "file" + a number (the form the programs write) is found by its number in a table
+// that grows with the section, so a list of a million entries costs no search; any other prefix by its
+// text in lower case.
+class TPrefixNumbers {
+public:
+    size_t Count() const { return m_count; }
+
+    // The prefix's number; the next new one when it was not met before. iLines is the number of keys met so
+    // far: it bounds the table, however large the numbers in the keys.
+    size_t Of(std::string_view prefix, size_t iLines) {
+        const std::optional<size_t> number = FileNumber(prefix);
+        if (number && *number < iLines + cSpare) {
+            if (*number >= m_byNumber.size())
+                m_byNumber.resize(std::max(*number + 1, m_byNumber.size() * 2));
+            size_t& slot = m_byNumber[*number];
+            if (slot == 0)
+                slot = ++m_count;
+            return slot - 1;
         }
-        previous = prefix;
-        TJobFile f;
-        f.Name = ini.ReadString("VM", prefix + ".Name", "");
-        f.Hash = ini.ReadString("VM", prefix + ".md5sum", "");
-        const std::string size = ini.ReadString("VM", prefix + ".Size", "0");
+        const auto [at, added] = m_others.try_emplace(LowerCase(std::string(prefix)), m_count);
+        if (added)
+            ++m_count;
+        return at->second;
+    }
+
+private:
+    static constexpr size_t cSpare = 1024;
+
+    // "file" in any case followed by a decimal number without leading zero.
+    static std::optional<size_t> FileNumber(std::string_view prefix) {
+        if (prefix.size() < 5 || prefix.size() > 13 || !SameText(prefix.substr(0, 4), "file") ||
+            (prefix[4] == '0' && prefix.size() > 5))
+            return std::nullopt;
+        unsigned long long n = 0;
+        if (!TryStrToUInt64(prefix.substr(4), n))
+            return std::nullopt;
+        return static_cast<size_t>(n);
+    }
+
+    std::vector<size_t> m_byNumber; // a prefix's number + 1, 0 for none
+    std::unordered_map<std::string, size_t> m_others;
+    size_t m_count = 0;
+};
+
+bool StartsWithFileNoCase(std::string_view s) {
+    return s.size() >= 4 && SameText(s.substr(0, 4), "file");
+}
+
+// The [VM] section in one pass: an entry begins at each key whose prefix (the text before its first ".")
+// begins with "file" and differs from the previous key's prefix, and takes the first values of that
+// prefix's keys wherever they stand in the section.
+class TFileEntries {
+public:
+    void Take(std::string_view key, std::string_view value) {
+        ++m_lines;
+        const size_t dot = key.find('.');
+        const std::string_view prefix =
+            dot == std::string_view::npos ? std::string_view() : key.substr(0, dot);
+        if (prefix.starts_with("file") && prefix != m_previous)
+            m_entries.emplace_back(prefix, Keys(prefix));
+        m_previous = prefix;
+        if (dot == std::string_view::npos || !StartsWithFileNoCase(prefix))
+            return;
+        const std::string_view field = key.substr(dot + 1);
+        std::string_view TFileKeys::*slot = nullptr;
+        if (SameText(field, "Name"))
+            slot = &TFileKeys::name;
+        else if (SameText(field, "Size"))
+            slot = &TFileKeys::size;
+        else if (SameText(field, "md5sum"))
+            slot = &TFileKeys::md5;
+        if (!slot)
+            return;
+        TFileKeys& keys = m_keys[Keys(prefix)];
+        if (!(keys.*slot).data())
+            keys.*slot = value.data() ? value : std::string_view("", 0);
+    }
+
+    // Each entry's prefix and the number of its keys, in the order the entries began.
+    const std::vector<std::pair<std::string_view, size_t>>& Entries() const { return m_entries; }
+    const TFileKeys& KeysOf(size_t number) const { return m_keys[number]; }
+
+private:
+    // The keys of one entry usually stand together: the last prefix is remembered.
+    size_t Keys(std::string_view prefix) {
+        if (m_lastNumber == cNone || prefix != m_lastPrefix) {
+            m_lastNumber = m_numbers.Of(prefix, m_lines);
+            m_lastPrefix = prefix;
+            if (m_lastNumber >= m_keys.size())
+                m_keys.resize(m_lastNumber + 1);
+        }
+        return m_lastNumber;
+    }
+
+    static constexpr size_t cNone = static_cast<size_t>(-1);
+    TPrefixNumbers m_numbers;
+    std::vector<TFileKeys> m_keys;
+    std::vector<std::pair<std::string_view, size_t>> m_entries;
+    std::string_view m_previous;
+    std::string_view m_lastPrefix;
+    size_t m_lastNumber = cNone;
+    size_t m_lines = 0;
+};
+
+// Logs the first of a kind of fault in a file by itself and the rest as one count, so that a damaged file
+// cannot flood the log.
+class TFaultLog {
+public:
+    explicit TFaultLog(std::string sMore) : m_more(std::move(sMore)) {}
+    ~TFaultLog() {
+        if (m_count > 1)
+            WriteTextLogLine(std::to_string(m_count - 1) + m_more);
+    }
+    TFaultLog(const TFaultLog&) = delete;
+    TFaultLog& operator=(const TFaultLog&) = delete;
+
+    void Add(const std::string& sLine) {
+        if (++m_count == 1)
+            WriteTextLogLine(sLine);
+    }
+
+private:
+    std::string m_more;
+    long long m_count = 0;
+};
+
+void TakeFiles(const TFileEntries& entries, const std::string& sFileName, TJobMetaData& md) {
+    TFaultLog sizes(" more unreadable sizes in " + sFileName + " read as 0.");
+    TFaultLog names(" more unsafe file names in " + sFileName + " passed over.");
+    md.Files.reserve(entries.Entries().size());
+    for (const auto& [prefix, number] : entries.Entries()) {
+        const TFileKeys& keys = entries.KeysOf(number);
+        const std::string_view size = keys.size.data() ? keys.size : "0";
         unsigned long long v = 0;
         if (!TryStrToUInt64(size, v))
-            WriteTextLogLine("Unreadable size \"" + size + "\" of " + prefix + " in " + sFileName +
-                             ", read as 0.");
-        f.Size = v;
+            sizes.Add("Unreadable size \"" + std::string(size) + "\" of " + std::string(prefix) + " in " +
+                      sFileName + ", read as 0.");
         // The names come from a backup disk: only names that stay inside the archive folder are used.
-        if (!IsSafeStoredFileName(f.Name)) {
-            WriteTextLogLine("Unsafe file name \"" + StripLineBreaks(f.Name) + "\" of " + prefix + " in " +
-                             sFileName + " passed over.");
+        if (!IsSafeStoredFileName(keys.name)) {
+            names.Add("Unsafe file name \"" + StripLineBreaks(std::string(keys.name)) + "\" of " +
+                      std::string(prefix) + " in " + sFileName + " passed over.");
             ++md.nUnsafeFiles;
             continue;
         }
-        md.Files.push_back(f);
-        md.TotalSize += f.Size;
+        md.TotalSize += v;
+        md.Files.push_back({std::string(keys.name), v, std::string(keys.md5)});
     }
-    return md;
 }
 
 } // namespace
 
 TJobMetaData Read(const std::string& sFileName) {
-    const TIniFile ini(sFileName);
-    if (!ini.Loaded())
+    std::string bytes;
+    if (!ReadWholeFile(sFileName, bytes, cMaxJobMetaDataBytes))
         return createEmpty();
-    return FromIniFile(ini, sFileName);
+    return ReadFromText(bytes, sFileName);
 }
 
 TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileName) {
-    TIniFile ini;
-    ini.Parse(sBytes);
-    return FromIniFile(ini, sFileName);
+    // One pass over the text, linear in its size however many files it lists.
+    enum { inOther, inJob, inVM } where = inOther;
+    TJobKeys job;
+    TFileEntries files;
+    std::string storage;
+    ScanIniLines(
+        IniText(sBytes, storage),
+        [&](std::string_view name) {
+            where = SameText(name, "Job") ? inJob : SameText(name, "VM") ? inVM : inOther;
+        },
+        [&](std::string_view key, std::string_view value) {
+            if (where == inJob)
+                job.Take(key, value);
+            else if (where == inVM)
+                files.Take(key, value);
+        });
+
+    TJobMetaData md = createEmpty();
+    md.FileExists = true;
+    md.Config = sFileName;
+    md.configVersion = ValueOr(job.values[TJobKeys::jkVersion], "0.0");
+    md.nVersion = VersionNumber(md.configVersion);
+    md.jobType = ValueOr(job.values[TJobKeys::jkJobType], "");
+    md.sourcePath = ValueOr(job.values[TJobKeys::jkSourcePath], "");
+    md.vmx = ValueOr(job.values[TJobKeys::jkVmx], "");
+    md.startDate = ValueOr(job.values[TJobKeys::jkStartDate], "");
+    const std::string hot = LowerCase(Trim(ValueOr(job.values[TJobKeys::jkHotBackup], "false")));
+    md.hotBackup = hot == "true" || hot == "yes";
+    md.notes = decodeNotes(ValueOr(job.values[TJobKeys::jkNotes], ""));
+    TakeFiles(files, sFileName, md);
+    return md;
 }
 
 TJobMetaData WasRunningWhenBackedUp(const TBackupArchiveRecord& BA) {

@@ -3,6 +3,7 @@
 #include "util/AtomicFile.h"
 #include "util/FileDescriptor.h"
 #include "util/FileSystem.h"
+#include "util/NoFollow.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,15 +23,22 @@ std::string ErrnoText(int err) {
 
 // 0 when read; otherwise the errno of the failure (ENOENT: there is no key file yet).
 int ReadKey(const std::string& sPath, TSecretKey& key, std::string& sReason) {
-    const TFileDescriptor file = OpenFile(sPath, O_RDONLY | O_NOFOLLOW);
-    if (!file.IsOpen()) {
+    // The per-user folder is the user's: whatever lies at the name is looked at first and opened without
+    // following a link and without waiting, so a pipe or a device there can neither block nor be touched.
+    const TEntryKind kind = EntryKind(sPath);
+    if (kind == ekMissing) {
+        sReason = "cannot open the key file " + sPath + ": " + ErrnoText(ENOENT);
+        return ENOENT;
+    }
+    struct stat st {};
+    const TFileDescriptor file =
+        kind == ekRegularFile ? OpenNoFollow(sPath, O_RDONLY | O_NOCTTY, st) : TFileDescriptor();
+    if (kind == ekRegularFile && !file.IsOpen()) {
         const int err = errno;
         sReason = "cannot open the key file " + sPath + ": " + ErrnoText(err);
         return err;
     }
-    struct stat st {};
-    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size != static_cast<off_t>(cSecretKeySize)) {
+    if (!file.IsOpen() || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(cSecretKeySize)) {
         sReason = "the key file " + sPath + " is not a key";
         return EINVAL;
     }

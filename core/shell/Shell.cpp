@@ -5,6 +5,7 @@
 #include "util/Utf8.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -38,6 +39,18 @@ int RunCollecting(const std::string& sCommand, const std::string* pDirectory, co
     const int status = child.Wait();
     stdOut = DecodeOutput(std::move(output));
     return status;
+}
+
+// The program run in a working folder; nothing when either is empty.
+std::optional<TSpawnRequest> RequestInFolder(const std::string& sCommand, const std::string& sDirectory,
+                                             const TScriptArguments& args) {
+    TSpawnRequest request;
+    request.sProgram = Trim(sCommand);
+    request.sDirectory = Trim(sDirectory);
+    request.args = args;
+    if (request.sProgram.empty() || request.sDirectory.empty())
+        return std::nullopt;
+    return request;
 }
 
 // Turns the pieces that a running program writes into text: a character split between two pieces is
@@ -77,15 +90,30 @@ int RunTask(const std::string& sCommand, const std::string& sCurrentDirectory,
     return RunCollecting(sCommand, &sCurrentDirectory, sArguments, {}, stdOut);
 }
 
+int RunTaskBounded(const std::string& sCommand, const std::string& sCurrentDirectory,
+                   const TScriptArguments& sArguments, size_t maxBytes, std::string& stdOut) {
+    stdOut.clear();
+    const std::optional<TSpawnRequest> request = RequestInFolder(sCommand, sCurrentDirectory, sArguments);
+    if (!request)
+        return 0;
+    TChildProcess child(*request);
+    if (!child.Started())
+        return cCannotStartStatus;
+    while (child.ReadOutputSome(stdOut))
+        if (stdOut.size() > maxBytes) {
+            // The program is ended and reaped when its owner goes.
+            stdOut.clear();
+            return cOutputPastLimit;
+        }
+    return child.Wait();
+}
+
 int LaunchTask(const std::string& sCommand, const std::string& sCurrentDirectory,
                const TScriptArguments& sArguments, const TLaunchProcedure& CallBack) {
-    TSpawnRequest request;
-    request.sProgram = Trim(sCommand);
-    request.sDirectory = Trim(sCurrentDirectory);
-    request.args = sArguments;
-    if (request.sProgram.empty() || request.sDirectory.empty())
+    const std::optional<TSpawnRequest> request = RequestInFolder(sCommand, sCurrentDirectory, sArguments);
+    if (!request)
         return 0;
-    TChildProcess child(request);
+    TChildProcess child(*request);
     if (!child.Started())
         return cCannotStartStatus;
     TPieceDecoder decoder;

@@ -24,6 +24,12 @@ int RunScriptWithEnvironment(const std::string& sCommand, const TScriptArguments
 // As RunScript in the working folder sCurrentDirectory; returns the exit status.
 int RunTask(const std::string& sCommand, const std::string& sCurrentDirectory,
             const TScriptArguments& sArguments, std::string& stdOut);
+// The result of RunTaskBounded for a program whose output went past its limit.
+constexpr int cOutputPastLimit = -1;
+// As RunTask, but the output is kept as the program wrote it (bytes, not text) and never grows past
+// maxBytes: a program that writes more is ended and the result is cOutputPastLimit.
+int RunTaskBounded(const std::string& sCommand, const std::string& sCurrentDirectory,
+                   const TScriptArguments& sArguments, size_t maxBytes, std::string& stdOut);
 // Runs the program in the working folder and, after every piece of output, calls CallBack with all the
 // output so far (each piece without its line feeds and outer blanks), at most about ten times a second.
 // Returns the exit status.

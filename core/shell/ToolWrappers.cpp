@@ -59,3 +59,10 @@ int runUnZip(const std::string& sMember, const std::string& sArchive, const std:
     std::string out;
     return TShell::RunTask(sUnzipPath, sFolder, args, out);
 }
+
+int runUnZipToMemory(const std::string& sMember, const std::string& sArchive, const std::string& sFolder,
+                     size_t maxBytes, std::string& sBytes) {
+    return TShell::RunTaskBounded(sUnzipPath, sFolder,
+                                  {"-p", UnzipArchiveArgument(sArchive), UnzipMemberArgument(sMember)},
+                                  maxBytes, sBytes);
+}

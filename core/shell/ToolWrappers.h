@@ -17,3 +17,8 @@ void runCp(const std::string& sSource, const std::string& sDestination, const st
 // the forms that unzip takes literally.
 int runUnZip(const std::string& sMember, const std::string& sArchive, const std::string& sFolder,
              const std::vector<std::string>& options);
+// unzip -p archive member, in the folder: the member's bytes as unzip unpacks them to its output, nothing
+// written to a disk, and never more than maxBytes whatever the zip claims (unzip is ended past them). The
+// exit status, cOutputPastLimit when the member held more.
+int runUnZipToMemory(const std::string& sMember, const std::string& sArchive, const std::string& sFolder,
+                     size_t maxBytes, std::string& sBytes);

@@ -82,3 +82,8 @@ bool TReadOnlyFile::ReadAll(size_t maxBytes, std::string& sBytes) const {
     sBytes.clear();
     return false;
 }
+
+bool TReadOnlyFile::IsLargerThan(uint64_t maxBytes) const {
+    struct stat st {};
+    return m_fd.IsOpen() && ::fstat(m_fd.Get(), &st) == 0 && static_cast<uint64_t>(st.st_size) > maxBytes;
+}

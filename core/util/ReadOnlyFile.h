@@ -21,6 +21,8 @@ public:
     bool ReadAt(uint64_t offset, size_t count, std::string& sBytes) const;
     // The whole file; false when it cannot be read or holds more than maxBytes.
     bool ReadAll(size_t maxBytes, std::string& sBytes) const;
+    // The open file holds more than maxBytes now (it may have grown since it was opened).
+    bool IsLargerThan(uint64_t maxBytes) const;
 
 private:
     // Up to count bytes from offset, fewer at the end of the file; false on a read error.

@@ -1,7 +1,6 @@
 #include "util/StringUtil.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 
@@ -11,15 +10,24 @@ bool IsTrimmed(unsigned char c) {
     return c <= ' ';
 }
 
+// Letter case is folded the same way in every program, whatever locale it runs in.
+unsigned char AsciiLower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
 } // namespace
 
-std::string Trim(const std::string& s) {
+std::string_view TrimView(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsTrimmed(static_cast<unsigned char>(s[b])))
         ++b;
     while (e > b && IsTrimmed(static_cast<unsigned char>(s[e - 1])))
         --e;
     return s.substr(b, e - b);
+}
+
+std::string Trim(const std::string& s) {
+    return std::string(TrimView(s));
 }
 
 std::string TrimLeft(const std::string& s) {
@@ -32,21 +40,22 @@ std::string TrimLeft(const std::string& s) {
 std::string LowerCase(const std::string& s) {
     std::string t = s;
     std::transform(t.begin(), t.end(), t.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                   [](unsigned char c) { return static_cast<char>(AsciiLower(c)); });
     return t;
 }
 
 std::string UpperCase(const std::string& s) {
     std::string t = s;
-    std::transform(t.begin(), t.end(), t.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    });
     return t;
 }
 
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return AsciiLower(static_cast<unsigned char>(x)) == AsciiLower(static_cast<unsigned char>(y));
+           });
 }
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
@@ -121,7 +130,7 @@ bool TryStrToInt64(const std::string& s, long long& out) {
     return ec == std::errc() && p == e;
 }
 
-bool TryStrToUInt64(const std::string& s, unsigned long long& out) {
+bool TryStrToUInt64(std::string_view s, unsigned long long& out) {
     if (s.empty() || s[0] == '-')
         return false;
     const char* b = s.data();

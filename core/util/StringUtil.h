@@ -2,15 +2,19 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Trims blanks and control characters at both ends.
 std::string Trim(const std::string& s);
+std::string_view TrimView(std::string_view s);
 // Trims blanks and control characters at the start only.
 std::string TrimLeft(const std::string& s);
+// Only the letters A to Z change, whatever locale the program runs in.
 std::string LowerCase(const std::string& s);
 std::string UpperCase(const std::string& s);
-bool SameText(const std::string& a, const std::string& b);
+// Equal but for the letter case of the letters A to Z.
+bool SameText(std::string_view a, std::string_view b);
 bool StartsWith(const std::string& s, const std::string& prefix);
 bool EndsWith(const std::string& s, const std::string& suffix);
 // Replaces every occurrence of from (not empty), left to right, without looking again at what was put in.
@@ -26,7 +30,7 @@ std::vector<std::string> SplitLines(const std::string& s);
 std::vector<std::string> SplitString(const std::string& s, char cDelimiter);
 // Whole decimal number, nothing else; false when the text is not one or out of range.
 bool TryStrToInt64(const std::string& s, long long& out);
-bool TryStrToUInt64(const std::string& s, unsigned long long& out);
+bool TryStrToUInt64(std::string_view s, unsigned long long& out);
 
 // The number of an identifier made of a case-sensitive word and a number ("schedule12" gives 12): -1 when
 // the text does not begin with the word or nothing follows it, -2 when what follows is not a whole number.

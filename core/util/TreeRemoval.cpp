@@ -2,12 +2,14 @@
 
 #include "util/FileDescriptor.h"
 #include "util/FileSystem.h"
+#include "util/ReadOnlyFile.h"
 #include "util/StringUtil.h"
 
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -46,63 +48,102 @@ std::vector<std::string> EntryNames(const TFileDescriptor& folder, const std::st
     return names;
 }
 
-void RemoveEntry(const TFileDescriptor& parent, const std::string& sName, const std::string& sPath,
-                 dev_t device, std::optional<uid_t> owner, TRemovalError& error);
+// The mount an open file lies on. Two mounts of one file system (a bind mount) share the device number,
+// so only the mount's own identity tells them apart.
+std::optional<uint64_t> MountIdOf(int fd) {
+#ifdef STATX_MNT_ID
+    struct statx stx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &stx) == 0 && (stx.stx_mask & STATX_MNT_ID))
+        return stx.stx_mnt_id;
+#endif
+#ifdef __linux__
+    // Kernels before statx knew the mount name it in the descriptor's information.
+    std::string info;
+    if (TReadOnlyFile("/proc/self/fdinfo/" + std::to_string(fd)).ReadAll(64 * 1024, info))
+        for (const std::string& line : SplitLines(info))
+            if (unsigned long long id = 0;
+                line.starts_with("mnt_id:") && TryStrToUInt64(Trim(line.substr(7)), id))
+                return id;
+    return std::nullopt;
+#else
+    // Elsewhere the device number alone tells mounts apart.
+    return 0;
+#endif
+}
 
-void RemoveContents(const TFileDescriptor& folder, const std::string& sPath, dev_t device,
-                    TRemovalError& error) {
-    for (const std::string& name : EntryNames(folder, sPath, error))
-        RemoveEntry(folder, name, sPath + "/" + name, device, std::nullopt, error);
+// What a walk stays inside: the mount (and file system) of the folder it starts in and, below a user's
+// folder, what that user owns. The first failure is kept and the rest goes on, so as much as possible goes.
+struct TWalk {
+    dev_t device;
+    uint64_t mount;
+    std::optional<uid_t> owner;
+    TRemovalError error;
+};
+
+void RemoveEntry(const TFileDescriptor& parent, const std::string& sName, const std::string& sPath,
+                 TWalk& walk);
+
+void RemoveContents(const TFileDescriptor& folder, const std::string& sPath, TWalk& walk) {
+    for (const std::string& name : EntryNames(folder, sPath, walk.error))
+        RemoveEntry(folder, name, sPath + "/" + name, walk);
 }
 
 // Removes one entry of an open folder: anything but a folder is unlinked (a link as a link); a folder is
-// emptied first. The first failure is kept and the rest goes on, so as much as possible goes.
+// emptied first.
 void RemoveEntry(const TFileDescriptor& parent, const std::string& sName, const std::string& sPath,
-                 dev_t device, std::optional<uid_t> owner, TRemovalError& error) {
+                 TWalk& walk) {
     struct stat st {};
     if (::fstatat(parent.Get(), sName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
-            Keep(error, Failure(sPath, errno));
+            Keep(walk.error, Failure(sPath, errno));
+        return;
+    }
+    if (walk.owner && st.st_uid != *walk.owner) {
+        Keep(walk.error, sPath + " belongs to another user; it was left alone");
         return;
     }
     if (!S_ISDIR(st.st_mode)) {
         if (::unlinkat(parent.Get(), sName.c_str(), 0) != 0 && errno != ENOENT)
-            Keep(error, Failure(sPath, errno));
+            Keep(walk.error, Failure(sPath, errno));
         return;
     }
     const TFileDescriptor folder = OpenFileAt(parent, sName, cOpenFolder | O_NOFOLLOW);
     if (!folder.IsOpen()) {
         if (errno != ENOENT)
-            Keep(error, Failure(sPath, errno));
+            Keep(walk.error, Failure(sPath, errno));
         return;
     }
     // What was opened is what gets emptied: the checks look at the open folder itself.
     if (::fstat(folder.Get(), &st) != 0) {
-        Keep(error, Failure(sPath, errno));
+        Keep(walk.error, Failure(sPath, errno));
         return;
     }
-    if (st.st_dev != device) {
-        Keep(error, sPath + " is on another file system; it was left alone");
+    const std::optional<uint64_t> mount = MountIdOf(folder.Get());
+    if (st.st_dev != walk.device || mount != walk.mount) {
+        Keep(walk.error, sPath + " is another mount; it was left alone");
         return;
     }
-    if (owner && st.st_uid != *owner) {
-        Keep(error, sPath + " belongs to another user; it was left alone");
+    if (walk.owner && st.st_uid != *walk.owner) {
+        Keep(walk.error, sPath + " belongs to another user; it was left alone");
         return;
     }
-    RemoveContents(folder, sPath, device, error);
+    RemoveContents(folder, sPath, walk);
     if (::unlinkat(parent.Get(), sName.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-        Keep(error, Failure(sPath, errno));
+        Keep(walk.error, Failure(sPath, errno));
 }
 
-// The walk stays on the file system of the entry it starts from.
+// The walk stays on the mount of the folder the entry lies in.
 TRemovalError RemoveTop(const TFileDescriptor& parent, const std::string& sName, const std::string& sPath,
                         std::optional<uid_t> owner) {
-    struct stat top {};
-    if (::fstatat(parent.Get(), sName.c_str(), &top, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? TRemovalError() : Failure(sPath, errno);
-    TRemovalError error;
-    RemoveEntry(parent, sName, sPath, top.st_dev, owner, error);
-    return error;
+    struct stat st {};
+    if (::fstat(parent.Get(), &st) != 0)
+        return Failure(ExtractFilePath(sPath), errno);
+    const std::optional<uint64_t> mount = MountIdOf(parent.Get());
+    if (!mount)
+        return sPath + ": its mount cannot be told; it was left alone";
+    TWalk walk{st.st_dev, *mount, owner, {}};
+    RemoveEntry(parent, sName, sPath, walk);
+    return walk.error;
 }
 
 std::string WithoutTrailingSlashes(std::string sPath) {

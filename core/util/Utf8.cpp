@@ -84,6 +84,36 @@ size_t Utf8IncompleteTailLength(const std::string& s) {
     return 0;
 }
 
+std::string Utf8Visible(const std::string& s) {
+    static const char cHex[] = "0123456789ABCDEF";
+    const auto escape = [&](std::string& out, const char* sForm, unsigned value) {
+        out += sForm;
+        out += cHex[value >> 4];
+        out += cHex[value & 0xF];
+    };
+    std::string out;
+    out.reserve(s.size());
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const auto lead = static_cast<unsigned char>(s[pos]);
+        size_t length = 0;
+        if (ValidSequencePrefix(s, pos, length) != length || length == 0) {
+            escape(out, "\\x", lead);
+            ++pos;
+            continue;
+        }
+        const unsigned second = length == 2 ? static_cast<unsigned char>(s[pos + 1]) : 0;
+        if (lead < 0x20 || lead == 0x7F)
+            escape(out, "\\x", lead);
+        else if (lead == 0xC2 && second >= 0x80 && second <= 0x9F)
+            escape(out, "\\u00", second);
+        else
+            out.append(s, pos, length);
+        pos += length;
+    }
+    return out;
+}
+
 std::u32string Utf8ToUtf32(const std::string& s) {
     std::u32string out;
     out.reserve(s.size());

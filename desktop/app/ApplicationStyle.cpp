@@ -1,5 +1,6 @@
 #include "desktop/app/ApplicationStyle.h"
 
+#include "ini/FileSizeLimits.h"
 #include "log/LogWriter.h"
 #include "settings/ProcessSettings.h"
 
@@ -71,5 +72,5 @@ void SetDefaultApplicationStyle() {
     }
     QApplication::setStyle(new TDarkIndicatorStyle);
     QApplication::setPalette(DarkPalette());
-    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    qApp->setStyleSheet(QString::fromUtf8(file.read(cMaxResourceFileBytes)));
 }

@@ -1,5 +1,6 @@
 #include "desktop/forms/NamedStyles.h"
 
+#include "ini/FileSizeLimits.h"
 #include "settings/ProcessSettings.h"
 
 #include <QFile>
@@ -23,5 +24,5 @@ QString ReadStyleBook(const QString& sName) {
     QFile file(QString::fromStdString(sAppResourcesPath) + sName + QStringLiteral(".style"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(file.read(cMaxResourceFileBytes));
 }

@@ -1,10 +1,9 @@
 #include "desktop/logic/AboutPage.h"
 
+#include "ini/FileSizeLimits.h"
 #include "util/FileSystem.h"
+#include "util/ReadOnlyFile.h"
 #include "util/StringUtil.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -36,10 +35,10 @@ std::string PageText(const std::string& sResourcesPath) {
     const std::string file = sResourcesPath + "About.html";
     if (!FileExists(file))
         return cBuiltInPage;
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    if (!TReadOnlyFile(file).ReadAll(cMaxResourceFileBytes, text))
+        return cBuiltInPage;
+    return text;
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "ini/IniFile.h"
 #include "log/LogWriter.h"
 #include "util/FileSystem.h"
-#include "util/ReadOnlyFile.h"
 #include "util/StringUtil.h"
 
 #include <dirent.h>
@@ -11,9 +10,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Metadata files are small; anything larger is not one of ours.
-constexpr size_t cMaxMetaDataBytes = 16 * 1024 * 1024;
 
 struct TDirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -88,7 +84,7 @@ bool IsRealFile(const std::string& sPath) {
     return LstatMode(sPath, mode) && S_ISREG(mode);
 }
 
-bool ReadDiskFile(const std::string& sPath, std::string& sBytes) {
+bool ReadDiskFile(const std::string& sPath, std::string& sBytes, size_t maxBytes) {
     sBytes.clear();
     mode_t mode = 0;
     if (!LstatMode(sPath, mode))
@@ -97,8 +93,7 @@ bool ReadDiskFile(const std::string& sPath, std::string& sBytes) {
         LogLinkPassedOver(sPath);
         return false;
     }
-    const TReadOnlyFile file(sPath, false);
-    if (file.IsOpen() && file.ReadAll(cMaxMetaDataBytes, sBytes))
+    if (ReadWholeFile(sPath, sBytes, maxBytes))
         return true;
     WriteAppLogLine("Passed over " + StripLineBreaks(sPath) + ": not a readable metadata file.");
     return false;
@@ -107,7 +102,8 @@ bool ReadDiskFile(const std::string& sPath, std::string& sBytes) {
 TVMRecord readVMInfo(const std::string& sMachineFolder) {
     TVMRecord info;
     std::string bytes;
-    if (!ReadDiskFile(IncludeTrailingPathDelimiter(sMachineFolder) + "vminfo.metadata", bytes))
+    if (!ReadDiskFile(IncludeTrailingPathDelimiter(sMachineFolder) + "vminfo.metadata", bytes,
+                      cMaxSettingsFileBytes))
         return info;
     TIniFile ini;
     ini.Parse(bytes);

@@ -22,8 +22,8 @@ bool IsRealFolder(const std::string& sPath);
 bool IsRealFile(const std::string& sPath);
 
 // Reads a regular file of the disk without following a link at its path. False when there is no such
-// file; a link, anything other than a regular file or a file too large to be metadata is also logged.
-bool ReadDiskFile(const std::string& sPath, std::string& sBytes);
+// file; a link, anything other than a regular file or a file larger than maxBytes is also logged.
+bool ReadDiskFile(const std::string& sPath, std::string& sBytes, size_t maxBytes);
 
 // The machine recorded in a machine folder's "vminfo.metadata" (section "vm": UUIDBios, Vmx, Name); empty
 // texts when the file or a key is missing.

@@ -7,17 +7,20 @@
 #include "db/StatusCodes.h"
 #include "db/Transaction.h"
 #include "desktop/logic/ArchiveFolders.h"
-#include "desktop/logic/PrivateFolder.h"
+#include "ini/FileSizeLimits.h"
 #include "log/LogWriter.h"
 #include "metadata/JobMetaDataReader.h"
 #include "settings/ProcessSettings.h"
+#include "shell/Shell.h"
 #include "shell/ToolWrappers.h"
+#include "shell/ZipListing.h"
 #include "types/SharedTypes.h"
 #include "util/DateTime.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
-#include <filesystem>
+#include <algorithm>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -32,20 +35,13 @@ std::string ZipNameOf(const std::string& sVmx) {
     return name + ".zip";
 }
 
-// Whatever the zip put there, a link or a folder included; links are removed, never followed.
-void RemoveScratchEntry(const std::string& sPath) {
-    std::error_code ec;
-    std::filesystem::remove_all(sPath, ec);
-}
-
 void LogPassedOver(const std::string& sFolder, const std::string& sReason) {
     WriteAppLogLine("Archive " + StripLineBreaks(sFolder) + " passed over: " + sReason);
 }
 
 class TBackupImport {
 public:
-    explicit TBackupImport(std::string sMountPoint)
-        : m_mountPoint(std::move(sMountPoint)), m_scratch(sUserAppSupportPath) {}
+    explicit TBackupImport(std::string sMountPoint) : m_mountPoint(std::move(sMountPoint)) {}
 
     int Run() {
         const std::string root = ArchiveTreeRoot(m_mountPoint);
@@ -89,21 +85,17 @@ private:
 
     // The bytes of the archive's "job.metadata": from its zip file when the folder holds one, else the
     // plain file. False when there is none to read.
-    bool TakeJobMetaData(const std::string& sFolder, const std::string& sZipName, std::string& sBytes,
-                         bool& bExtracted) {
+    static bool TakeJobMetaData(const std::string& sFolder, const std::string& sZipName, std::string& sBytes,
+                                bool& bExtracted) {
         struct stat st {};
         if (::lstat((sFolder + sZipName).c_str(), &st) != 0)
-            return ReadDiskFile(sFolder + cJobMetaData, sBytes);
+            return ReadDiskFile(sFolder + cJobMetaData, sBytes, cMaxJobMetaDataBytes);
         if (!S_ISREG(st.st_mode)) {
             LogPassedOver(sFolder,
                           sZipName + " is not a plain file; links on a backup disk are not followed.");
             return false;
         }
-        if (m_scratch.Path().empty() || UnZipJobMetaData(sFolder, sZipName, m_scratch.Path()))
-            return false;
-        const std::string extracted = m_scratch.Path() + cJobMetaData;
-        bExtracted = ReadDiskFile(extracted, sBytes);
-        RemoveScratchEntry(extracted);
+        bExtracted = !UnZipJobMetaData(sFolder, sZipName, sBytes);
         return bExtracted;
     }
 
@@ -148,7 +140,6 @@ private:
     }
 
     std::string m_mountPoint;
-    TPrivateFolder m_scratch;
     int m_count = 0;
 };
 
@@ -158,21 +149,40 @@ std::string DiscoveredBackupsMessage(int n) {
     return "A total of " + std::to_string(n) + " backups " + (n >= 2 ? "have" : "has") + " been discovered.";
 }
 
-bool UnZipJobMetaData(const std::string& sFolder, const std::string& sZipName, const std::string& sInto) {
-    const std::string zip = IncludeTrailingPathDelimiter(sFolder) + sZipName;
-    if (!IsRealFile(zip))
+bool UnZipJobMetaData(const std::string& sFolder, const std::string& sZipName, std::string& sBytes) {
+    sBytes.clear();
+    const std::string folder = IncludeTrailingPathDelimiter(sFolder);
+    if (!IsRealFile(folder + sZipName))
         return true;
-    const std::string extracted = IncludeTrailingPathDelimiter(sInto) + cJobMetaData;
-    RemoveScratchEntry(extracted);
-    // Run in the private folder, so the member lands there and the disk is never written.
-    if (runUnZip(cJobMetaData, zip, sInto, {"-o"}) != 0)
+    // What the zip says of the member is looked at before anything is unpacked.
+    const std::optional<TZipListing> listing = ListZipMembers(folder, sZipName);
+    if (!listing)
         return true;
-    if (IsRealFile(extracted))
-        return false;
-    struct stat st {};
-    if (::lstat(extracted.c_str(), &st) == 0)
-        LogPassedOver(sFolder, "the job.metadata in " + sZipName + " is not a plain file.");
-    return true;
+    if (std::find(listing->others.begin(), listing->others.end(), cJobMetaData) != listing->others.end()) {
+        LogPassedOver(folder, "the job.metadata in " + sZipName + " is not a plain file.");
+        return true;
+    }
+    const auto member = listing->files.find(cJobMetaData);
+    if (member == listing->files.end())
+        return true;
+    const std::string tooLarge = "the job.metadata in " + sZipName + " holds more than " +
+                                 std::to_string(cMaxJobMetaDataBytes) + " bytes.";
+    if (member->second > cMaxJobMetaDataBytes) {
+        LogPassedOver(folder, tooLarge);
+        return true;
+    }
+    // Unpacked into memory only, and stopped at the limit whatever the zip claims.
+    const int status = runUnZipToMemory(cJobMetaData, sZipName, folder, cMaxJobMetaDataBytes, sBytes);
+    if (status == TShell::cOutputPastLimit) {
+        LogPassedOver(folder, tooLarge);
+        return true;
+    }
+    if (status != 0 || sBytes.size() != member->second) {
+        LogPassedOver(folder, "the job.metadata in " + sZipName + " could not be unpacked whole.");
+        sBytes.clear();
+        return true;
+    }
+    return false;
 }
 
 int DiscoverBackupsAtMountPoint(const std::string& sMountPoint) {

@@ -8,10 +8,11 @@
 // "A total of " + n + " backups has been discovered." ("have" from 2 on).
 std::string DiscoveredBackupsMessage(int n);
 
-// Takes "job.metadata" out of the zip file sZipName of the archive folder sFolder into the private folder
-// sInto. True when it failed: no such zip file (or a link in its place), unzip failed, or the member is not
-// a regular file once out (a link member is never followed).
-bool UnZipJobMetaData(const std::string& sFolder, const std::string& sZipName, const std::string& sInto);
+// Takes the bytes of "job.metadata" out of the zip file sZipName of the archive folder sFolder, into memory
+// only. True when it failed: no such zip file (or a link in its place), no such member, a member that is
+// not a plain file (a link member is never followed), a member larger than a metadata file may be (as the
+// zip states it, or as it comes out, whatever the zip states), or unzip failed.
+bool UnZipJobMetaData(const std::string& sFolder, const std::string& sZipName, std::string& sBytes);
 
 // Walks "<mount point>/Tolvane/Archive/": host folders (left out when the host had no identifier), machine
 // folders with "vminfo.metadata", type folders, and the archive folders below them (for scheduled types

@@ -104,6 +104,23 @@ TEST_F(JobMetaDataTest, FileEntriesComeInTheOrderOfTheirFirstKeys) {
     EXPECT_EQ(md.TotalSize, 2u);
 }
 
+// An entry takes the first value of each of its keys wherever it stands in [VM] (a section written twice
+// is one), with "file" in any case; an entry begins wherever the prefix changes, so one met again is listed
+// again. Numbers written with a leading zero or far beyond the list name prefixes of their own.
+TEST_F(JobMetaDataTest, AnEntryTakesTheFirstValueOfEachKeyWhereverItStands) {
+    WriteFileText(File(), "[vm]\nFILE2.name=b\nfile2.Size=2\nfile1.Name=a\nfile1.Size=1\n[Job]\n"
+                          "config.version=1.2\n[VM]\nfile2.md5sum=h2\nfile01.Name=d\nfile1.md5sum=h1\n"
+                          "file4294967297.Name=e\nFile4294967297.Size=5\nfile0.name=f\nfile0\n");
+    const TJobMetaData md = TJobMetaDataReader::Read(File());
+    std::vector<std::string> files;
+    for (const TJobFile& f : md.Files)
+        files.push_back(f.Name + "," + std::to_string(f.Size) + "," + f.Hash);
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"b,2,h2", "a,1,h1", "b,2,h2", "d,0,", "a,1,h1", "e,5,", "f,0,"}));
+    EXPECT_EQ(md.TotalSize, 11u);
+    EXPECT_EQ(md.nVersion, 12000);
+}
+
 TEST_F(JobMetaDataTest, VersionsAndMissingFile) {
     const struct {
         const char* version;

@@ -97,11 +97,29 @@ TEST_F(LogWriterTest, LineThatCannotBeWrittenGoesToStandardError) {
     EXPECT_EQ(ReadFileText(victim), "precious\n");
 }
 
-// Values in a line come from the database and from disks: none starts a line of its own.
-TEST_F(LogWriterTest, LineBreaksInALineAreRemoved) {
-    WriteLogLine(folder, "test.log", "machine \"a\r\n 2024-01-01 00:00:00.000 forged\" done");
-    EXPECT_EQ(WithoutLogHeaders(LogMessages(file)),
-              std::vector<std::string>{"machine \"a 2024-01-01 00:00:00.000 forged\" done"});
+// Values in a line come from the database, from disks and from tools: none starts a line of its own, moves a
+// terminal's cursor or makes the file anything but UTF-8 text.
+TEST_F(LogWriterTest, ControlCharactersAndInvalidUtf8AreWrittenAsEscapes) {
+    const struct {
+        std::string line;
+        std::string written;
+    } cases[] = {
+        {"machine \"a\r\n 2024-01-01 00:00:00.000 forged\" done",
+         "machine \"a\\x0D\\x0A 2024-01-01 00:00:00.000 forged\" done"},
+        {std::string("nul \0 tab \t del \x7F", 17), "nul \\x00 tab \\x09 del \\x7F"},
+        {"\x1B[2J\x1B]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
+        {"next line \xC2\x85 and \xC2\x9B", "next line \\u0085 and \\u009B"},
+        {"bytes \xFF \xC3 \xE2\x82 \xED\xA0\x80 \xC0\xAF",
+         "bytes \\xFF \\xC3 \\xE2\\x82 \\xED\\xA0\\x80 \\xC0\\xAF"},
+        {"kept: Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBE \\ path",
+         "kept: Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBE \\ path"},
+    };
+    for (const auto& c : cases)
+        WriteLogLine(folder, "test.log", c.line);
+    std::vector<std::string> written;
+    for (const auto& c : cases)
+        written.push_back(c.written);
+    EXPECT_EQ(WithoutLogHeaders(LogMessages(file)), written);
 }
 
 // A pipe at a fixed log name (anyone can plant one in /tmp) must not hang the program that logs: the line

@@ -102,8 +102,7 @@ TEST_F(TrustedPathTest, EntriesOfAnotherUserInAStickyFolderAreNotTrusted) {
 // about what root keeps there.
 TEST_F(TrustedPathTest, ReasonsAreWorkedOutWithTheUsersRights) {
     const std::optional<TTestAccount> account = UnprivilegedAccount();
-    if (!account)
-        GTEST_SKIP() << "acting for another user needs root and an unprivileged account";
+    REQUIRE_OR_SKIP(account.has_value(), cNeedsAccount);
     fs::permissions(base, cSafe);
     const std::string hidden = Folder("hidden", perms::owner_all);
     Program(hidden + "/tool");

@@ -1,6 +1,7 @@
 #include "testbed/FakeVolumeTools.h"
 #include "tests/desktop/support/EarlierInstallation.h"
 #include "tests/desktop/support/WindowTest.h"
+#include "tests/support/OneMemberZip.h"
 
 #include "copy/Md5Digest.h"
 #include "db/AppDB.h"
@@ -14,6 +15,7 @@
 #include "desktop/forms/VMBackupTargetsfrm.h"
 #include "desktop/forms/VMOptionsfrm.h"
 #include "desktop/logic/BackupImport.h"
+#include "ini/FileSizeLimits.h"
 #include "settings/ProcessSettings.h"
 #include "util/StringUtil.h"
 
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -303,6 +306,65 @@ TEST_F(BackupImportTest, ArchivesAreKnownByTheirFolderOrTheirExactStart) {
     fs::rename(disk, elsewhere);
     EXPECT_EQ(DiscoverBackupsAtMountPoint(elsewhere), 0);
     EXPECT_EQ(Count("BackupArchive"), 3);
+}
+
+// The "job.metadata" in an archive's zip file is taken only within the limit of a metadata file: a member
+// that says it is larger is never unpacked, one that holds more than it says (a few mebibytes of zip that
+// unpack to hundreds) is stopped at the limit, and one that holds other than it says is refused. Nothing is
+// unpacked onto a disk: the per-user folder keeps no trace of it and the backup disk is never written.
+TEST_F(BackupImportTest, AZippedMetadataIsTakenOnlyWithinItsLimit) {
+    const std::string onDemand = Earlier(0).row.TargetPath;
+    const std::string stamps = onDemand.substr(0, onDemand.size() - 15);
+    const std::string archive = "Archive " + stamps;
+    const std::string tooLarge = "the job.metadata in Web Server.zip holds more than " +
+                                 std::to_string(cMaxJobMetaDataBytes) + " bytes.";
+    // A start of its own for each.
+    const auto StartOf = [](const std::string& sStamp) {
+        return "2030-01-01T" + sStamp.substr(12, 2) + ":00:00.000";
+    };
+    const struct {
+        const char* sStamp;
+        uint64_t iZeros;
+        std::optional<int64_t> statedDifference; // the size the zip states, against the true one
+        std::string sReason;                     // empty: imported
+    } zips[] = {
+        {"20300101000006", 0, int64_t{cMaxJobMetaDataBytes}, tooLarge},
+        {"20300101000007", cMaxJobMetaDataBytes, -int64_t{cMaxJobMetaDataBytes}, tooLarge},
+        {"20300101000008", 0, -1, "the job.metadata in Web Server.zip could not be unpacked whole."},
+        {"20300101000009", 0, std::nullopt, ""},
+    };
+    for (const auto& zip : zips) {
+        const std::string folder = stamps + zip.sStamp + "/";
+        fs::copy(onDemand, folder, fs::copy_options::recursive);
+        RewriteJobMetaData(folder + "job.metadata", StartOf(zip.sStamp));
+        const std::string metadata = ReadText(folder + "job.metadata");
+        std::optional<uint64_t> stated;
+        if (zip.statedDifference)
+            stated = metadata.size() + zip.iZeros + *zip.statedDifference;
+        WriteOneMemberZip(folder + "Web Server.zip", "job.metadata", metadata, zip.iZeros, stated);
+        // Only the zip's copy counts once the folder holds the zip.
+        RewriteJobMetaData(folder + "job.metadata", "");
+    }
+    const auto before = Contents(disk);
+
+    ShowTargets();
+    EXPECT_EQ(AddWithImport(), "A total of 4 backups have been discovered.");
+    EXPECT_EQ(Contents(disk), before);
+    EXPECT_FALSE(PrivateFoldersLeft());
+    for (const auto& zip : zips) {
+        SCOPED_TRACE(zip.sStamp);
+        const std::string folder = stamps + zip.sStamp + "/";
+        const int id = TAppDB::findArchiveIDforVMIDandStartTime(
+            TAppDB::VMIDforVirtualMachineVmx(Earlier(0).sVmx), *ISOToDateTime(StartOf(zip.sStamp)));
+        if (zip.sReason.empty()) {
+            ASSERT_GT(id, 0);
+            EXPECT_EQ(TAppDB::BackupArchiveDetailsList(id).size(), Earlier(0).files.size());
+            EXPECT_TRUE(TAppDB::BARecordforArchiveID(id).bCompressed);
+        } else {
+            EXPECT_EQ(id, -1);
+            EXPECT_TRUE(AppLogHas(archive + zip.sStamp + "/ passed over: " + zip.sReason));
+        }
+    }
 }
 
 TEST_F(BackupImportTest, MachineFoldersAreFoundWithAndWithoutAHostLevel) {

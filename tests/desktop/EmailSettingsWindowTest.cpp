@@ -70,7 +70,7 @@ protected:
         return dialogs.Texts();
     }
     void StartServer(const std::string& sMode, const std::string& sLogin = "",
-                     const std::string& sPassword = "") {
+                     const std::string& sPassword = "", bool bNoAuth = false) {
         TTestCertificateAuthority::TIssued cert;
         if (sMode != "plain") {
             ca = std::make_unique<TTestCertificateAuthority>(temp.File("ca"));
@@ -79,7 +79,7 @@ protected:
         }
         server = std::make_unique<TSmtpTestServer>(
             temp.File("server"),
-            TSmtpTestServerOptions{sMode, cert.sCertFile, cert.sKeyFile, sLogin, sPassword});
+            TSmtpTestServerOptions{sMode, cert.sCertFile, cert.sKeyFile, sLogin, sPassword, bNoAuth});
     }
 };
 
@@ -200,6 +200,17 @@ TEST_F(EmailSettingsWindowTest, TestMailWithALoginOverPlainLoopbackAndAServerTha
     Port()->setValue(1);
     ASSERT_EQ(TestMail().size(), 1u);
     EXPECT_EQ(dialogs.Texts()[0], cMailNotConnected);
+}
+
+// A login that the server cannot take because it offers none: the test mail tells so and sends nothing,
+// rather than reporting a mail that went without the login as sent.
+TEST_F(EmailSettingsWindowTest, TestMailWithALoginToAServerThatOffersNoneIsNotSent) {
+    StartServer("starttls", "", "", true);
+    Open();
+    FillForServer(2, "backup", "right password");
+    EXPECT_EQ(TestMail(), std::vector<std::string>{cMailLoginRefused});
+    EXPECT_THAT(server->Events(), ElementsAre("connect", "starttls"));
+    EXPECT_EQ(server->Messages().size(), 0u);
 }
 
 } // namespace

@@ -1,11 +1,16 @@
+#include "tests/support/SmtpTestServer.h"
 #include "tests/support/worker/BackupSupport.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
+#include "db/AppDBEmailSettings.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBWorkQueue.h"
 #include "db/SqlStatement.h"
+#include "ini/FileSizeLimits.h"
 #include "util/FileSystem.h"
+#include "util/StringUtil.h"
+#include "util/Utf8.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -33,6 +38,44 @@ void PlantPipe(const std::string& sPath) {
     ASSERT_EQ(::mkfifo(sPath.c_str(), 0600), 0) << sPath;
 }
 
+// A mail after each successful backup, with a login (its password stored protected by the secret key), to
+// the server on this port of this computer.
+void StoreMailWithLogin(int iPort) {
+    TEmailSettingsItem mail;
+    mail.smtpServer = "127.0.0.1";
+    mail.smtpServerPort = iPort;
+    mail.senderAddress = "backup@example.test";
+    mail.recipientAddress = "me@example.test";
+    mail.smtpLoginID = "backup";
+    mail.smtpPassword = "secret";
+    mail.emailOnSuccess = true;
+    mail.emailSuccess = "Backup OK";
+    TAppDB::updateEmailSettings(mail);
+}
+
+// The archive of a first backup, for a test to spoil.
+void BackUpOnce(const TBackupFixtureState& backup, TBackupArchiveRecord& archive) {
+    backup.QueueOnDemandBackup();
+    ASSERT_EQ(backup.RunWorker().iExitCode, 0);
+    archive = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
+    ASSERT_EQ(archive.Status, bsSuccess) << archive.Info;
+}
+
+// A restore of the archive into a new folder and a second backup, run by the worker; the second backup's
+// archive.
+void RestoreAndBackUpAgain(const TBackupFixtureState& backup, int iArchiveID, int iTimeoutSeconds,
+                           TBackupArchiveRecord& second) {
+    const struct passwd* pw = ::getpwuid(::geteuid());
+    TAppDB::SystemSetUserID(pw ? pw->pw_name : "", "", "");
+    const std::string restoreFolder = backup.db.sandbox.Base() + "/Restores";
+    fs::create_directories(restoreFolder);
+    TAppDB::AddVMJobToQueue(backup.sVmx, 0, iArchiveID, 0, restoreFolder, jtRestore, Now());
+    TAppDB::AddVMJobToQueue(backup.sVmx, 0, 0, 0, "", jtOnDemand, IncMilliSeconds(Now(), 1));
+    const TChildResult run = backup.RunWorker(3, 10, std::nullopt, {}, iTimeoutSeconds);
+    ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
+    second = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
+}
+
 // A pipe named like a disk file of the bundle would block the worker for good if it were opened to be
 // read: the backup fails that file with its reason and ends.
 TEST(HostileInputTest, PipeInTheBundleFailsItsFileAndTheJobEnds) {
@@ -55,31 +98,102 @@ TEST(HostileInputTest, PipeInTheBundleFailsItsFileAndTheJobEnds) {
 // and the archive whose metadata is a pipe counts as unfinished.
 TEST(HostileInputTest, PipesAtMetadataNamesOnTheBackupDiskHoldNothingUp) {
     TBackupFixtureState backup;
-    backup.QueueOnDemandBackup();
-    ASSERT_EQ(backup.RunWorker().iExitCode, 0);
-    const TBackupArchiveRecord first = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
-    ASSERT_EQ(first.Status, bsSuccess) << first.Info;
+    TBackupArchiveRecord first;
+    ASSERT_NO_FATAL_FAILURE(BackUpOnce(backup, first));
     const std::string machineFolder = fs::path(first.TargetPath).parent_path().parent_path().parent_path();
     const std::vector<std::string> pipes = {machineFolder + "/vminfo.metadata",
                                             machineFolder + "/Win 10.hint",
                                             first.TargetPath + "job.metadata"};
     for (const std::string& pipe : pipes)
         PlantPipe(pipe);
-
-    const struct passwd* pw = ::getpwuid(::geteuid());
-    TAppDB::SystemSetUserID(pw ? pw->pw_name : "", "", "");
-    const std::string restoreFolder = backup.db.sandbox.Base() + "/Restores";
-    fs::create_directories(restoreFolder);
-    TAppDB::AddVMJobToQueue(backup.sVmx, 0, first.ID, 0, restoreFolder, jtRestore, Now());
-    TAppDB::AddVMJobToQueue(backup.sVmx, 0, 0, 0, "", jtOnDemand, IncMilliSeconds(Now(), 1));
-    const TChildResult run = backup.RunWorker(3, 10, std::nullopt, {}, 60);
-    ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
+    TBackupArchiveRecord second;
+    ASSERT_NO_FATAL_FAILURE(RestoreAndBackUpAgain(backup, first.ID, 60, second));
 
     EXPECT_EQ(TAppDB::BARecordforArchiveID(first.ID).Info, "Restore failed, the archive is incomplete.");
-    const TBackupArchiveRecord second = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
     EXPECT_EQ(second.Status, bsSuccess) << second.Info;
     EXPECT_TRUE(IsRegularFile(pipes[0]));
     EXPECT_TRUE(IsRegularFile(pipes[1]));
+}
+
+// A settings file and an archive's metadata file far larger than any real one (sparse, so they cost no
+// disk): neither is read, each counts as damaged with a line in the worker's log, and the jobs go on (the
+// restore takes its files and digests from the database, the metadata only tells how the backup ran).
+TEST(HostileInputTest, OversizedFilesAreNotReadAndCountAsDamaged) {
+    TBackupFixtureState backup;
+    TBackupArchiveRecord first;
+    ASSERT_NO_FATAL_FAILURE(BackUpOnce(backup, first));
+    const struct {
+        std::string path;
+        size_t limit;
+    } oversized[] = {{backup.db.sandbox.UserAppSupportPath() + "generalSettings.ini", cMaxSettingsFileBytes},
+                     {first.TargetPath + "job.metadata", cMaxJobMetaDataBytes}};
+    for (const auto& file : oversized) {
+        if (!fs::exists(file.path))
+            WriteFileText(file.path, "");
+        fs::resize_file(file.path, file.limit + 1);
+    }
+    TBackupArchiveRecord second;
+    ASSERT_NO_FATAL_FAILURE(RestoreAndBackUpAgain(backup, first.ID, 120, second));
+
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(first.ID).Info, "Restored");
+    EXPECT_EQ(second.Status, bsSuccess) << second.Info;
+    for (const auto& file : oversized)
+        EXPECT_TRUE(Contains(backup.WorkerLog(), file.path + " is larger than " + std::to_string(file.limit) +
+                                                     " bytes; it is not read and counts as damaged."))
+            << file.path;
+}
+
+// A pipe where the key of the stored mail password belongs would block the worker for good when it reads
+// the mail settings after a backup: it is refused like any file that is not a key, and the worker goes on.
+TEST(HostileInputTest, PipeInPlaceOfTheSecretKeyHoldsNothingUp) {
+    TBackupFixtureState backup;
+    StoreMailWithLogin(1);
+    const std::string key = backup.db.sandbox.UserAppSupportPath() + "secret.key";
+    ASSERT_TRUE(fs::exists(key));
+    PlantPipe(key);
+    backup.QueueOnDemandBackup();
+    const TChildResult run = backup.RunWorker(3, 10, std::nullopt, {}, 60);
+    ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
+
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(backup.LastArchiveID()).Status, bsSuccess);
+    EXPECT_TRUE(
+        Contains(backup.WorkerLog(), "Unable to recover the SMTP password in readEmailSettings: the key "
+                                     "file " +
+                                         key + " is not a key"));
+}
+
+// A mail server that offers no login while the settings hold one gets no notification: the mail would go
+// without the login. The job's trail records why, and the job itself is not affected.
+TEST(HostileInputTest, AServerThatOffersNoLoginGetsNoNotification) {
+    TBackupFixtureState backup;
+    TSmtpTestServer server(backup.db.core.temp.File("smtp"), {"plain", "", "", "", "", true});
+    StoreMailWithLogin(server.Port());
+    backup.QueueOnDemandBackup();
+    const TChildResult run = backup.RunWorker();
+    ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
+
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(backup.LastArchiveID()).Status, bsSuccess);
+    EXPECT_TRUE(Contains(backup.LogRows(), "8,2,1,Error while trying to connect to email server, unable to "
+                                           "authenticate."));
+    EXPECT_EQ(server.Events(), std::vector<std::string>{"connect"});
+    EXPECT_TRUE(server.Messages().empty());
+}
+
+// Control bytes and invalid UTF-8 in a machine's path (the database holds what a user wrote) reach the
+// worker's log only as visible escapes: the log stays UTF-8 text with no byte a terminal would act on.
+TEST(HostileInputTest, ControlBytesReachTheLogOnlyAsEscapes) {
+    TBackupFixtureState backup(StandardSampleMachine("Win\x1B[2J\xFF\t\x7F 10"));
+    backup.QueueOnDemandBackup();
+    ASSERT_EQ(backup.RunWorker().iExitCode, 0);
+
+    const std::string raw = ReadFileText(backup.db.sandbox.WorkerLogFile());
+    EXPECT_TRUE(IsValidUtf8(raw));
+    for (const char c : raw)
+        ASSERT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7F')
+            << "control byte " << static_cast<int>(static_cast<unsigned char>(c));
+    std::string shown = backup.sVmx;
+    ReplaceAll(shown, "Win\x1B[2J\xFF\t\x7F 10", "Win\\x1B[2J\\xFF\\x09\\x7F 10");
+    EXPECT_TRUE(Contains(backup.WorkerLog(), "Starting backup job for " + shown)) << shown;
 }
 
 // Queue rows that can never run are removed as the search meets them, each with one line in the worker's

@@ -40,10 +40,11 @@ protected:
         return ca->Issue("server", sSubjectAltName);
     }
     void StartServer(const std::string& sMode, const TTestCertificateAuthority::TIssued& cert = {},
-                     const std::string& sLogin = "", const std::string& sPassword = "") {
+                     const std::string& sLogin = "", const std::string& sPassword = "",
+                     bool bNoAuth = false) {
         server = std::make_unique<TSmtpTestServer>(
             state.temp.File("server"),
-            TSmtpTestServerOptions{sMode, cert.sCertFile, cert.sKeyFile, sLogin, sPassword});
+            TSmtpTestServerOptions{sMode, cert.sCertFile, cert.sKeyFile, sLogin, sPassword, bNoAuth});
     }
     TSmtpAccount Account(TSmtpEncryption e, const std::string& sLogin = "",
                          const std::string& sPassword = "") {
@@ -231,6 +232,41 @@ TEST_F(MailTransportTest, RefusedLoginSendsNothing) {
     EXPECT_THAT(r.sMessage + r.sDetail, Not(HasSubstr("wrong-pw")));
     EXPECT_THAT(server->Events(), ElementsAre("connect", "auth alice refused"));
     EXPECT_THAT(server->Messages(), IsEmpty());
+}
+
+// With a login set, a server whose answer to the greeting names no AUTH never gets the mail: it would go
+// without the login. Without a login the same server takes it.
+TEST_F(MailTransportTest, ALoginIsNeverLeftOutForAServerThatOffersNone) {
+    const struct {
+        const char* serverMode;
+        TSmtpEncryption encryption;
+        const char* login;
+        TSmtpOutcome outcome;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"plain", smtpNoEncryption, "alice", soLoginRefused, {"connect"}},
+        {"starttls", smtpTLS, "alice", soLoginRefused, {"connect", "starttls"}},
+        {"implicit", smtpSSL, "alice", soLoginRefused, {"connect"}},
+        {"plain",
+         smtpNoEncryption,
+         "",
+         soSent,
+         {"connect", "message from ops@example.test to admin@example.test"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.serverMode) + " " + c.login);
+        StartServer(c.serverMode, TrustedCertificate("IP:127.0.0.1"), "", "", true);
+        const TSmtpResult r =
+            SendMail(Account(c.encryption, c.login, *c.login ? "s3cret-pw" : ""), Message());
+        EXPECT_EQ(r.eOutcome, c.outcome) << r.sMessage << " " << r.sDetail;
+        if (c.outcome == soLoginRefused) {
+            EXPECT_EQ(r.sMessage, "Error while trying to connect to email server, unable to authenticate.");
+        }
+        EXPECT_EQ(server->Events(), c.events);
+        EXPECT_EQ(server->Messages().size(), c.outcome == soSent ? 1u : 0u);
+        server.reset();
+        std::filesystem::remove_all(state.temp.File("server"));
+    }
 }
 
 TEST_F(MailTransportTest, ServerThatNeverAnswersFailsWithinTheTimeOut) {

@@ -1,4 +1,5 @@
 #include "testbed/ChildProcess.h"
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/SampleArchive.h"
 #include "tests/support/worker/BackupSupport.h"
 
@@ -48,8 +49,7 @@ public:
     std::optional<TSampleArchive> planted;
 
     void SetUp() override {
-        if (!account)
-            GTEST_SKIP() << "acting for another user needs root and an unprivileged account";
+        REQUIRE_OR_SKIP(account.has_value(), cNeedsAccount);
         fixture = std::make_unique<TBackupFixtureState>();
         const std::string base = fixture->db.sandbox.Base();
         victims = base + "/victims";
@@ -298,8 +298,7 @@ class HostileSettingsTest : public UserChosenProgramsTest,
 TEST_P(HostileSettingsTest, NothingRunsAsRootAndNothingLeaks) {
     const THostileCase& c = GetParam();
     UserSettings(c.settings(*this));
-    if (!c.plant(*this))
-        GTEST_SKIP() << "a program this case names is not installed";
+    REQUIRE_OR_SKIP(c.plant(*this), cNeedsVim);
     ASSERT_EQ(RunWorker(3).iExitCode, 0);
     c.expect(*this);
     ExpectNothingRanAsRootAndNothingLeaked();

@@ -15,6 +15,8 @@ inline const std::string cNeedsAccount =
 inline const std::string cNeedsImmutableFlag =
     "the immutable flag (root with CAP_LINUX_IMMUTABLE, on a file system that keeps the flag)";
 inline const std::string cNeedsXvfb = "Xvfb (Debian package xvfb)";
+inline const std::string cNeedsBindMount = "root that may make a bind mount in a mount namespace of its own";
+inline const std::string cNeedsVim = "vim (Debian package vim)";
 
 // True when the switch is set to anything but "" or "0".
 bool AllTestsRequired();

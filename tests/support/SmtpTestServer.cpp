@@ -19,6 +19,8 @@ TSmtpTestServer::TSmtpTestServer(const std::string& sFolder, const TSmtpTestServ
         args.insert(args.end(), {"--cert", options.sCertFile, "--key", options.sKeyFile});
     if (!options.sLogin.empty())
         args.insert(args.end(), {"--login", options.sLogin, "--password", options.sPassword});
+    if (options.bNoAuth)
+        args.push_back("--no-auth");
     m_process = std::make_unique<TScriptServerProcess>("smtp_server.py", args);
 }
 

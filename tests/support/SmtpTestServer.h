@@ -12,8 +12,9 @@ struct TSmtpTestServerOptions {
     std::string sMode = "plain"; // "plain", "starttls" or "implicit"
     std::string sCertFile;       // for the TLS modes
     std::string sKeyFile;
-    std::string sLogin; // offers AUTH when set
+    std::string sLogin; // the one login it accepts
     std::string sPassword;
+    bool bNoAuth = false; // names no AUTH in its EHLO answer
 };
 
 // One message as the server received it: the raw text and what Python's mail parser made of it.

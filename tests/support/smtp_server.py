@@ -2,7 +2,8 @@
 """A small SMTP server on 127.0.0.1 for the mail tests.
 
 Modes: "plain" (no TLS offered), "starttls" (STARTTLS offered with the given certificate) and "implicit"
-(TLS from the first byte). With --login and --password it offers AUTH and accepts only that pair.
+(TLS from the first byte). With --login and --password it offers AUTH and accepts only that pair; with
+--no-auth its EHLO answer names no AUTH at all, as a server without logins says.
 
 It listens on a free port and prints "PORT <n>" once ready. Everything it sees goes to the output folder:
 "events.log" (one line per connection, STARTTLS, login attempt and message) and, per message, the raw bytes
@@ -58,6 +59,12 @@ class Recorder:
         return "250 OK"
 
 
+class NoAuthRecorder(Recorder):
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        session.host_name = hostname
+        return [line for line in responses if not line[4:].upper().startswith("AUTH")]
+
+
 def main():
     # aiosmtpd logs a warning about its own attribute whenever a login succeeds.
     logging.getLogger("mail.log").setLevel(logging.ERROR)
@@ -68,9 +75,10 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--login")
     parser.add_argument("--password")
+    parser.add_argument("--no-auth", action="store_true")
     args = parser.parse_args()
 
-    recorder = Recorder(args.out)
+    recorder = (NoAuthRecorder if args.no_auth else Recorder)(args.out)
     context = None
     if args.mode != "plain":
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -10,9 +10,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -391,6 +395,126 @@ TEST_F(UninstallTest, APerUserFolderOfAnotherUserStays) {
     EXPECT_EQ(dialogs.Texts().back(),
               Incomplete({UserFolder() + " belongs to another user; it was left alone"}));
     EXPECT_EQ(Snapshot(UserFolder()), before);
+}
+
+// A bind mount made in this test's own mount namespace, so none outlives the test or shows outside it.
+class TBindMount {
+public:
+    // Empty when mounted, else why it could not be.
+    std::string Mount(const std::string& sSource, const std::string& sTarget) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("no mount namespace of its own: ") + std::strerror(errno);
+        fs::create_directories(sTarget);
+        if (::mount(sSource.c_str(), sTarget.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return std::string("no bind mount: ") + std::strerror(errno);
+        m_target = sTarget;
+        return {};
+    }
+    ~TBindMount() {
+        if (!m_target.empty())
+            ::umount2(m_target.c_str(), MNT_DETACH);
+    }
+
+private:
+    std::string m_target;
+};
+
+// Below the asking user's folder only what that user owns is removed, and no other mount is entered, not
+// even a bind mount of the same file system: what is not the user's stays as it was, and the step that met
+// it is listed.
+struct TForeignEntry {
+    const char* sName;
+    // Plants the entry below the per-user folder (the mount through m); empty, or why it cannot be planted.
+    std::function<std::string(const UninstallTest&, TBindMount& m)> plant;
+    // What must stay unchanged, below the sandbox, and the error listed ("USER" stands for the per-user
+    // folder).
+    std::string sStays;
+    std::string sError;
+};
+
+void PrintTo(const TForeignEntry& entry, std::ostream* out) {
+    *out << entry.sName;
+}
+
+uid_t Nobody() {
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody ? nobody->pw_uid : static_cast<uid_t>(65534);
+}
+
+const TForeignEntry cForeignEntries[] = {
+    {"AFolderOfAnotherUser",
+     [](const UninstallTest& p, TBindMount&) {
+         fs::create_directories(p.UserFolder() + "/theirs");
+         WriteFileText(p.UserFolder() + "/theirs/notes.txt", "theirs");
+         ::chown((p.UserFolder() + "/theirs/notes.txt").c_str(), Nobody(), Nobody());
+         ::chown((p.UserFolder() + "/theirs").c_str(), Nobody(), Nobody());
+         return std::string();
+     },
+     "home/Library/Application Support/Tolvane/theirs",
+     "USER/theirs belongs to another user; it was left alone"},
+    {"AFileOfAnotherUser",
+     [](const UninstallTest& p, TBindMount&) {
+         WriteFileText(p.UserFolder() + "/their.txt", "theirs");
+         ::chown((p.UserFolder() + "/their.txt").c_str(), Nobody(), Nobody());
+         return std::string();
+     },
+     "home/Library/Application Support/Tolvane/their.txt",
+     "USER/their.txt belongs to another user; it was left alone"},
+    {"ABindMountOfTheSameFileSystem",
+     [](const UninstallTest& p, TBindMount& m) {
+         fs::create_directories(p.Outside() + "/shared");
+         WriteFileText(p.Outside() + "/shared/keep.txt", "outside");
+         return m.Mount(p.Outside() + "/shared", p.UserFolder() + "/mounted");
+     },
+     "outside/shared", "USER/mounted is another mount; it was left alone"},
+};
+
+class ForeignEntryTest : public UninstallTest, public testing::WithParamInterface<TForeignEntry> {};
+
+TEST_P(ForeignEntryTest, StaysAndIsListed) {
+    REQUIRE_OR_SKIP(::geteuid() == 0, cNeedsRoot);
+    InstallEverything();
+    TBindMount mount;
+    const std::string reason = GetParam().plant(*this, mount);
+    REQUIRE_OR_SKIP(reason.empty(), cNeedsBindMount + " (" + reason + ")");
+    const std::string stays = sandbox.Base() + "/" + GetParam().sStays;
+    const auto kept = [&] {
+        return fs::is_directory(fs::symlink_status(stays)) ? Snapshot(stays)
+                                                           : TTreeSnapshot{{"", ReadFileText(stays)}};
+    };
+    const TTreeSnapshot before = kept();
+    Show();
+    ClickUninstall(true, TDialogAnswer::daYes);
+    std::string error = GetParam().sError;
+    ReplaceAll(error, "USER", UserFolder());
+    EXPECT_EQ(dialogs.Texts().back(), Incomplete({error}));
+    ASSERT_TRUE(fs::exists(fs::symlink_status(stays)));
+    EXPECT_EQ(kept(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uninstall, ForeignEntryTest, testing::ValuesIn(cForeignEntries),
+                         [](const testing::TestParamInfo<TForeignEntry>& param) {
+                             return param.param.sName;
+                         });
+
+// The uninstaller's log lies in the shared temporary folder: a file another user made there first is
+// never written or rolled over; the lines go to standard error instead and the uninstall goes on.
+TEST_F(UninstallTest, ALogFileOfAnotherUserIsNeverWritten) {
+    REQUIRE_OR_SKIP(::geteuid() == 0, cNeedsRoot);
+    InstallEverything();
+    fs::create_directories(fs::path(LogFile()).parent_path());
+    const std::string planted = std::string(2 * 1024 * 1024, 'x') + "\nplanted\n";
+    WriteFileText(LogFile(), planted);
+    ASSERT_EQ(::chown(LogFile().c_str(), Nobody(), Nobody()), 0);
+    testing::internal::CaptureStderr();
+    Show();
+    ClickUninstall(false, TDialogAnswer::daYes);
+    const std::string lost = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dialogs.Texts().back(), cDone);
+    EXPECT_EQ(ReadFileText(LogFile()), planted);
+    EXPECT_FALSE(fs::exists(LogFile() + ".1"));
+    EXPECT_NE(lost.find("belongs to another user"), std::string::npos);
+    EXPECT_NE(lost.find("Starting to uninstall removeAll = False"), std::string::npos);
 }
 
 TEST(AskingUserTest, IsTheUserWhoAskedThroughSudoOrPkexecElseTheProcess) {

@@ -1,3 +1,4 @@
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 
 #include "rights/ActingUser.h"
@@ -66,8 +67,7 @@ TEST_F(VmxArgumentTest, OnlyARegularVmxFileByItsAbsolutePathPasses) {
 // a folder the user may not enter, what exists and what does not are told apart by nothing.
 TEST_F(VmxArgumentTest, FileIsLookedAtWithTheUsersRights) {
     const std::optional<TTestAccount> account = UnprivilegedAccount();
-    if (!account)
-        GTEST_SKIP() << "acting for another user needs root and an unprivileged account";
+    REQUIRE_OR_SKIP(account.has_value(), cNeedsAccount);
     fs::permissions(state.temp.Path(), fs::perms::owner_all | fs::perms::others_exec);
     fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     const std::string user = state.temp.File("user");

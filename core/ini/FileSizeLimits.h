@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+// The largest file of each kind that the programs read whole. A larger file is not read at all: it counts
+// as damaged, with a log line, so a planted or sparse file never makes a program take memory without end.
+
+// The programs' INI settings files ("generalSettings.ini", the environment file, "jobs.ini",
+// "schedules.ini") and the small metadata files of the archive tree; real ones are a few kilobytes.
+constexpr size_t cMaxSettingsFileBytes = 16 * 1024 * 1024;
+
+// "job.metadata": room for a million entries whose names have the longest length a stored name can have
+// (about 380 bytes an entry).
+constexpr size_t cMaxJobMetaDataBytes = 384 * 1024 * 1024;
+
+// The bundle's own resources read whole (the About page, the style books); real ones are a few kilobytes.
+constexpr size_t cMaxResourceFileBytes = 4 * 1024 * 1024;
