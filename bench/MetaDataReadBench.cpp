@@ -82,11 +82,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(size) / (1 << 20), rounds);
     std::printf("reading the bytes alone          %8.1f ms\n", bytesAlone * 1000);
     std::printf("reading the metadata             %8.1f ms\n", reading * 1000);
-    std::printf("ratio                            %8.2f   (aim: at most %.0f)\n", ratio, cAim);
-    if (ratio > cAim) {
-        std::printf("FALLS SHORT: reading the metadata takes %.2f times as long as its bytes alone\n", ratio);
-        return 1;
-    }
-    std::printf("PASS\n");
-    return 0;
+    TAims aims;
+    aims.AtMost("reading the metadata against its bytes alone", ratio, cAim);
+    return aims.Verdict();
 }
