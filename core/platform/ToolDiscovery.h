@@ -2,7 +2,7 @@
 
 #include <string>
 
-// The desktop application's search for its tools at start. A tool that is not at its fixed place is
+// The search for the tools at their fixed places when a program starts. A tool that is not there is
 // reported through the notifier and gets an empty path; the start goes on without it.
 
 // sFixedPath when a file is there, else empty after the notice "File <path> does not exist.".

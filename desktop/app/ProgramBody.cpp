@@ -7,7 +7,7 @@
 #include "desktop/navigation/FocusTree.h"
 #include "gui/ProgramEnd.h"
 #include "platform/RunningExecutable.h"
-#include "startup/InitialisationChecks.h"
+#include "desktop/startup/InitialisationChecks.h"
 
 #include <QApplication>
 

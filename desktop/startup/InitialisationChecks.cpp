@@ -1,4 +1,4 @@
-#include "startup/InitialisationChecks.h"
+#include "desktop/startup/InitialisationChecks.h"
 
 #include "db/AppDB.h"
 #include "log/LogWriter.h"
@@ -8,10 +8,10 @@
 #include "settings/ProcessSettings.h"
 #include "settingsfiles/EnvironmentSettings.h"
 #include "settingsfiles/ZRSettings.h"
-#include "startup/BundleScripts.h"
-#include "startup/CurrentUser.h"
-#include "startup/DatabaseSetup.h"
-#include "startup/StartupFolders.h"
+#include "desktop/startup/BundleScripts.h"
+#include "desktop/startup/CurrentUser.h"
+#include "desktop/startup/DatabaseSetup.h"
+#include "desktop/startup/StartupFolders.h"
 #include "vmware/vmInventory.h"
 
 #include <cstdlib>

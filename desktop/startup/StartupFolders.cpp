@@ -1,4 +1,4 @@
-#include "startup/StartupFolders.h"
+#include "desktop/startup/StartupFolders.h"
 
 #include "log/LogWriter.h"
 #include "platform/Notifier.h"

@@ -1,4 +1,4 @@
-#include "startup/BundleScripts.h"
+#include "desktop/startup/BundleScripts.h"
 
 #include "settings/ProcessSettings.h"
 #include "shell/ToolWrappers.h"

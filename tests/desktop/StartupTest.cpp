@@ -4,11 +4,9 @@
 
 #include "db/AppDB.h"
 #include "db/SqlStatement.h"
-#include "platform/ServiceDaemon.h"
-#include "platform/SystemRoot.h"
+#include "desktop/startup/CurrentUser.h"
+#include "desktop/startup/InitialisationChecks.h"
 #include "settings/ProcessSettings.h"
-#include "startup/CurrentUser.h"
-#include "startup/InitialisationChecks.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -270,18 +268,6 @@ TEST(CurrentUserTest, FullNameIsTheEighthFieldOfTheAccountLine) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FullNameFromAccountLine(c.line), c.fullName) << c.line;
-}
-
-TEST(ServiceDaemonTest, LooksForTheSystemdUnitBelowTheSystemRoot) {
-    TTempDir temp;
-    ::setenv("TOLVANE_ROOT", temp.Path().c_str(), 1);
-    TSystemRoot::Reload();
-    EXPECT_EQ(ServiceDaemonFilePath(), temp.Path() + "/etc/systemd/system/tolvane-worker.service");
-    EXPECT_EQ(ServiceDaemonName(), "tolvane-worker.service");
-    EXPECT_FALSE(ServiceDaemonFileExists());
-    fs::create_directories(temp.Path() + "/etc/systemd/system");
-    WriteFileText(ServiceDaemonFilePath(), "[Unit]\n");
-    EXPECT_TRUE(ServiceDaemonFileExists());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "startup/CurrentUser.h"
+#include "desktop/startup/CurrentUser.h"
 
 #include "db/AppDBSystem.h"
 #include "shell/ToolWrappers.h"

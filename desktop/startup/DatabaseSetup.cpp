@@ -1,4 +1,4 @@
-#include "startup/DatabaseSetup.h"
+#include "desktop/startup/DatabaseSetup.h"
 
 #include "log/LogWriter.h"
 #include "platform/Notifier.h"
