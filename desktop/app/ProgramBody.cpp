@@ -1,13 +1,13 @@
 #include "desktop/app/ProgramBody.h"
 
-#include "desktop/app/ApplicationStyle.h"
-#include "desktop/app/DesktopServices.h"
 #include "desktop/forms/LongLivedWindows.h"
 #include "desktop/forms/VMBackupStartfrm.h"
 #include "desktop/navigation/FocusTree.h"
+#include "desktop/services/DesktopServices.h"
+#include "desktop/startup/InitialisationChecks.h"
+#include "desktop/widgets/ApplicationStyle.h"
 #include "gui/ProgramEnd.h"
 #include "platform/RunningExecutable.h"
-#include "desktop/startup/InitialisationChecks.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 #include "desktop/dialogs/Aboutfrm.h"
 
-#include "desktop/app/ExternalOpener.h"
-#include "desktop/forms/Pictures.h"
 #include "desktop/logic/AboutPage.h"
+#include "desktop/services/ExternalOpener.h"
+#include "desktop/widgets/Pictures.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"

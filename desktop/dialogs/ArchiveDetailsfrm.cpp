@@ -2,7 +2,7 @@
 
 #include "db/AppDBArchive.h"
 #include "desktop/dialogs/ArchiveHeadingLabels.h"
-#include "desktop/forms/NamedStyles.h"
+#include "desktop/widgets/NamedStyles.h"
 #include "gui/HandlerGuard.h"
 #include "gui/QtText.h"
 

@@ -1,6 +1,6 @@
 #include "desktop/dialogs/RestoreRunningfrm.h"
 
-#include "desktop/forms/NamedStyles.h"
+#include "desktop/widgets/NamedStyles.h"
 #include "gui/HandlerGuard.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "desktop/forms/LongLivedWindow.h"
 
 #include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/NamedStyles.h"
+#include "desktop/widgets/NamedStyles.h"
 #include "gui/HandlerGuard.h"
 #include "gui/WindowPlacement.h"
 #include "platform/EndOfProgram.h"

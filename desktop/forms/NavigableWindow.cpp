@@ -1,6 +1,6 @@
 #include "desktop/forms/NavigableWindow.h"
 
-#include "desktop/forms/Pictures.h"
+#include "desktop/widgets/Pictures.h"
 #include "settings/ProcessSettings.h"
 
 #include <QFrame>

@@ -1,10 +1,10 @@
 #include "desktop/forms/VMBackupEmailSettingsfrm.h"
 
 #include "db/AppDBEmailSettings.h"
-#include "desktop/app/ExternalOpener.h"
-#include "desktop/app/NetworkSettings.h"
-#include "desktop/app/ProductSite.h"
 #include "desktop/logic/EmailSettingsForm.h"
+#include "desktop/services/ExternalOpener.h"
+#include "desktop/services/NetworkSettings.h"
+#include "desktop/services/ProductSite.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
 

@@ -1,10 +1,10 @@
 #include "desktop/forms/VMBackupLogfrm.h"
 
-#include "desktop/app/ExternalOpener.h"
-#include "desktop/app/ProductSite.h"
-#include "desktop/forms/ColumnWidth.h"
 #include "desktop/logic/ActivityLogModel.h"
-#include "desktop/logic/ShownDateTime.h"
+#include "desktop/services/ExternalOpener.h"
+#include "desktop/services/ProductSite.h"
+#include "desktop/widgets/ColumnWidth.h"
+#include "desktop/widgets/ShownDateTime.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 

@@ -2,9 +2,9 @@
 
 #include "archive/ArchivePaths.h"
 #include "db/AppDBSystem.h"
-#include "desktop/app/ExternalOpener.h"
-#include "desktop/app/ProductSite.h"
 #include "desktop/logic/BackupImport.h"
+#include "desktop/services/ExternalOpener.h"
+#include "desktop/services/ProductSite.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"

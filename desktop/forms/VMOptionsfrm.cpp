@@ -1,9 +1,9 @@
 #include "desktop/forms/VMOptionsfrm.h"
 
-#include "desktop/app/ExternalOpener.h"
-#include "desktop/app/ProductSite.h"
-#include "desktop/forms/NamedStyles.h"
-#include "desktop/forms/Pictures.h"
+#include "desktop/services/ExternalOpener.h"
+#include "desktop/services/ProductSite.h"
+#include "desktop/widgets/NamedStyles.h"
+#include "desktop/widgets/Pictures.h"
 
 #include <QFrame>
 #include <QLabel>

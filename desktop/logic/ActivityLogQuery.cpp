@@ -1,7 +1,7 @@
 #include "desktop/logic/ActivityLogQuery.h"
 
 #include "db/AppDB.h"
-#include "desktop/logic/ShownDateTime.h"
+#include "desktop/widgets/ShownDateTime.h"
 #include "util/DateTime.h"
 
 namespace {

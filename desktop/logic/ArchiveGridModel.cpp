@@ -2,8 +2,8 @@
 
 #include "desktop/logic/ArchiveGridText.h"
 #include "desktop/logic/ArchiveSummary.h"
-#include "desktop/logic/ShownDateTime.h"
 #include "desktop/logic/VolumeList.h"
+#include "desktop/widgets/ShownDateTime.h"
 #include "gui/QtText.h"
 #include "util/Formatting.h"
 

@@ -1,6 +1,6 @@
 #include "desktop/logic/ArchiveSummary.h"
 
-#include "desktop/logic/ShownDateTime.h"
+#include "desktop/widgets/ShownDateTime.h"
 #include "util/DateTime.h"
 #include "util/Formatting.h"
 

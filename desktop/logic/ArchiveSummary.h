@@ -2,7 +2,7 @@
 
 #include "db/BackupArchiveRecord.h"
 #include "db/VMRecord.h"
-#include "desktop/logic/ShownDateTime.h"
+#include "desktop/widgets/ShownDateTime.h"
 
 #include <cstdint>
 #include <string>

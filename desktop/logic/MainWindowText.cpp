@@ -1,6 +1,6 @@
 #include "desktop/logic/MainWindowText.h"
 
-#include "desktop/logic/ShownDateTime.h"
+#include "desktop/widgets/ShownDateTime.h"
 #include "vmware/vmxReader.h"
 
 namespace {

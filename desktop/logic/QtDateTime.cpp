@@ -1,6 +1,6 @@
 #include "desktop/logic/QtDateTime.h"
 
-#include "desktop/logic/ShownDateTime.h"
+#include "desktop/widgets/ShownDateTime.h"
 
 QDate ToQDate(TDateTime dt) {
     return ToQDateTime(dt).date();

@@ -2,7 +2,7 @@
 
 #include "db/AppDBJobs.h"
 #include "db/StatusCodes.h"
-#include "desktop/logic/ShownDateTime.h"
+#include "desktop/widgets/ShownDateTime.h"
 #include "log/LogWriter.h"
 #include "schedules/NextRun.h"
 #include "schedules/VMBackupSchedulesReader.h"

@@ -1,8 +1,8 @@
 #include "desktop/logic/ScheduleRows.h"
 
 #include "desktop/logic/ArchiveGridText.h"
-#include "desktop/logic/ShownDateTime.h"
 #include "desktop/logic/VolumeList.h"
+#include "desktop/widgets/ShownDateTime.h"
 #include "schedules/NextRun.h"
 
 namespace TScheduleRows {

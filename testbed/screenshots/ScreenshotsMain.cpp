@@ -5,11 +5,11 @@
 #include "testbed/screenshots/Shots.h"
 #include "testbed/screenshots/WindowFrame.h"
 
-#include "desktop/app/DesktopServices.h"
-#include "desktop/app/ExternalOpener.h"
 #include "desktop/app/ProgramBody.h"
 #include "desktop/forms/LongLivedWindow.h"
 #include "desktop/forms/LongLivedWindows.h"
+#include "desktop/services/DesktopServices.h"
+#include "desktop/services/ExternalOpener.h"
 #include "gui/ScriptedAnswers.h"
 #include "platform/DarkAppearance.h"
 

@@ -6,7 +6,7 @@
 #include "desktop/forms/LongLivedWindows.h"
 #include "desktop/forms/VMBackupLogfrm.h"
 #include "desktop/forms/VMBackupStartfrm.h"
-#include "desktop/logic/ShownDateTime.h"
+#include "desktop/widgets/ShownDateTime.h"
 
 #include <QApplication>
 #include <QComboBox>

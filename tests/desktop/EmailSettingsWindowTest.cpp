@@ -4,11 +4,11 @@
 #include "tests/support/TestSupport.h"
 
 #include "db/AppDBEmailSettings.h"
-#include "desktop/app/NetworkSettings.h"
 #include "desktop/forms/LongLivedWindows.h"
 #include "desktop/forms/VMBackupEmailSettingsfrm.h"
 #include "desktop/forms/VMBackupStartfrm.h"
 #include "desktop/logic/EmailSettingsForm.h"
+#include "desktop/services/NetworkSettings.h"
 #include "mail/SmtpSender.h"
 #include "settings/ProcessSettings.h"
 

@@ -3,9 +3,9 @@
 #include "tests/desktop/support/WindowTest.h"
 #include "tests/support/TestSupport.h"
 
-#include "desktop/app/ExternalOpener.h"
 #include "desktop/forms/LongLivedWindows.h"
 #include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/services/ExternalOpener.h"
 #include "util/StringUtil.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "db/AppDBSystem.h"
 #include "desktop/forms/LongLivedWindows.h"
 #include "desktop/forms/VMBackupStartfrm.h"
-#include "desktop/logic/ShownDateTime.h"
+#include "desktop/widgets/ShownDateTime.h"
 #include "jobs/VMBackupJobsReader.h"
 #include "platform/ServiceDaemon.h"
 #include "schedules/VMBackupSchedulesReader.h"

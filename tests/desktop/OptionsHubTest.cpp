@@ -1,11 +1,11 @@
 #include "tests/desktop/support/WindowTest.h"
 
 #include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/NamedStyles.h"
 #include "desktop/forms/NavigableWindow.h"
 #include "desktop/forms/VMBackupStartfrm.h"
 #include "desktop/forms/VMOptionsfrm.h"
 #include "desktop/navigation/FocusTree.h"
+#include "desktop/widgets/NamedStyles.h"
 
 #include <QFrame>
 #include <QToolButton>

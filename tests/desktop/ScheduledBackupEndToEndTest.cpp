@@ -15,7 +15,7 @@
 #include "desktop/forms/VMBackupStartfrm.h"
 #include "desktop/forms/VMBackupTargetsfrm.h"
 #include "desktop/forms/VMSelectionListfrm.h"
-#include "desktop/logic/ShownDateTime.h"
+#include "desktop/widgets/ShownDateTime.h"
 #include "jobs/VMBackupJobsReader.h"
 #include "scheduler/JobQueueCalculation.h"
 #include "schedules/VMBackupSchedulesReader.h"

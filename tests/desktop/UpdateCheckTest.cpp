@@ -5,10 +5,10 @@
 #include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/TestSupport.h"
 
-#include "desktop/app/NetworkSettings.h"
-#include "desktop/app/UpdateCheck.h"
 #include "desktop/forms/LongLivedWindows.h"
 #include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/services/NetworkSettings.h"
+#include "desktop/services/UpdateCheck.h"
 #include "settings/ProcessSettings.h"
 
 #include <QAction>

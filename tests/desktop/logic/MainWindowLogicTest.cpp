@@ -5,7 +5,7 @@
 #include "desktop/logic/AboutPage.h"
 #include "desktop/logic/EmailSettingsForm.h"
 #include "desktop/logic/MainWindowText.h"
-#include "desktop/logic/UpdateFeed.h"
+#include "desktop/services/UpdateFeed.h"
 
 #include <gtest/gtest.h>
 

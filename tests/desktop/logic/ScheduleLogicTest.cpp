@@ -1,6 +1,6 @@
 #include "desktop/logic/ScheduleControls.h"
 #include "desktop/logic/ScheduleRows.h"
-#include "desktop/logic/ShownDateTime.h"
+#include "desktop/widgets/ShownDateTime.h"
 #include "schedules/VMBackupSchedulesReader.h"
 
 #include <gtest/gtest.h>

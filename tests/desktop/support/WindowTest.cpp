@@ -4,11 +4,11 @@
 #include "testbed/SampleMachine.h"
 
 #include "db/AppDB.h"
-#include "desktop/app/DesktopServices.h"
-#include "desktop/app/ExternalOpener.h"
 #include "desktop/app/ProgramBody.h"
 #include "desktop/forms/LongLivedWindows.h"
 #include "desktop/navigation/FocusTree.h"
+#include "desktop/services/DesktopServices.h"
+#include "desktop/services/ExternalOpener.h"
 #include "gui/ProgramEnd.h"
 #include "platform/DarkAppearance.h"
 #include "platform/EndOfProgram.h"

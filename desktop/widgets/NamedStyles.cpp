@@ -1,4 +1,4 @@
-#include "desktop/forms/NamedStyles.h"
+#include "desktop/widgets/NamedStyles.h"
 
 #include "ini/FileSizeLimits.h"
 #include "settings/ProcessSettings.h"

@@ -1,4 +1,4 @@
-#include "desktop/forms/ColumnWidth.h"
+#include "desktop/widgets/ColumnWidth.h"
 
 #include "gui/QtText.h"
 

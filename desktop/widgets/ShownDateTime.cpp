@@ -1,4 +1,4 @@
-#include "desktop/logic/ShownDateTime.h"
+#include "desktop/widgets/ShownDateTime.h"
 
 #include "gui/QtText.h"
 

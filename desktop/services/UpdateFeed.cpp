@@ -1,4 +1,4 @@
-#include "desktop/logic/UpdateFeed.h"
+#include "desktop/services/UpdateFeed.h"
 
 #include "util/StringUtil.h"
 

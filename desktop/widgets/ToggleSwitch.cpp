@@ -1,4 +1,4 @@
-#include "desktop/forms/ToggleSwitch.h"
+#include "desktop/widgets/ToggleSwitch.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "desktop/app/ProductSite.h"
+#include "desktop/services/ProductSite.h"
 
 std::string ProductPage(const std::string& sPath) {
     return std::string("https://") + cProductWebHost + sPath;

@@ -1,8 +1,8 @@
-#include "desktop/app/UpdateCheck.h"
+#include "desktop/services/UpdateCheck.h"
 
-#include "desktop/app/ExternalOpener.h"
-#include "desktop/app/NetworkSettings.h"
-#include "desktop/logic/UpdateFeed.h"
+#include "desktop/services/ExternalOpener.h"
+#include "desktop/services/NetworkSettings.h"
+#include "desktop/services/UpdateFeed.h"
 #include "gui/MessageDialogs.h"
 #include "log/LogWriter.h"
 #include "net/HttpsGet.h"

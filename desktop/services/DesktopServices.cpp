@@ -1,4 +1,4 @@
-#include "desktop/app/DesktopServices.h"
+#include "desktop/services/DesktopServices.h"
 
 #include "db/AppDB.h"
 #include "gui/MessageDialogs.h"

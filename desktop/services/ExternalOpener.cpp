@@ -1,4 +1,4 @@
-#include "desktop/app/ExternalOpener.h"
+#include "desktop/services/ExternalOpener.h"
 
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"

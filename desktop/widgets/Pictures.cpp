@@ -1,4 +1,4 @@
-#include "desktop/forms/Pictures.h"
+#include "desktop/widgets/Pictures.h"
 
 #include "settings/ProcessSettings.h"
 

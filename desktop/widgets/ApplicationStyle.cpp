@@ -1,4 +1,4 @@
-#include "desktop/app/ApplicationStyle.h"
+#include "desktop/widgets/ApplicationStyle.h"
 
 #include "ini/FileSizeLimits.h"
 #include "log/LogWriter.h"

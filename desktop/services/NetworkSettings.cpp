@@ -1,6 +1,6 @@
-#include "desktop/app/NetworkSettings.h"
+#include "desktop/services/NetworkSettings.h"
 
-#include "desktop/app/ProductSite.h"
+#include "desktop/services/ProductSite.h"
 
 namespace {
 
