@@ -9,8 +9,8 @@
 
 #include "db/AppDB.h"
 #include "db/AppDBVirtualMachines.h"
-#include "desktop/forms/VMBackupLogfrm.h"
-#include "desktop/logic/ActivityLogQuery.h"
+#include "desktop/activitylog/ActivityLogQuery.h"
+#include "desktop/activitylog/VMBackupLogfrm.h"
 #include "settings/ProcessSettings.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "testbed/Sandbox.h"
 
 #include "db/AppDB.h"
-#include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/mainwindow/VMBackupStartfrm.h"
 #include "jobs/VMBackupJobsReader.h"
 #include "settings/ProcessSettings.h"
 #include "settingsfiles/ZRSettings.h"

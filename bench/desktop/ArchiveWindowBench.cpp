@@ -11,9 +11,9 @@
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
 #include "db/SqlStatement.h"
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/VMBackupArchivefrm.h"
-#include "desktop/logic/ArchiveGridQuery.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/archive/ArchiveGridQuery.h"
+#include "desktop/archive/VMBackupArchivefrm.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -6,8 +6,8 @@
 
 #include "db/AppDB.h"
 #include "desktop/app/ProgramBody.h"
-#include "desktop/forms/LongLivedWindow.h"
-#include "desktop/forms/LongLivedWindows.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/base/LongLivedWindow.h"
 #include "desktop/services/DesktopServices.h"
 #include "desktop/services/ExternalOpener.h"
 #include "gui/ScriptedAnswers.h"

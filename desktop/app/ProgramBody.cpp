@@ -1,7 +1,7 @@
 #include "desktop/app/ProgramBody.h"
 
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/mainwindow/VMBackupStartfrm.h"
 #include "desktop/navigation/FocusTree.h"
 #include "desktop/services/DesktopServices.h"
 #include "desktop/startup/InitialisationChecks.h"

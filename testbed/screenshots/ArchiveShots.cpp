@@ -6,12 +6,12 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/SqlStatement.h"
-#include "desktop/dialogs/ArchiveCommentsfrm.h"
-#include "desktop/dialogs/ArchiveContextMenufrm.h"
-#include "desktop/dialogs/ArchiveDetailsfrm.h"
-#include "desktop/dialogs/RestoreRunningfrm.h"
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/VMBackupArchivefrm.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/archive/ArchiveCommentsfrm.h"
+#include "desktop/archive/ArchiveContextMenufrm.h"
+#include "desktop/archive/ArchiveDetailsfrm.h"
+#include "desktop/archive/RestoreRunningfrm.h"
+#include "desktop/archive/VMBackupArchivefrm.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // tabs of the e-mail settings.
 #include "testbed/screenshots/Shots.h"
 
-#include "desktop/dialogs/Aboutfrm.h"
-#include "desktop/forms/LongLivedWindow.h"
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/base/LongLivedWindow.h"
+#include "desktop/mainwindow/Aboutfrm.h"
+#include "desktop/mainwindow/VMBackupStartfrm.h"
 
 #include <QComboBox>
 #include <QListWidget>

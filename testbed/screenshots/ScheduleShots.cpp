@@ -2,8 +2,8 @@
 // pick a schedule.
 #include "testbed/screenshots/Shots.h"
 
-#include "desktop/forms/LongLivedWindow.h"
-#include "desktop/forms/LongLivedWindows.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/base/LongLivedWindow.h"
 
 #include <QTableWidget>
 

@@ -5,8 +5,8 @@
 #include "testbed/screenshots/Shots.h"
 
 #include "db/AppDBBackupTargets.h"
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/VMBackupTargetsfrm.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/targets/VMBackupTargetsfrm.h"
 #include "settings/ProcessSettings.h"
 #include "system/Mount.h"
 

@@ -1,8 +1,8 @@
 // The long-lived windows, each shown as a move from another window would show it.
 #include "testbed/screenshots/Shots.h"
 
-#include "desktop/forms/LongLivedWindow.h"
-#include "desktop/forms/LongLivedWindows.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/base/LongLivedWindow.h"
 
 namespace {
 

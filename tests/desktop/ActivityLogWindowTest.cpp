@@ -3,9 +3,9 @@
 
 #include "db/AppDB.h"
 #include "db/AppDBVirtualMachines.h"
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/VMBackupLogfrm.h"
-#include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/activitylog/VMBackupLogfrm.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/mainwindow/VMBackupStartfrm.h"
 #include "desktop/widgets/ShownDateTime.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "desktop/logic/ArchiveGridText.h"
-#include "desktop/logic/ArchiveProgress.h"
-#include "desktop/logic/ArchiveSummary.h"
-#include "desktop/logic/MenuPointerWatch.h"
-#include "desktop/logic/VolumeList.h"
+#include "desktop/archive/ArchiveGridText.h"
+#include "desktop/archive/ArchiveProgress.h"
+#include "desktop/archive/ArchiveSummary.h"
+#include "desktop/archive/MenuPointerWatch.h"
+#include "desktop/targets/VolumeList.h"
 
 #include <filesystem>
 #include <fstream>

@@ -3,10 +3,10 @@
 
 #include "db/AppDBBackupTargets.h"
 #include "db/AppDBSystem.h"
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/VMBackupStartfrm.h"
-#include "desktop/forms/VMBackupTargetsfrm.h"
-#include "desktop/forms/VMOptionsfrm.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/mainwindow/VMBackupStartfrm.h"
+#include "desktop/mainwindow/VMOptionsfrm.h"
+#include "desktop/targets/VMBackupTargetsfrm.h"
 #include "system/Mount.h"
 
 #include <QApplication>

@@ -11,12 +11,12 @@
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/SqlStatement.h"
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/VMBackupArchivefrm.h"
-#include "desktop/forms/VMBackupJobsfrm.h"
-#include "desktop/forms/VMBackupStartfrm.h"
-#include "desktop/forms/VMBackupTargetsfrm.h"
-#include "desktop/forms/VMOptionsfrm.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/archive/VMBackupArchivefrm.h"
+#include "desktop/jobs/VMBackupJobsfrm.h"
+#include "desktop/mainwindow/VMBackupStartfrm.h"
+#include "desktop/mainwindow/VMOptionsfrm.h"
+#include "desktop/targets/VMBackupTargetsfrm.h"
 
 #include <QCheckBox>
 #include <QLabel>

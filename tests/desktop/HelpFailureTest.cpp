@@ -3,8 +3,8 @@
 #include "tests/desktop/support/WindowTest.h"
 #include "tests/support/TestSupport.h"
 
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/mainwindow/VMBackupStartfrm.h"
 #include "desktop/services/ExternalOpener.h"
 #include "util/StringUtil.h"
 

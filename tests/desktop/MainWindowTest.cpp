@@ -3,8 +3,8 @@
 #include "tests/support/TestSupport.h"
 
 #include "db/AppDBSystem.h"
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/mainwindow/VMBackupStartfrm.h"
 #include "desktop/widgets/ShownDateTime.h"
 #include "jobs/VMBackupJobsReader.h"
 #include "platform/ServiceDaemon.h"

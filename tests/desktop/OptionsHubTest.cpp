@@ -1,9 +1,9 @@
 #include "tests/desktop/support/WindowTest.h"
 
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/NavigableWindow.h"
-#include "desktop/forms/VMBackupStartfrm.h"
-#include "desktop/forms/VMOptionsfrm.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/base/NavigableWindow.h"
+#include "desktop/mainwindow/VMBackupStartfrm.h"
+#include "desktop/mainwindow/VMOptionsfrm.h"
 #include "desktop/navigation/FocusTree.h"
 #include "desktop/widgets/NamedStyles.h"
 

@@ -2,9 +2,9 @@
 
 #include "db/AppDB.h"
 #include "desktop/app/ProgramBody.h"
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/NavigableWindow.h"
-#include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/base/NavigableWindow.h"
+#include "desktop/mainwindow/VMBackupStartfrm.h"
 #include "desktop/navigation/FocusTree.h"
 #include "desktop/widgets/NamedStyles.h"
 #include "gui/HandlerGuard.h"

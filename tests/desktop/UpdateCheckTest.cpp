@@ -5,8 +5,8 @@
 #include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/TestSupport.h"
 
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/mainwindow/VMBackupStartfrm.h"
 #include "desktop/services/NetworkSettings.h"
 #include "desktop/services/UpdateCheck.h"
 #include "settings/ProcessSettings.h"

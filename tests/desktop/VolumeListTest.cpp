@@ -1,7 +1,7 @@
 #include "testbed/FakeVolumeTools.h"
 
-#include "desktop/logic/VolumeDetails.h"
-#include "desktop/logic/VolumeList.h"
+#include "desktop/targets/VolumeDetails.h"
+#include "desktop/targets/VolumeList.h"
 #include "system/DiskFree.h"
 #include "system/Mount.h"
 

@@ -9,8 +9,8 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
-#include "desktop/forms/LongLivedWindows.h"
-#include "desktop/forms/VMBackupStartfrm.h"
+#include "desktop/app/WindowRegistry.h"
+#include "desktop/mainwindow/VMBackupStartfrm.h"
 #include "util/DateTime.h"
 
 #include <QAbstractItemModel>

@@ -2,9 +2,9 @@
 // display.
 #include "tests/support/TestSupport.h"
 
-#include "desktop/logic/AboutPage.h"
-#include "desktop/logic/EmailSettingsForm.h"
-#include "desktop/logic/MainWindowText.h"
+#include "desktop/email/EmailSettingsForm.h"
+#include "desktop/mainwindow/AboutPage.h"
+#include "desktop/mainwindow/MainWindowText.h"
 #include "desktop/services/UpdateFeed.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "desktop/logic/ScheduleControls.h"
-#include "desktop/logic/ScheduleRows.h"
+#include "desktop/schedules/ScheduleControls.h"
+#include "desktop/schedules/ScheduleRows.h"
 #include "desktop/widgets/ShownDateTime.h"
 #include "schedules/VMBackupSchedulesReader.h"
 

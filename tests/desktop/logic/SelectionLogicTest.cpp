@@ -1,6 +1,6 @@
-#include "desktop/logic/GuestPictures.h"
-#include "desktop/logic/MachineFacts.h"
-#include "desktop/logic/MachineList.h"
+#include "desktop/selection/GuestPictures.h"
+#include "desktop/selection/MachineFacts.h"
+#include "desktop/selection/MachineList.h"
 
 #include <gtest/gtest.h>
 

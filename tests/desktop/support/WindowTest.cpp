@@ -5,7 +5,7 @@
 
 #include "db/AppDB.h"
 #include "desktop/app/ProgramBody.h"
-#include "desktop/forms/LongLivedWindows.h"
+#include "desktop/app/WindowRegistry.h"
 #include "desktop/navigation/FocusTree.h"
 #include "desktop/services/DesktopServices.h"
 #include "desktop/services/ExternalOpener.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/forms/LongLivedWindow.h"
+#include "desktop/base/LongLivedWindow.h"
 #include "gui/ScriptedAnswers.h"
 #include "testbed/Sandbox.h"
 
