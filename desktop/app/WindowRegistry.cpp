@@ -13,6 +13,7 @@
 #include <algorithm>
 
 void CreateLongLivedWindows() {
+    TLongLivedWindow::SetWindowLookup(WindowForType);
     frmVMBackupStart = new TfrmVMBackupStart();
     frmVMSelectionList = new TfrmVMSelectionList();
     frmVMOptions = new TfrmVMOptions();

@@ -5,26 +5,10 @@
 #include <vector>
 
 class TLongLivedWindow;
-class TfrmVMBackupStart;
-class TfrmVMSelectionList;
-class TfrmVMOptions;
-class TfrmVMBackupJobs;
-class TfrmVMBackupTargets;
-class TfrmVMBackupSchedules;
-class TfrmVMBackupLog;
-class TfrmVMBackupEmailSettings;
-class TfrmVMBackupArchive;
 
-// The nine long-lived windows, one of each, created once at start and kept until the process ends.
-inline TfrmVMBackupStart* frmVMBackupStart = nullptr;
-inline TfrmVMSelectionList* frmVMSelectionList = nullptr;
-inline TfrmVMOptions* frmVMOptions = nullptr;
-inline TfrmVMBackupJobs* frmVMBackupJobs = nullptr;
-inline TfrmVMBackupTargets* frmVMBackupTargets = nullptr;
-inline TfrmVMBackupSchedules* frmVMBackupSchedules = nullptr;
-inline TfrmVMBackupLog* frmVMBackupLog = nullptr;
-inline TfrmVMBackupEmailSettings* frmVMBackupEmailSettings = nullptr;
-inline TfrmVMBackupArchive* frmVMBackupArchive = nullptr;
+// The registry of the nine long-lived windows, one of each, created once at start and kept until the
+// process ends. Each window's header holds its pointer (frmVMBackupJobs in VMBackupJobsfrm.h, ...); the
+// windows find one another by type through the lookup this registry gives their base.
 
 // Creates the nine windows, hidden, in this order: the main window first, then the selection, Options,
 // jobs, targets, schedule editor, log, e-mail settings and archive windows.

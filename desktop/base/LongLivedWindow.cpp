@@ -1,6 +1,5 @@
 #include "desktop/base/LongLivedWindow.h"
 
-#include "desktop/app/WindowRegistry.h"
 #include "desktop/widgets/NamedStyles.h"
 #include "gui/HandlerGuard.h"
 #include "gui/WindowPlacement.h"
@@ -11,6 +10,19 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <stdexcept>
+
+namespace {
+
+TLongLivedWindow::TWindowLookup& WindowLookup() {
+    static TLongLivedWindow::TWindowLookup lookup = nullptr;
+    return lookup;
+}
+
+} // namespace
+
+void TLongLivedWindow::SetWindowLookup(TWindowLookup lookup) {
+    WindowLookup() = lookup;
+}
 
 TLongLivedWindow::TLongLivedWindow(TfrmType type, const char* sObjectName, const QString& sCaption)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -30,7 +42,7 @@ void TLongLivedWindow::MoveTo(TLongLivedWindow* target) {
 }
 
 void TLongLivedWindow::MoveTo(TfrmType target) {
-    TLongLivedWindow* window = WindowForType(target);
+    TLongLivedWindow* window = WindowLookup() ? WindowLookup()(target) : nullptr;
     if (!window)
         throw std::logic_error("No window of type " + std::to_string(target) + " to move to.");
     MoveTo(window);

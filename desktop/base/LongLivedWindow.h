@@ -21,11 +21,17 @@ public:
 
     TLongLivedWindow(TfrmType type, const char* sObjectName, const QString& sCaption);
 
+    // How a window finds the window of a type without knowing the windows: whoever creates them installs
+    // the lookup. Without one no window is found.
+    using TWindowLookup = TLongLivedWindow* (*)(TfrmType type);
+    static void SetWindowLookup(TWindowLookup lookup);
+
     TfrmType FormType() const { return m_type; }
 
     // The move from this window to target: the history entry whose action shows this window again at its
     // place, target takes this window's left and top and is shown, this window hides.
     void MoveTo(TLongLivedWindow* target);
+    // The same to the window of a type, found through the installed lookup.
     void MoveTo(TfrmType target);
     // Shows the window in front, at the place it has.
     void ShowWindow();

@@ -59,3 +59,6 @@ private:
     QTableWidget* m_scheduleGrid = nullptr;
     QFrame* m_noSchedule = nullptr;
 };
+
+// The one window of its kind: created with the other long-lived windows at start, freed at the end.
+inline TfrmVMBackupJobs* frmVMBackupJobs = nullptr;

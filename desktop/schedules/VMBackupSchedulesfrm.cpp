@@ -1,7 +1,6 @@
 #include "desktop/schedules/VMBackupSchedulesfrm.h"
 
 #include "db/AppDBBackupTargets.h"
-#include "desktop/app/WindowRegistry.h"
 #include "desktop/jobs/VMBackupJobsfrm.h"
 #include "desktop/schedules/QtDateTime.h"
 #include "desktop/schedules/ScheduleRows.h"

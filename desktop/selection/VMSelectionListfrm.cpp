@@ -1,6 +1,5 @@
 #include "desktop/selection/VMSelectionListfrm.h"
 
-#include "desktop/app/WindowRegistry.h"
 #include "desktop/jobs/VMBackupJobsfrm.h"
 #include "desktop/selection/MachineAdding.h"
 #include "desktop/selection/MachineFacts.h"

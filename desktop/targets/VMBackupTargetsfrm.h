@@ -76,3 +76,6 @@ private:
     QFrame* m_warning = nullptr;
     QLabel* m_warningText = nullptr;
 };
+
+// The one window of its kind: created with the other long-lived windows at start, freed at the end.
+inline TfrmVMBackupTargets* frmVMBackupTargets = nullptr;
