@@ -3,12 +3,12 @@
 #include "db/AppDBArchive.h"
 #include "desktop/archive/ArchiveHeadingLabels.h"
 #include "desktop/widgets/NamedStyles.h"
+#include "desktop/widgets/WarningStrip.h"
 #include "gui/HandlerGuard.h"
 #include "gui/QtText.h"
 #include "metadata/JobMetaDataReader.h"
 #include "util/FileSystem.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,14 +30,8 @@ TfrmVMBackupArchiveComments::TfrmVMBackupArchiveComments(QWidget* parent)
     CommentsMemo->setObjectName(QStringLiteral("CommentsMemo"));
     CommentsMemo->setGeometry(25, 63, 483, 202);
 
-    oArchiveWarningText = new QFrame(this);
-    oArchiveWarningText->setObjectName(QStringLiteral("oArchiveWarningText"));
-    oArchiveWarningText->setGeometry(25, 276, 385, 32);
-    oArchiveWarningLbl = new QLabel(oArchiveWarningText);
-    oArchiveWarningLbl->setObjectName(QStringLiteral("oArchiveWarningLbl"));
-    oArchiveWarningLbl->setTextFormat(Qt::PlainText);
-    oArchiveWarningLbl->setWordWrap(true);
-    oArchiveWarningLbl->setGeometry(oArchiveWarningText->rect().adjusted(8, 0, -8, 0));
+    oArchiveWarningText = new TWarningStrip(this, "oArchiveWarningText", QRect(25, 276, 385, 32),
+                                            "oArchiveWarningLbl", QRect(8, 0, 369, 32));
 
     auto* done = new QPushButton(tr("Done"), this);
     done->setObjectName(QStringLiteral("CloseBtn"));
@@ -76,13 +70,11 @@ void TfrmVMBackupArchiveComments::LoadDataFromDatabase(int ArchiveID) {
 }
 
 void TfrmVMBackupArchiveComments::ShowWarning(const std::string& sMessage) {
-    oArchiveWarningLbl->setText(ToQString(sMessage));
-    oArchiveWarningText->show();
+    oArchiveWarningText->ShowWarning(sMessage);
 }
 
 void TfrmVMBackupArchiveComments::HideWarning() {
-    oArchiveWarningLbl->clear();
-    oArchiveWarningText->hide();
+    oArchiveWarningText->HideWarning();
 }
 
 void TfrmVMBackupArchiveComments::CloseBtnClick() {

@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
-class QFrame;
 class QLabel;
 class QPlainTextEdit;
+class TWarningStrip;
 
 // "Backup Info": the notes of an archive, edited and stored by "Done" in the database and, while the
 // archive is not compressed, in its "job.metadata". A borderless window: "Done" is the only way out.
@@ -34,6 +34,5 @@ private:
     QLabel* BackupDateLbl = nullptr;
     QLabel* SizeLbl = nullptr;
     QPlainTextEdit* CommentsMemo = nullptr;
-    QFrame* oArchiveWarningText = nullptr;
-    QLabel* oArchiveWarningLbl = nullptr;
+    TWarningStrip* oArchiveWarningText = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "desktop/services/ProductSite.h"
 #include "desktop/widgets/ColumnWidth.h"
 #include "desktop/widgets/ShownDateTime.h"
+#include "desktop/widgets/WarningStrip.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
@@ -27,9 +28,7 @@
 #include "util/FileSystem.h"
 #include "util/Formatting.h"
 
-#include <QFrame>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -133,14 +132,9 @@ void TfrmVMBackupArchive::BuildFooter() {
     OnClick(RestoreButton, "RestoreButtonClick", [this] { RestoreSelectedRow(); });
     OnClick(DeleteButton, "DeleteButtonClick", [this] { DeleteSelectedRow(); });
 
-    oArchiveWarningText = new QFrame(this);
-    oArchiveWarningText->setObjectName(QStringLiteral("oArchiveWarningText"));
-    oArchiveWarningText->setGeometry(cLeft, 465, cWidth, 32);
-    oArchiveWarningLbl = new QLabel(tr("Backup has a problem"), oArchiveWarningText);
-    oArchiveWarningLbl->setObjectName(QStringLiteral("oArchiveWarningLbl"));
-    oArchiveWarningLbl->setTextFormat(Qt::PlainText);
-    oArchiveWarningLbl->setWordWrap(true);
-    oArchiveWarningLbl->setGeometry(16, 0, 577, 31);
+    oArchiveWarningText =
+        new TWarningStrip(this, "oArchiveWarningText", QRect(cLeft, 465, cWidth, 32), "oArchiveWarningLbl",
+                          QRect(16, 0, 577, 31), tr("Backup has a problem"));
 }
 
 void TfrmVMBackupArchive::FormShow() {
@@ -271,13 +265,11 @@ void TfrmVMBackupArchive::DisableButtons() {
 }
 
 void TfrmVMBackupArchive::ShowError(const std::string& Message) {
-    oArchiveWarningText->show();
-    oArchiveWarningLbl->setText(ToQString(Message));
+    oArchiveWarningText->ShowWarning(Message);
 }
 
 void TfrmVMBackupArchive::HideError() {
-    oArchiveWarningLbl->clear();
-    oArchiveWarningText->hide();
+    oArchiveWarningText->HideWarning();
 }
 
 void TfrmVMBackupArchive::PollCurrentJobStatus() {

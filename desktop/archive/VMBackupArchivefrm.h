@@ -9,14 +9,13 @@
 #include <cstdint>
 #include <string>
 
-class QFrame;
-class QLabel;
 class QLineEdit;
 class QMouseEvent;
 class QProgressBar;
 class QPushButton;
 class QTableView;
 class TArchiveGridModel;
+class TWarningStrip;
 
 // The backup archive window: every archive the worker has made or imported, the running job's progress
 // polled once a second, and the requests on an archive (restore, restore into the running state, delete,
@@ -124,8 +123,7 @@ private:
     QPushButton* DeleteButton = nullptr;
     QLineEdit* ArchiveDetailEdit = nullptr;
     QProgressBar* JobProgressBar = nullptr;
-    QFrame* oArchiveWarningText = nullptr;
-    QLabel* oArchiveWarningLbl = nullptr;
+    TWarningStrip* oArchiveWarningText = nullptr;
     QTimer ProgressTimer;
     QTimer m_timerStart;
 };

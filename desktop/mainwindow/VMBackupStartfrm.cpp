@@ -10,6 +10,7 @@
 #include "desktop/widgets/NamedStyles.h"
 #include "desktop/widgets/Pictures.h"
 #include "desktop/widgets/ToggleSwitch.h"
+#include "desktop/widgets/WarningStrip.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
@@ -20,7 +21,6 @@
 #include "settingsfiles/ZRSettings.h"
 
 #include <QAction>
-#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -144,14 +144,9 @@ void TfrmVMBackupStart::BuildControls(int iTop) {
     connect(m_jobList, &QListWidget::itemSelectionChanged, this,
             GuardedSlot(HandlerName("JobListBoxChange"), [this] { JobListBoxChange(); }));
 
-    m_warning = new QFrame(this);
-    m_warning->setObjectName(QStringLiteral("oNoDaemonWarningText"));
-    m_warning->setGeometry(24, 452, 488, 36);
-    auto* warningText =
-        new QLabel(QStringLiteral("The service to manage your backup has not been installed"), m_warning);
-    warningText->setObjectName(QStringLiteral("oNoDaemonWarningLbl"));
-    warningText->setGeometry(12, 0, 470, 36);
-    m_warning->hide();
+    m_warning = new TWarningStrip(this, "oNoDaemonWarningText", QRect(24, 452, 488, 36),
+                                  "oNoDaemonWarningLbl", QRect(12, 0, 470, 36),
+                                  QStringLiteral("The service to manage your backup has not been installed"));
 
     auto* options = new QPushButton(QStringLiteral("Options"), this);
     options->setObjectName(QStringLiteral("ShowAllBtn"));

@@ -5,12 +5,12 @@
 #include "jobs/JobItem.h"
 
 class QAction;
-class QFrame;
 class QLabel;
 class QListWidget;
 class QMenu;
 class QMenuBar;
 class TToggleSwitch;
+class TWarningStrip;
 
 // The main window, the first the user sees, opened centred: whether scheduled backups are on, the last
 // backup, the machines whose backups are active and, for the one selected, its next backup; "Options"
@@ -56,7 +56,7 @@ private:
     QLabel* m_lastBackup = nullptr;
     QLabel* m_nextBackup = nullptr;
     QListWidget* m_jobList = nullptr;
-    QFrame* m_warning = nullptr;
+    TWarningStrip* m_warning = nullptr;
 };
 
 // The one window of its kind: created with the other long-lived windows at start, freed at the end.

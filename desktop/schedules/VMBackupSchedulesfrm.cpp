@@ -5,6 +5,7 @@
 #include "desktop/schedules/QtDateTime.h"
 #include "desktop/schedules/ScheduleRows.h"
 #include "desktop/targets/VolumeList.h"
+#include "desktop/widgets/WarningStrip.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,15 +219,9 @@ QWidget* TfrmVMBackupSchedules::BuildYearTab() {
 }
 
 void TfrmVMBackupSchedules::BuildTargetWarning() {
-    m_warning = new QFrame(this);
-    m_warning->setObjectName(QStringLiteral("oNoTargetWarningText"));
-    m_warning->setGeometry(16, 444, 408, 48);
-    m_warningText =
-        AddLabel(m_warning, "oNoTargetWarningLbl",
-                 QStringLiteral("Please select a backup target from the \"Backup Targets\" screen first"),
-                 QRect(10, 4, 388, 40));
-    m_warningText->setWordWrap(true);
-    m_warning->hide();
+    m_warning = new TWarningStrip(
+        this, "oNoTargetWarningText", QRect(16, 444, 408, 48), "oNoTargetWarningLbl", QRect(10, 4, 388, 40),
+        QStringLiteral("Please select a backup target from the \"Backup Targets\" screen first"));
 }
 
 bool TfrmVMBackupSchedules::isLookupMode() {

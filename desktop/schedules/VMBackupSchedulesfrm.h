@@ -10,7 +10,6 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +17,7 @@ class QSpinBox;
 class QTableWidget;
 class QTabWidget;
 class QTimeEdit;
+class TWarningStrip;
 
 // The schedule editor: the schedules of "schedules.ini", one edited at a time. Opened from the jobs window
 // it serves to pick a schedule and attach it to the machine selected there.
@@ -89,8 +89,7 @@ private:
     QTimeEdit* m_time = nullptr;
     QSpinBox* m_quota = nullptr;
     QComboBox* m_target = nullptr;
-    QFrame* m_warning = nullptr;
-    QLabel* m_warningText = nullptr;
+    TWarningStrip* m_warning = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_cancel = nullptr;
     // Everything that entryEnabled switches: the editor's controls and their labels.

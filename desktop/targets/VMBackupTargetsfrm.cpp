@@ -5,6 +5,7 @@
 #include "desktop/services/ExternalOpener.h"
 #include "desktop/services/ProductSite.h"
 #include "desktop/targets/BackupImport.h"
+#include "desktop/widgets/WarningStrip.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
@@ -114,14 +115,8 @@ void TfrmVMBackupTargets::BuildControls() {
     m_add->setGeometry(497, 437, 120, 24);
     OnClick(m_add, "AddAsTargetBtnClick", [this] { AddAsTargetBtnClick(); });
 
-    m_warning = new QFrame(this);
-    m_warning->setObjectName(QStringLiteral("oTargetWarningText"));
-    m_warning->setGeometry(16, 465, 601, 32);
-    m_warningText = new QLabel(m_warning);
-    m_warningText->setObjectName(QStringLiteral("oTargetWarningLbl"));
-    m_warningText->setTextFormat(Qt::PlainText);
-    m_warningText->setGeometry(8, 0, 585, 32);
-    m_warning->hide();
+    m_warning = new TWarningStrip(this, "oTargetWarningText", QRect(16, 465, 601, 32), "oTargetWarningLbl",
+                                  QRect(8, 0, 585, 32));
 }
 
 void TfrmVMBackupTargets::FormShow() {
@@ -312,12 +307,11 @@ int TfrmVMBackupTargets::DiscoverBackupsAtMountPoint(const std::string& sMountPo
 }
 
 void TfrmVMBackupTargets::ShowWarning(const std::string& sMessage) {
-    m_warningText->setText(ToQString(sMessage));
-    m_warning->show();
+    m_warning->ShowWarning(sMessage);
 }
 
 void TfrmVMBackupTargets::HideWarning() {
-    m_warning->hide();
+    m_warning->HideWarning();
 }
 
 void TfrmVMBackupTargets::HelpBtnClick() {

@@ -15,6 +15,7 @@ class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class TWarningStrip;
 
 // The backup targets window: the mounted volumes that can hold backups and the targets that are not
 // mounted, the selected volume's size, free space, file system and device with a usage bar, marking a
@@ -73,8 +74,7 @@ private:
     QFrame* m_fill = nullptr;
     QCheckBox* m_defaultTarget = nullptr;
     QPushButton* m_add = nullptr;
-    QFrame* m_warning = nullptr;
-    QLabel* m_warningText = nullptr;
+    TWarningStrip* m_warning = nullptr;
 };
 
 // The one window of its kind: created with the other long-lived windows at start, freed at the end.
