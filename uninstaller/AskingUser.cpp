@@ -10,10 +10,12 @@
 
 namespace {
 
+#ifdef TOLVANE_TEST_HOOKS
 std::optional<uid_t>& OverriddenUserId() {
     static std::optional<uid_t> uid;
     return uid;
 }
+#endif
 
 std::string Environment(const char* sName) {
     const char* value = std::getenv(sName);
@@ -47,6 +49,7 @@ TAskingUser AskingUser() {
     return AccountOf(std::to_string(::geteuid())).value_or(TAskingUser{::geteuid(), ""});
 }
 
+#ifdef TOLVANE_TEST_HOOKS
 uid_t EffectiveUserId() {
     return OverriddenUserId().value_or(::geteuid());
 }
@@ -54,3 +57,8 @@ uid_t EffectiveUserId() {
 void SetEffectiveUserIdForTests(std::optional<uid_t> uid) {
     OverriddenUserId() = uid;
 }
+#else
+uid_t EffectiveUserId() {
+    return ::geteuid();
+}
+#endif

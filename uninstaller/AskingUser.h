@@ -14,7 +14,9 @@ struct TAskingUser {
 
 TAskingUser AskingUser();
 
-// The effective user id that decides whether the program may go on (only root may); tests put another
-// one in its place.
+// The effective user id that decides whether the program may go on (only root may).
 uid_t EffectiveUserId();
+#ifdef TOLVANE_TEST_HOOKS
+// A build for the tests lets them put another id in its place; nullopt gives the process's own back.
 void SetEffectiveUserIdForTests(std::optional<uid_t> uid);
+#endif

@@ -8,13 +8,23 @@ TNetworkSettings Defaults() {
     return {ProductUpdateFeed(), ""};
 }
 
-} // namespace
-
-TNetworkSettings& NetworkSettings() {
+TNetworkSettings& Settings() {
     static TNetworkSettings settings = Defaults();
     return settings;
 }
 
-void ResetNetworkSettings() {
-    NetworkSettings() = Defaults();
+} // namespace
+
+const TNetworkSettings& NetworkSettings() {
+    return Settings();
 }
+
+#ifdef TOLVANE_TEST_HOOKS
+TNetworkSettings& NetworkSettingsForTests() {
+    return Settings();
+}
+
+void ResetNetworkSettings() {
+    Settings() = Defaults();
+}
+#endif

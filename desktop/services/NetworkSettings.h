@@ -4,7 +4,8 @@
 
 // Where the desktop's network actions go and whom they trust. The program keeps the defaults: the
 // product's feed over https and the system's trusted certificates alone; nothing here comes from the
-// environment or a file. Tests point them at their servers on loopback with their own authority.
+// environment or a file. Only a build for the tests lets them point the settings at their servers on
+// loopback with their own authority.
 struct TNetworkSettings {
     // The latest-version feed of the update check.
     std::string sUpdateFeedAddress;
@@ -13,6 +14,9 @@ struct TNetworkSettings {
     std::string sTrustedCAFile;
 };
 
-TNetworkSettings& NetworkSettings();
+const TNetworkSettings& NetworkSettings();
+#ifdef TOLVANE_TEST_HOOKS
+TNetworkSettings& NetworkSettingsForTests();
 // Back to the defaults.
 void ResetNetworkSettings();
+#endif

@@ -75,7 +75,7 @@ protected:
         if (sMode != "plain") {
             ca = std::make_unique<TTestCertificateAuthority>(temp.File("ca"));
             cert = ca->Issue("server", "IP:127.0.0.1");
-            NetworkSettings().sTrustedCAFile = ca->CertFile();
+            NetworkSettingsForTests().sTrustedCAFile = ca->CertFile();
         }
         server = std::make_unique<TSmtpTestServer>(
             temp.File("server"),

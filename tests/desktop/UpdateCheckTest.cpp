@@ -54,8 +54,8 @@ protected:
                 {"/loop.xml", 302, "", "https://127.0.0.1:{port}/loop.xml"},
                 {"/error.xml", 500, Feed("9.9.9", cDownload)},
             });
-        NetworkSettings().sUpdateFeedAddress = server->Url(cFeedPath);
-        NetworkSettings().sTrustedCAFile = ca->CertFile();
+        NetworkSettingsForTests().sUpdateFeedAddress = server->Url(cFeedPath);
+        NetworkSettingsForTests().sTrustedCAFile = ca->CertFile();
         sAppVersion = "1.9.9";
     }
     void TearDown() override {
@@ -64,7 +64,7 @@ protected:
     }
     // The update check as the menu runs it, on the feed at sPath; the texts of the dialogs it showed.
     std::vector<std::string> Check(const std::string& sPath, TDialogAnswer answer = TDialogAnswer::daNone) {
-        NetworkSettings().sUpdateFeedAddress = server->Url(sPath);
+        NetworkSettingsForTests().sUpdateFeedAddress = server->Url(sPath);
         dialogs.Clear();
         if (answer != TDialogAnswer::daNone)
             dialogs.Answer(answer);
@@ -123,13 +123,14 @@ TEST_F(UpdateCheckTest, EveryOtherAnswerEndsWithOneMessageAndOpensNothing) {
 }
 
 TEST_F(UpdateCheckTest, ACertificateTheSystemDoesNotTrustEndsWithTheSecureConnectionMessage) {
-    NetworkSettings().sTrustedCAFile.clear();
+    NetworkSettingsForTests().sTrustedCAFile.clear();
     EXPECT_EQ(Check(cFeedPath), std::vector<std::string>{cUpdateSecureConnectionFailed});
     EXPECT_EQ(server->Requests(), std::vector<std::string>{})
         << "no request went over the rejected connection";
 
-    NetworkSettings().sTrustedCAFile = ca->CertFile();
-    NetworkSettings().sUpdateFeedAddress = "http://127.0.0.1:" + std::to_string(server->Port()) + cFeedPath;
+    NetworkSettingsForTests().sTrustedCAFile = ca->CertFile();
+    NetworkSettingsForTests().sUpdateFeedAddress =
+        "http://127.0.0.1:" + std::to_string(server->Port()) + cFeedPath;
     dialogs.Clear();
     Find<QAction>(frmVMBackupStart, "macUpdateCheckMenuItem")->trigger();
     ASSERT_EQ(dialogs.Texts().size(), 1u);
