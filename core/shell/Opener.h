@@ -10,8 +10,6 @@ namespace TShell {
 
 // Opens a web page in the browser or shows a folder in the file manager.
 void Open(const std::string& sCommand);
-// Opens Link as a web address in the default browser.
-void OpenLinkInDefaultBrowser(const std::string& Link);
 
 } // namespace TShell
 
