@@ -27,6 +27,3 @@ private:
     TActivityLogModel* m_rows = nullptr;
     QComboBox* m_level = nullptr;
 };
-
-// The one window of its kind: created with the other long-lived windows at start, freed at the end.
-inline TfrmVMBackupLog* frmVMBackupLog = nullptr;

@@ -5,10 +5,26 @@
 #include <vector>
 
 class TLongLivedWindow;
+class TfrmVMBackupStart;
+class TfrmVMSelectionList;
+class TfrmVMOptions;
+class TfrmVMBackupTargets;
+class TfrmVMBackupSchedules;
+class TfrmVMBackupLog;
+class TfrmVMBackupEmailSettings;
+class TfrmVMBackupArchive;
 
 // The registry of the nine long-lived windows, one of each, created once at start and kept until the
-// process ends. Each window's header holds its pointer (frmVMBackupJobs in VMBackupJobsfrm.h, ...); the
-// windows find one another by type through the lookup this registry gives their base.
+// process ends. The windows find one another by type through the lookup this registry gives their base;
+// the jobs window, which two other windows call, has its pointer frmVMBackupJobs in its own header.
+inline TfrmVMBackupStart* frmVMBackupStart = nullptr;
+inline TfrmVMSelectionList* frmVMSelectionList = nullptr;
+inline TfrmVMOptions* frmVMOptions = nullptr;
+inline TfrmVMBackupTargets* frmVMBackupTargets = nullptr;
+inline TfrmVMBackupSchedules* frmVMBackupSchedules = nullptr;
+inline TfrmVMBackupLog* frmVMBackupLog = nullptr;
+inline TfrmVMBackupEmailSettings* frmVMBackupEmailSettings = nullptr;
+inline TfrmVMBackupArchive* frmVMBackupArchive = nullptr;
 
 // Creates the nine windows, hidden, in this order: the main window first, then the selection, Options,
 // jobs, targets, schedule editor, log, e-mail settings and archive windows.

@@ -127,6 +127,3 @@ private:
     QTimer ProgressTimer;
     QTimer m_timerStart;
 };
-
-// The one window of its kind: created with the other long-lived windows at start, freed at the end.
-inline TfrmVMBackupArchive* frmVMBackupArchive = nullptr;

@@ -48,6 +48,3 @@ private:
     QCheckBox* m_sendFailure = nullptr;
     QCheckBox* m_sendWarning = nullptr;
 };
-
-// The one window of its kind: created with the other long-lived windows at start, freed at the end.
-inline TfrmVMBackupEmailSettings* frmVMBackupEmailSettings = nullptr;

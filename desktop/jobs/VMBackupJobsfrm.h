@@ -60,5 +60,6 @@ private:
     QFrame* m_noSchedule = nullptr;
 };
 
-// The one window of its kind: created with the other long-lived windows at start, freed at the end.
+// The one jobs window, created and freed with the other long-lived windows; the selection window and the
+// schedule editor call it.
 inline TfrmVMBackupJobs* frmVMBackupJobs = nullptr;

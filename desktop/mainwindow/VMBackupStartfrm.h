@@ -58,6 +58,3 @@ private:
     QListWidget* m_jobList = nullptr;
     TWarningStrip* m_warning = nullptr;
 };
-
-// The one window of its kind: created with the other long-lived windows at start, freed at the end.
-inline TfrmVMBackupStart* frmVMBackupStart = nullptr;

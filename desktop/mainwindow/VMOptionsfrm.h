@@ -31,6 +31,3 @@ private:
     std::vector<QLabel*> m_captions;
     std::vector<QToolButton*> m_buttons;
 };
-
-// The one window of its kind: created with the other long-lived windows at start, freed at the end.
-inline TfrmVMOptions* frmVMOptions = nullptr;

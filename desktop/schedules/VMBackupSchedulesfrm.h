@@ -95,6 +95,3 @@ private:
     // Everything that entryEnabled switches: the editor's controls and their labels.
     std::vector<QWidget*> m_editorControls;
 };
-
-// The one window of its kind: created with the other long-lived windows at start, freed at the end.
-inline TfrmVMBackupSchedules* frmVMBackupSchedules = nullptr;

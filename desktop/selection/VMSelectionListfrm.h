@@ -44,6 +44,3 @@ private:
     QLabel* m_picture = nullptr;
     QPlainTextEdit* m_notes = nullptr;
 };
-
-// The one window of its kind: created with the other long-lived windows at start, freed at the end.
-inline TfrmVMSelectionList* frmVMSelectionList = nullptr;

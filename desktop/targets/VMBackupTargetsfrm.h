@@ -76,6 +76,3 @@ private:
     QPushButton* m_add = nullptr;
     TWarningStrip* m_warning = nullptr;
 };
-
-// The one window of its kind: created with the other long-lived windows at start, freed at the end.
-inline TfrmVMBackupTargets* frmVMBackupTargets = nullptr;
