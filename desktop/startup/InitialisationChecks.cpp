@@ -1,6 +1,10 @@
 #include "desktop/startup/InitialisationChecks.h"
 
 #include "db/AppDB.h"
+#include "desktop/startup/BundleScripts.h"
+#include "desktop/startup/CurrentUser.h"
+#include "desktop/startup/DatabaseSetup.h"
+#include "desktop/startup/StartupFolders.h"
 #include "log/LogWriter.h"
 #include "platform/DarkAppearance.h"
 #include "platform/Notifier.h"
@@ -8,10 +12,6 @@
 #include "settings/ProcessSettings.h"
 #include "settingsfiles/EnvironmentSettings.h"
 #include "settingsfiles/ZRSettings.h"
-#include "desktop/startup/BundleScripts.h"
-#include "desktop/startup/CurrentUser.h"
-#include "desktop/startup/DatabaseSetup.h"
-#include "desktop/startup/StartupFolders.h"
 #include "vmware/vmInventory.h"
 
 #include <cstdlib>
