@@ -60,8 +60,8 @@ TStepResult DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord&
                               const TBackupArchiveDetailList& lines) {
     const std::string zipName = archive.ZipFileName;
     TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
-    TAppDB::BackupArchiveZeroRunningTotals(job);
-    TAppDB::UpdateBackupArchive(job, bsProcessing, job.dtStart, "Starting decompress job");
+    TAppDB::BackupArchiveZeroRunningTotals(job.ArchiveID);
+    TAppDB::UpdateBackupArchive(job.ArchiveID, bsProcessing, job.dtStart, "Starting decompress job");
     const TArchiveFolder held(archive.TargetPath);
     const std::string& folder = held.Path();
     if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(held, lines) ||

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/Shell.h"
-#include "types/JobWorker.h"
+#include "worker/common/JobWorker.h"
 #include "worker/common/StepResult.h"
 
 #include <cstdint>

@@ -93,8 +93,8 @@ TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& a
                             const TBackupArchiveDetailList& lines) {
     const std::string zipName = ZipNameFor(job.sVmx);
     TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
-    TAppDB::BackupArchiveZeroRunningTotals(job);
-    TAppDB::UpdateBackupArchive(job, bsProcessing, job.dtStart, "Starting compress job");
+    TAppDB::BackupArchiveZeroRunningTotals(job.ArchiveID);
+    TAppDB::UpdateBackupArchive(job.ArchiveID, bsProcessing, job.dtStart, "Starting compress job");
     const TArchiveFolder folder(archive.TargetPath);
     if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines) ||
         !ZipFileNameIsSafe(zipName, archive.ID))

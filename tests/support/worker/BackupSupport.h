@@ -4,8 +4,8 @@
 #include "testbed/FakeVmware.h"
 #include "testbed/SampleMachine.h"
 #include "tests/support/DatabaseSupport.h"
-#include "types/JobWorker.h"
 #include "util/DateTime.h"
+#include "worker/common/JobWorker.h"
 
 #include "db/BackupArchiveRecord.h"
 
