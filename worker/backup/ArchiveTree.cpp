@@ -9,6 +9,7 @@
 #include "platform/TrustedPath.h"
 #include "settings/ProcessSettings.h"
 #include "shell/Shell.h"
+#include "types/ScheduleTypeNames.h"
 #include "util/FileSystem.h"
 #include "worker/backup/ArchiveMetaDataFiles.h"
 
@@ -22,20 +23,8 @@
 namespace {
 
 std::string TypeFolder(TScheduleType eType) {
-    switch (eType) {
-    case stDate:
-        return "Date";
-    case stDayOfWeek:
-        return "Week";
-    case stDayOfMonth:
-        return "Month";
-    case stDayOfYear:
-        return "Year";
-    case stOnDemand:
-        return "OnDemand";
-    default:
-        return "";
-    }
+    const TScheduleTypeNames* names = ScheduleTypeNames(eType);
+    return names ? names->sFolder : "";
 }
 
 // Adds one level; an empty level adds nothing.
