@@ -68,7 +68,7 @@ TStepResult DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord&
         !ZipFileFound(job, folder, zipName) || !ZipFileNameIsSafe(zipName, archive.ID) ||
         ExtractMembers(job, folder, zipName, lines) == srFailed)
         return srFailed;
-    if (!RemoveArchiveFile(folder + zipName))
+    if (!held.Remove(zipName))
         WriteSysLogLine("Error: Unable to delete compressed file " + folder + zipName);
     TAppDB::updateBackupArchiveCompressState(archive.ID, "", false, 0);
     return srDone;

@@ -120,11 +120,11 @@ TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& a
                          path + " compress filelist could not be written.");
         return srFailed;
     }
-    const bool packed = ZipFileList(job, path, zipName, list.Name(), total) == srDone &&
+    const bool packed = ZipFileList(job, folder, zipName, list.Name(), total) == srDone &&
                         ZipHoldsEveryFile(job, folder, zipName, names);
     list.Remove();
     if (!packed) {
-        RemoveArchiveFile(path + zipName);
+        folder.Remove(zipName);
         return srFailed;
     }
     // Recorded before the originals go, so the row never says plain for an archive that is only a zip.
