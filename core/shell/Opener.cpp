@@ -113,12 +113,4 @@ void Open(const std::string& sCommand) {
     StartOpener(SystemOpenerPath(), sCommand);
 }
 
-void OpenLinkInDefaultBrowser(const std::string& Link) {
-    if (!IsHttpsAddress(Link)) {
-        Refusal(Link);
-        return;
-    }
-    StartOpener(SystemOpenerPath(), Link);
-}
-
 } // namespace TShell

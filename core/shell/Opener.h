@@ -4,14 +4,12 @@
 #include <string>
 #include <sys/types.h>
 
-// Handing an address or a folder to the desktop's opener. Only an https address or the absolute path of
+// Handing an address or a folder to the system's opener. Only an https address or the absolute path of
 // an existing folder is ever handed over; anything else is refused with a log line.
 namespace TShell {
 
 // Opens a web page in the browser or shows a folder in the file manager.
 void Open(const std::string& sCommand);
-// Opens Link as a web address in the default browser.
-void OpenLinkInDefaultBrowser(const std::string& Link);
 
 } // namespace TShell
 

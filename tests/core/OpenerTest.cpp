@@ -76,16 +76,14 @@ TEST_F(OpenerTest, HttpsAddressIsPassedAsOneArgument) {
 TEST_F(OpenerTest, RefusedTargetsStartNothingAndAreLogged) {
     EXPECT_FALSE(StartOpener(opener, "http://www.example.com/"));
     EXPECT_FALSE(StartOpener(opener, dir.File("missing")));
-    TShell::OpenLinkInDefaultBrowser(dir.Path()); // a folder is no web address
     TShell::Open("--version");
     const std::vector<std::string> log = AppLog();
-    ASSERT_EQ(log.size(), 5u); // the new log's header line, then one line each
+    ASSERT_EQ(log.size(), 4u); // the new log's header line, then one line each
     EXPECT_EQ(log[1],
               "Not opening \"http://www.example.com/\": only an https address or an existing folder is "
               "opened.");
     EXPECT_NE(log[2].find(dir.File("missing")), std::string::npos);
-    EXPECT_NE(log[3].find(dir.Path()), std::string::npos);
-    EXPECT_NE(log[4].find("--version"), std::string::npos);
+    EXPECT_NE(log[3].find("--version"), std::string::npos);
     EXPECT_FALSE(fs::exists(opener + ".out"));
     EXPECT_FALSE(fs::exists(opener + ".tmp"));
 }
