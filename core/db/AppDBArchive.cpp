@@ -326,10 +326,6 @@ int findArchiveIDforTargetPath(const std::string& sTargetPath) {
     return q.Step() ? static_cast<int>(q.Int(0)) : -1;
 }
 
-std::string ShortVmxFromTvx(const std::string& sTvxFileName) {
-    return BaseName(sTvxFileName) + ".vmx";
-}
-
 std::string ShortTvxFromVmx(const std::string& sVmxFileName) {
     return BaseName(sVmxFileName) + ".tvx";
 }

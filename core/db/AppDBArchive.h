@@ -44,7 +44,6 @@ std::vector<int> UnfinishedArchiveIDs();
 int findArchiveIDforVMIDandStartTime(int VMID, TDateTime startDate);
 // Any archive, deleted or not, recorded in this folder: an archive's folder is its own for good.
 int findArchiveIDforTargetPath(const std::string& sTargetPath);
-std::string ShortVmxFromTvx(const std::string& sTvxFileName);
 std::string ShortTvxFromVmx(const std::string& sVmxFileName);
 TArchiveValid ValidateBackupArchive(int ArchiveID);
 void markBackupArchiveDeleted(int ArchiveID);

@@ -247,7 +247,6 @@ TEST_F(AppDBArchiveTest, Validation) {
 
 TEST(ArchiveNamesTest, VmxAndTvxNames) {
     EXPECT_EQ(TAppDB::ShortTvxFromVmx("backupSnapshot/Win 10.vmx"), "Win 10.tvx");
-    EXPECT_EQ(TAppDB::ShortVmxFromTvx("/a/b/my.vm.tvx"), "my.vm.vmx");
     EXPECT_EQ(TAppDB::ShortTvxFromVmx("noext"), "noext.tvx");
 }
 
