@@ -6,7 +6,7 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "log/LogWriter.h"
-#include "platform/TrustedPath.h"
+#include "rights/TrustedProgram.h"
 #include "settings/ProcessSettings.h"
 #include "shell/Shell.h"
 #include "types/ScheduleTypeNames.h"
@@ -96,7 +96,7 @@ std::string getHostID() {
     }
     // The root worker starts this script (as the user): it must be one that only root could have put there.
     std::string reason;
-    if (!IsTrustedProgramPath(script, reason)) {
+    if (!OpenTrustedProgram(script, reason).IsOpen()) {
         WriteSysLogLine("Refusing to run the getHostId script: " + reason);
         return {};
     }
