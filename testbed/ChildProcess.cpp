@@ -1,12 +1,11 @@
 #include "testbed/ChildProcess.h"
 
-#include "shell/ChildProcess.h"
-
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 TChildResult RunChild(const std::string& sProgram, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env, int iTimeoutSeconds) {
@@ -14,11 +13,15 @@ TChildResult RunChild(const std::string& sProgram, const std::vector<std::string
     request.sProgram = sProgram;
     request.args = args;
     request.extraEnvironment.assign(env.begin(), env.end());
+    return RunChild(std::move(request), iTimeoutSeconds);
+}
+
+TChildResult RunChild(TSpawnRequest request, int iTimeoutSeconds) {
     request.error = TStdStream::ssToOutput;
     TChildProcess child(request);
     TChildResult result;
     if (!child.Started()) {
-        result.sOutput = "cannot start " + sProgram;
+        result.sOutput = "cannot start " + request.sProgram;
         return result;
     }
     std::mutex mutex;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ChildProcess.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -15,3 +17,5 @@ struct TChildResult {
 // output ends with a line saying so.
 TChildResult RunChild(const std::string& sProgram, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {}, int iTimeoutSeconds = 0);
+// The same for a request; its standard error goes with its output whatever the request says.
+TChildResult RunChild(TSpawnRequest request, int iTimeoutSeconds = 0);

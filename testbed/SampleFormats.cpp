@@ -1,6 +1,5 @@
 #include "testbed/SampleFormats.h"
 
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -21,26 +20,6 @@ void PutLittleEndian(std::string& bytes, size_t offset, uint64_t value, size_t w
 std::string Padded(const std::string& s, size_t size) {
     std::string out = s.substr(0, size);
     out.resize(size, '\0');
-    return out;
-}
-
-std::string XmlEscaped(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
     return out;
 }
 
@@ -181,17 +160,4 @@ std::string KeyValueInventoryText(const std::vector<TSampleInventoryEntry>& entr
     keys.emplace_back("index0.field0.name", "guestOS");
     keys.emplace_back("index0.field0.default", "other");
     return KeyValueText(keys);
-}
-
-std::string XmlInventoryText(const std::vector<TSampleInventoryEntry>& entries) {
-    std::string text = "<ConfigRoot>\n";
-    for (const TSampleInventoryEntry& e : entries) {
-        char id[8];
-        std::snprintf(id, sizeof id, "%04d", e.number);
-        text += std::string("  <ConfigEntry id=\"") + id + "\">\n";
-        text += "    <objID>" + std::to_string(e.itemID) + "</objID>\n";
-        text += "    <vmxCfgPath>" + XmlEscaped(e.config) + "</vmxCfgPath>\n";
-        text += "  </ConfigEntry>\n";
-    }
-    return text + "</ConfigRoot>\n";
 }

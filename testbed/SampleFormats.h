@@ -111,5 +111,3 @@ struct TSampleInventoryEntry {
 
 // The key-value inventory of the desktop product.
 std::string KeyValueInventoryText(const std::vector<TSampleInventoryEntry>& entries);
-// The XML inventory of the host agent: one ConfigEntry per entry with its objID and vmxCfgPath.
-std::string XmlInventoryText(const std::vector<TSampleInventoryEntry>& entries);

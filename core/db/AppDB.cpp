@@ -78,11 +78,6 @@ int SQLDatabaseVersion() {
     return q.Step() ? static_cast<int>(q.Int(0)) : 0;
 }
 
-void SystemSetDatabaseVersion(int iVersion) {
-    TSqlStatement q(Connection(), TSystemRow::UpdateSql("\"DatabaseVersion\" = ?1").c_str());
-    q.Bind(1, iVersion).Execute();
-}
-
 std::string DatabaseVersionProblem(int iDBVersion) {
     if (iDBVersion >= 1 && iDBVersion <= cDatabaseVersion)
         return {};
@@ -117,9 +112,6 @@ void disconnectSQLDatabase() {
     sqlite3_close_v2(Db());
     Db() = nullptr;
 }
-
-void CreateLockFile() {}
-void RemoveLockFile() {}
 
 std::string BooleanToString(bool b) {
     return b ? "Y" : "N";

@@ -27,12 +27,8 @@ int SQLDatabaseVersion();
 // message it shows before it ends the program.
 std::string DatabaseVersionProblem(int iDBVersion);
 void UpdateSQLDatabase(int iDBVersion);
-void SystemSetDatabaseVersion(int iVersion);
 // Safe to call more than once: a released connection is never touched again.
 void disconnectSQLDatabase();
-// Do nothing: the programs share the database without a lock file.
-void CreateLockFile();
-void RemoveLockFile();
 
 std::string BooleanToString(bool b);
 bool StringToBoolean(const std::string& s);

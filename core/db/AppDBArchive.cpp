@@ -109,14 +109,13 @@ int AddBackupArchive(const std::string& sVmx, int ScheduleID, TBackupStatus eSta
     return id;
 }
 
-void UpdateBackupArchive(const TjobWorker& job, TBackupStatus eStatus, TDateTime dtStart,
-                         const std::string& sInfo) {
+void UpdateBackupArchive(int ArchiveID, TBackupStatus eStatus, TDateTime dtStart, const std::string& sInfo) {
     TSqlStatement q(
         Connection(),
         "UPDATE \"BackupArchive\" SET \"Status\" = ?2, \"Duration\" = ?3, \"Info\" = ?4 WHERE \"ID\" = ?1");
-    q.Bind(1, job.ArchiveID).Bind(2, eStatus).Bind(3, WholeSecondsBetween(dtStart, Now())).Bind(4, sInfo);
-    if (UpdateArchiveRow(q, SummaryMissing(job.ArchiveID, "UpdateBackupArchive")) && bDebugLogging)
-        WriteTextLogLine("Updating Summary ID " + Id(job.ArchiveID) + "status" + Id(eStatus) + " " + sInfo +
+    q.Bind(1, ArchiveID).Bind(2, eStatus).Bind(3, WholeSecondsBetween(dtStart, Now())).Bind(4, sInfo);
+    if (UpdateArchiveRow(q, SummaryMissing(ArchiveID, "UpdateBackupArchive")) && bDebugLogging)
+        WriteTextLogLine("Updating Summary ID " + Id(ArchiveID) + "status" + Id(eStatus) + " " + sInfo +
                          " in UpdateBackupArchive");
 }
 
@@ -126,12 +125,12 @@ void UpdateBackupArchiveTotalSize(int ArchiveID, uint64_t iTotalSize) {
     UpdateArchiveRow(q, SummaryMissing(ArchiveID, "UpdateBackupArchiveTotalSize"));
 }
 
-void BackupArchiveZeroRunningTotals(const TjobWorker& job) {
+void BackupArchiveZeroRunningTotals(int ArchiveID) {
     TSqlStatement q(Connection(),
                     "UPDATE \"BackupArchive\" SET \"ProcessedSize\" = '0', \"ProcessingFile\" = '', "
                     "\"FileSize\" = '0' WHERE \"ID\" = ?1");
-    q.Bind(1, job.ArchiveID);
-    UpdateArchiveRow(q, SummaryMissing(job.ArchiveID, "BackupArchiveZeroRunningTotals"));
+    q.Bind(1, ArchiveID);
+    UpdateArchiveRow(q, SummaryMissing(ArchiveID, "BackupArchiveZeroRunningTotals"));
 }
 
 void AddFileToArchiveDetails(int ArchiveID, int ID, const std::string& sFileName, uint64_t iFileSize,
@@ -325,10 +324,6 @@ int findArchiveIDforTargetPath(const std::string& sTargetPath) {
                     "SELECT \"ID\" FROM \"BackupArchive\" WHERE \"TargetPath\" = ?1 ORDER BY \"ID\" LIMIT 1");
     q.Bind(1, IncludeTrailingPathDelimiter(sTargetPath));
     return q.Step() ? static_cast<int>(q.Int(0)) : -1;
-}
-
-std::string ShortVmxFromTvx(const std::string& sTvxFileName) {
-    return BaseName(sTvxFileName) + ".vmx";
 }
 
 std::string ShortTvxFromVmx(const std::string& sVmxFileName) {

@@ -2,7 +2,6 @@
 
 #include "db/BackupArchiveRecord.h"
 #include "db/StatusCodes.h"
-#include "types/JobWorker.h"
 #include "util/DateTime.h"
 
 #include <cstdint>
@@ -17,10 +16,10 @@ namespace TAppDB {
 int AddBackupArchive(const std::string& sVmx, int ScheduleID, TBackupStatus eStatus,
                      const std::string& sTargetVolume, const std::string& sTargetPath, int eJobType,
                      uint64_t iTotalSize, TDateTime startDate);
-void UpdateBackupArchive(const TjobWorker& job, TBackupStatus eStatus, TDateTime dtStart,
-                         const std::string& sInfo);
+// Status, information and the duration from dtStart until now.
+void UpdateBackupArchive(int ArchiveID, TBackupStatus eStatus, TDateTime dtStart, const std::string& sInfo);
 void UpdateBackupArchiveTotalSize(int ArchiveID, uint64_t iTotalSize);
-void BackupArchiveZeroRunningTotals(const TjobWorker& job);
+void BackupArchiveZeroRunningTotals(int ArchiveID);
 void AddFileToArchiveDetails(int ArchiveID, int ID, const std::string& sFileName, uint64_t iFileSize,
                              const std::string& Hash);
 // The size and MD5 digest of a file row's file once its copy is whole; until then the row has none.
@@ -45,7 +44,6 @@ std::vector<int> UnfinishedArchiveIDs();
 int findArchiveIDforVMIDandStartTime(int VMID, TDateTime startDate);
 // Any archive, deleted or not, recorded in this folder: an archive's folder is its own for good.
 int findArchiveIDforTargetPath(const std::string& sTargetPath);
-std::string ShortVmxFromTvx(const std::string& sTvxFileName);
 std::string ShortTvxFromVmx(const std::string& sVmxFileName);
 TArchiveValid ValidateBackupArchive(int ArchiveID);
 void markBackupArchiveDeleted(int ArchiveID);

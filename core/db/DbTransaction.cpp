@@ -1,24 +1,34 @@
 #include "db/DbTransaction.h"
 
+#include "db/AppDB.h"
 #include "db/SqlStatement.h"
 
 #include <sqlite3.h>
 
 TDbTransaction::TDbTransaction(sqlite3* db, TKind eKind) : m_db(db) {
-    if (!sqlite3_get_autocommit(db))
-        return;
-    ExecuteScript(db, eKind == tkWrite ? "BEGIN IMMEDIATE" : "BEGIN");
+    m_bOnProcessConnection = TAppDB::IsConnected() && TAppDB::Connection() == db;
+    m_bNested = !sqlite3_get_autocommit(db);
+    if (m_bNested)
+        ExecuteScript(db, "SAVEPOINT \"nested\"");
+    else
+        ExecuteScript(db, eKind == tkWrite ? "BEGIN IMMEDIATE" : "BEGIN");
     m_open = true;
 }
 
 TDbTransaction::~TDbTransaction() {
-    if (m_open)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!m_open || !ConnectionOpen())
+        return;
+    const char* undo = m_bNested ? "ROLLBACK TO \"nested\"; RELEASE \"nested\"" : "ROLLBACK";
+    sqlite3_exec(m_db, undo, nullptr, nullptr, nullptr);
 }
 
 void TDbTransaction::Commit() {
     if (!m_open)
         return;
-    ExecuteScript(m_db, "COMMIT");
+    ExecuteScript(m_db, m_bNested ? "RELEASE \"nested\"" : "COMMIT");
     m_open = false;
+}
+
+bool TDbTransaction::ConnectionOpen() const {
+    return !m_bOnProcessConnection || (TAppDB::IsConnected() && TAppDB::Connection() == m_db);
 }

@@ -1,5 +1,6 @@
 #include "db/Schema.h"
 
+#include "db/DbTransaction.h"
 #include "db/SqlStatement.h"
 
 #include <sqlite3.h>
@@ -54,14 +55,9 @@ void CreateVersion1(const std::string& sPath) {
     TSqlStatement existing(db, "SELECT count(*) FROM sqlite_master");
     if (existing.Step() && existing.Int(0) != 0)
         throw EDatabaseError("Database " + sPath + " exists already");
-    ExecuteScript(db, "BEGIN");
-    try {
-        ExecuteScript(db, cSchemaVersion1Sql);
-        ExecuteScript(db, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    TDbTransaction transaction(db, TDbTransaction::tkWrite);
+    ExecuteScript(db, cSchemaVersion1Sql);
+    transaction.Commit();
 }
 
 void RunUpgradeStep(sqlite3* db, int iFromVersion) {
@@ -71,14 +67,9 @@ void RunUpgradeStep(sqlite3* db, int iFromVersion) {
                                              : nullptr;
     if (!script)
         throw EDatabaseError("No upgrade from database version " + std::to_string(iFromVersion));
-    ExecuteScript(db, "BEGIN IMMEDIATE");
-    try {
-        ExecuteScript(db, script);
-        ExecuteScript(db, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    TDbTransaction transaction(db, TDbTransaction::tkWrite);
+    ExecuteScript(db, script);
+    transaction.Commit();
 }
 
 } // namespace TSchema

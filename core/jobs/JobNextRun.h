@@ -16,7 +16,7 @@ TWQJobScheduleItem NextJobScheduleItemForVM(const TJobList& Jobs, const TSchedul
                                             const std::string& sVmx);
 TWQJobScheduleItem NextJobScheduleItemForVM(const TJobList& Jobs, const TScheduleList& Schedules,
                                             const std::string& sVmx, TDateTime now);
-// The machine's next scheduled run for display; 3000-01-01 when none.
+// The machine's next scheduled run for display; NoNextRun when none.
 TDateTime NextJobDateTimeForVmx(const std::string& sVmx);
 TDateTime NextJobDateTimeForVmx(const std::string& sVmx, TDateTime now);
 

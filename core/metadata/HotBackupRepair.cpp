@@ -54,8 +54,8 @@ bool HasVmsdHotBackupRestoreBug(const std::string& sPath) {
            text.find(cTemporarySnapshotName) != std::string::npos;
 }
 
-void PatchHotBackupVmsdBug(const TjobWorker& job, const std::string& sRestorePath) {
-    const std::string vmsd = vmsdFileNameForVM(sRestorePath, job.sVmx);
+void PatchHotBackupVmsdBug(const std::string& sVmx, const std::string& sRestorePath) {
+    const std::string vmsd = vmsdFileNameForVM(sRestorePath, sVmx);
     const std::string backup = vmsd + ".bak";
     std::string found;
     if (!vmsd.empty() && FileExists(vmsd)) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "types/JobWorker.h"
-
 #include <string>
 
 // The snapshot descriptor (.vmsd) of a machine restored from a hot backup with metadata of version 1.0:
@@ -13,9 +11,9 @@ namespace TJobMetaDataReader {
 std::string vmsdFileNameForVM(const std::string& sFolder, const std::string& sVmx);
 // The descriptor names the temporary snapshot.
 bool HasVmsdHotBackupRestoreBug(const std::string& sPath);
-// Keeps a copy of the restored descriptor as ".vmsd.bak" and rewrites the descriptor without the
-// temporary snapshot.
-void PatchHotBackupVmsdBug(const TjobWorker& job, const std::string& sRestorePath);
+// Keeps a copy of the descriptor of the machine restored from sVmx into sRestorePath as ".vmsd.bak" and
+// rewrites the descriptor without the temporary snapshot.
+void PatchHotBackupVmsdBug(const std::string& sVmx, const std::string& sRestorePath);
 // Writes sSource to sTarget without the lines that begin with sPrefix, with the snapshot count and the
 // current snapshot corrected; nothing is written when no line begins with it.
 void dropLastSnapshotfromvmsd(const std::string& sSource, const std::string& sTarget,

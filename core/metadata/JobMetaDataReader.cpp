@@ -86,19 +86,19 @@ TJobMetaData createEmpty() {
     return TJobMetaData();
 }
 
-void createBackupMetaData(const TjobWorker& job) {
-    const std::string file = IncludeTrailingPathDelimiter(job.sTarget) + cFileName;
-    const TBackupArchiveDetailList rows = TAppDB::BackupArchiveDetailsList(job.ArchiveID);
+void createBackupMetaData(const TFinishedBackup& backup) {
+    const std::string file = IncludeTrailingPathDelimiter(backup.sArchiveFolder) + cFileName;
+    const TBackupArchiveDetailList rows = TAppDB::BackupArchiveDetailsList(backup.ArchiveID);
     WriteSysLogLine("create metadata file at \"" + file + "\" file count = " + std::to_string(rows.size()));
     if (rows.empty())
         return;
     TJobMetaData md;
     md.configVersion = "1.2";
-    md.jobType = JobTypeToString(job.JobType);
-    md.hotBackup = job.bHotBackup;
-    md.sourcePath = IncludeTrailingPathDelimiter(ExtractFilePath(job.sVmx));
-    md.vmx = job.sVmx;
-    md.startDate = DateTimeToISO(job.dtStart);
+    md.jobType = JobTypeToString(backup.JobType);
+    md.hotBackup = backup.bHotBackup;
+    md.sourcePath = IncludeTrailingPathDelimiter(ExtractFilePath(backup.sVmx));
+    md.vmx = backup.sVmx;
+    md.startDate = DateTimeToISO(backup.dtStart);
     for (const TBackupArchiveDetailRecord& row : rows)
         md.Files.push_back({row.FileName, row.FileSize, row.Hash});
     if (!WriteMetaData(file, md))

@@ -2,7 +2,8 @@
 
 #include "db/BackupArchiveRecord.h"
 #include "metadata/JobMetaData.h"
-#include "types/JobWorker.h"
+#include "types/SharedTypes.h"
+#include "util/DateTime.h"
 
 #include <string>
 
@@ -10,7 +11,17 @@
 // user's notes, read for restores and imports (versions 1.0, 1.1 and 1.2).
 namespace TJobMetaDataReader {
 
-void createBackupMetaData(const TjobWorker& job);
+// A backup whose copy is whole, as its "job.metadata" describes it.
+struct TFinishedBackup {
+    int ArchiveID = 0;          // its file rows are the files listed
+    std::string sArchiveFolder; // where the file is written
+    std::string sVmx;
+    TJobType JobType = jtUndefined;
+    bool bHotBackup = false;
+    TDateTime dtStart;
+};
+
+void createBackupMetaData(const TFinishedBackup& backup);
 void updateBackupMetaData(const TJobMetaData& JobMD);
 // File names that are not a plain name or "backupSnapshot/" + a plain name are left out with a log line.
 TJobMetaData Read(const std::string& sFileName);

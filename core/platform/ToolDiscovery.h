@@ -2,8 +2,8 @@
 
 #include <string>
 
-// The search for the tools at their fixed places when a program starts. A tool that is not there is
-// reported through the notifier and gets an empty path; the start goes on without it.
+// Where the tools and VMware Fusion's vmrun are, for the environment file. A tool that is not at its fixed
+// place is reported through the notifier and gets an empty path; the program goes on without it.
 
 // sFixedPath when a file is there, else empty after the notice "File <path> does not exist.".
 std::string ToolCmdPath(const std::string& sFixedPath);

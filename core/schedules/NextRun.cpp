@@ -11,11 +11,11 @@ TDateTime AtTime(TDateTime date, int64_t timeMs) {
 } // namespace
 
 TDateTime NoNextRun() {
-    return EncodeDate(3000, 1, 1);
+    return EncodeDate(cNoNextRunYear, 1, 1);
 }
 
 bool IsNoNextRun(TDateTime dt) {
-    return DecodeDateTime(dt).year == 3000;
+    return DecodeDateTime(dt).year == cNoNextRunYear;
 }
 
 TDateTime ScheduleItemNextDateTime(const TScheduleItem& item, const std::string& sScheduled) {

@@ -6,7 +6,9 @@
 
 // When a schedule runs next. Every rule reads the clock once; tests pass their own "now".
 
-// 3000-01-01 00:00:00.000: the schedule has no next run; callers test for the year 3000.
+// The year of the time that stands for no next run: NoNextRun is its first of January at midnight, and
+// any time in that year is taken as none.
+constexpr int cNoNextRunYear = 3000;
 TDateTime NoNextRun();
 bool IsNoNextRun(TDateTime dt);
 

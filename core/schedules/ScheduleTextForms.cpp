@@ -1,34 +1,21 @@
 #include "schedules/ScheduleTextForms.h"
 
+#include "types/ScheduleTypeNames.h"
 #include "util/StringUtil.h"
-
-namespace {
-
-struct TTypeName {
-    TScheduleType eType;
-    const char* sName;
-};
-
-const TTypeName cTypeNames[] = {
-    {stDate, "Date"}, {stDayOfWeek, "DayOfWeek"}, {stDayOfMonth, "DayOfMonth"}, {stDayOfYear, "DayOfYear"}};
-
-} // namespace
 
 namespace TVMBackupSchedulesReader {
 
 TScheduleType StringToScheduleType(const std::string& sType) {
     const std::string t = Trim(sType);
-    for (const TTypeName& name : cTypeNames)
-        if (SameText(t, name.sName))
-            return name.eType;
+    for (const TScheduleTypeNames& names : AllScheduleTypeNames())
+        if (*names.sIniText && SameText(t, names.sIniText))
+            return names.eType;
     return stDate;
 }
 
 std::string ScheduleTypeToString(TScheduleType eType) {
-    for (const TTypeName& name : cTypeNames)
-        if (name.eType == eType)
-            return name.sName;
-    return "Date";
+    const TScheduleTypeNames* names = ScheduleTypeNames(eType);
+    return names && *names->sIniText ? names->sIniText : "Date";
 }
 
 bool StringToBoolean(const std::string& s) {

@@ -3,7 +3,6 @@
 void ResetProcessSettings() {
     bDebugLogging = false;
     bDarkMode = false;
-    bDebugBackupEnabled = false;
     for (std::string* s : {&sHomePath,
                            &sAppName,
                            &sAppBundlePath,
@@ -18,7 +17,6 @@ void ResetProcessSettings() {
                            &sSystemLogFileName,
                            &sProgName,
                            &sFusionBundlePath,
-                           &sBackupNowVmx,
                            &sVmrunPath,
                            &sRsyncPath,
                            &sTarPath,

@@ -7,7 +7,6 @@
 
 inline bool bDebugLogging = false;
 inline bool bDarkMode = false;
-inline bool bDebugBackupEnabled = false;
 
 inline std::string sHomePath;
 inline std::string sAppName;
@@ -23,7 +22,6 @@ inline std::string sSystemLogPath;
 inline std::string sSystemLogFileName;
 inline std::string sProgName;
 inline std::string sFusionBundlePath;
-inline std::string sBackupNowVmx;
 
 inline std::string sVmrunPath;
 inline std::string sRsyncPath;

@@ -4,7 +4,7 @@
 #include <string>
 #include <sys/types.h>
 
-// Handing an address or a folder to the desktop's opener. Only an https address or the absolute path of
+// Handing an address or a folder to the system's opener. Only an https address or the absolute path of
 // an existing folder is ever handed over; anything else is refused with a log line.
 namespace TShell {
 

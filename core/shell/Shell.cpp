@@ -131,19 +131,6 @@ int LaunchTask(const std::string& sCommand, const std::string& sCurrentDirectory
     return child.Wait();
 }
 
-int RunCmd(const std::string& sCommand, const TScriptArguments& sArguments, std::string& stdOut) {
-    stdOut.clear();
-    TSpawnRequest request;
-    request.sProgram = Trim(sCommand);
-    request.args = sArguments;
-    request.output = TStdStream::ssNull;
-    if (request.sProgram.empty())
-        return 0;
-    TChildProcess child(request);
-    child.Wait();
-    return 0;
-}
-
 void ExecuteAndWait(const std::string& FileName, const TScriptArguments& Parameters,
                     const std::string& Directory, const std::string& InputText, std::string& OutputText,
                     std::string& ErrorText) {

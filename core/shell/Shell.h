@@ -35,8 +35,6 @@ int RunTaskBounded(const std::string& sCommand, const std::string& sCurrentDirec
 // Returns the exit status.
 int LaunchTask(const std::string& sCommand, const std::string& sCurrentDirectory,
                const TScriptArguments& sArguments, const TLaunchProcedure& CallBack);
-// Runs the program and waits; its standard output is discarded, stdOut is left empty, the result is 0.
-int RunCmd(const std::string& sCommand, const TScriptArguments& sArguments, std::string& stdOut);
 // Runs FileName (as given) with its own standard input, output and error: writes InputText (trimmed) to
 // it, returns both outputs. The exit status is not reported.
 void ExecuteAndWait(const std::string& FileName, const TScriptArguments& Parameters,

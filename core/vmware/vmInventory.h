@@ -30,8 +30,6 @@ using TvmList = std::vector<TvmInventoryData>;
 
 // Inventory numbers above this are passed over: they give the length of the list.
 constexpr int cMaxInventoryNumber = 9999;
-// The XML inventory takes at most this many entries.
-constexpr size_t cMaxHostdEntries = 10000;
 
 // The state for an inventory's "State" text; an unknown one is reported through the notifier and reads
 // as vlNormal.
@@ -48,8 +46,5 @@ bool HasVirtualMachines();
 // An inventory of the key-value kind; empty when the file is missing or unreadable. A number without keys
 // gives an empty entry.
 TvmList Read(const std::string& sFileName);
-// An inventory of the XML kind that VMware's host agent keeps; empty when the file is missing, unreadable
-// or not well-formed. Entries whose .vmx does not exist are left out.
-TvmList HostdRead(const std::string& sFileName);
 
 } // namespace TvmInventory

@@ -48,7 +48,7 @@ TScheduleGridRow RowFor(const TJobItem& job, const TScheduleItem& schedule, cons
         planned = StoredTime(record.Scheduled, "Scheduled", job.ID, schedule.ID);
     else
         planned = ScheduleItemNextDateTime(schedule, "", now);
-    if (planned && DecodeDateTime(*planned).year != 3000)
+    if (planned && !IsNoNextRun(*planned))
         row.sNextRun = forms.ShortDateShortTime(*planned);
     return row;
 }

@@ -1,13 +1,8 @@
 #include "desktop/mainwindow/MainWindowText.h"
 
 #include "desktop/widgets/ShownDateTime.h"
+#include "schedules/NextRun.h"
 #include "vmware/vmxReader.h"
-
-namespace {
-
-constexpr int cNoNextRunYear = 3000;
-
-} // namespace
 
 std::string LastBackupText(const TLastJob& lastJob) {
     if (lastJob.JobTime.empty())
@@ -30,7 +25,7 @@ std::string NextBackupText(bool bBackupEnabled, const std::string& sVmx, TDateTi
     if (!bBackupEnabled)
         return "Next Backup: disabled";
     // A job without a machine path has no next run.
-    if (sVmx.empty() || DecodeDateTime(tNext).year == cNoNextRunYear)
+    if (sVmx.empty() || IsNoNextRun(tNext))
         return "Next Backup: not scheduled";
     return "Next Backup: " + ShortDateLongTime(tNext);
 }

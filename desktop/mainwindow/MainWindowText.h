@@ -23,7 +23,7 @@ struct TSwitchState {
 TSwitchState SwitchStateFor(bool bSwitchOn, bool bServiceInstalled);
 
 // "Next Backup: disabled", "Next Backup: not scheduled" or "Next Backup: <time>" for the machine of sVmx,
-// whose next run is tNext (the year 3000 for none).
+// whose next run is tNext (NoNextRun for none).
 std::string NextBackupText(bool bBackupEnabled, const std::string& sVmx, TDateTime tNext);
 
 // One machine of the active-backups list: its .vmx path and the name shown.

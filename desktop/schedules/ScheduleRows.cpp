@@ -1,15 +1,16 @@
 #include "desktop/schedules/ScheduleRows.h"
 
-#include "desktop/archive/ArchiveGridText.h"
 #include "desktop/targets/VolumeList.h"
 #include "desktop/widgets/ShownDateTime.h"
 #include "schedules/NextRun.h"
+#include "types/ScheduleTypeNames.h"
 
 namespace TScheduleRows {
 
 std::string ScheduleTypeToString(TScheduleType eType) {
-    // The archive grid's names; a schedule the user defines is never "On Demand".
-    return eType >= stDate && eType <= stDayOfYear ? ::ScheduleTypeToString(eType) : "";
+    // Only the types that a user's schedule can have: a schedule the user defines is never "On Demand".
+    const TScheduleTypeNames* names = ScheduleTypeNames(eType);
+    return names && *names->sIniText ? names->sShown : "";
 }
 
 std::string TargetCellText(const std::string& sTarget) {

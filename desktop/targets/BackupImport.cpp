@@ -1,11 +1,12 @@
 #include "desktop/targets/BackupImport.h"
 
 #include "archive/ArchivePaths.h"
+#include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBLog.h"
 #include "db/AppDBVirtualMachines.h"
+#include "db/DbTransaction.h"
 #include "db/StatusCodes.h"
-#include "db/Transaction.h"
 #include "desktop/targets/ArchiveFolders.h"
 #include "ini/FileSizeLimits.h"
 #include "log/LogWriter.h"
@@ -113,7 +114,7 @@ private:
             return LogPassedOver(sFolder, "its job.metadata has no readable start date.");
 
         // The archive shows in the archive window whole or not at all.
-        TDatabaseTransaction transaction;
+        TDbTransaction transaction(TAppDB::Connection(), TDbTransaction::tkWrite);
         // Known by its folder or, when the disk was mounted elsewhere or the archive moved, by its machine
         // and exact start: two archives of one machine may begin within the same second.
         if (TAppDB::findArchiveIDforTargetPath(sFolder) != -1 ||

@@ -80,9 +80,6 @@ TSeeds Seeds() {
         entries[i].itemID = i + 10;
     }
     seeds["inventory"].push_back(KeyValueInventoryText(entries));
-    seeds["hostd"].push_back(XmlInventoryText(entries));
-    entries[0].config = "Machine.vmx";
-    seeds["hostd"].push_back(XmlInventoryText({entries[0]}));
     return seeds;
 }
 

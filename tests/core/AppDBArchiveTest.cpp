@@ -110,9 +110,7 @@ TEST_F(AppDBArchiveTest, RunningCountersFollowOneFile) {
     EXPECT_EQ(r.FileSize, 0u);
     EXPECT_EQ(TAppDB::UpdateBackupArchiveProcessingFile(id, "second", 5, false), 1);
 
-    TjobWorker job;
-    job.ArchiveID = id;
-    TAppDB::BackupArchiveZeroRunningTotals(job);
+    TAppDB::BackupArchiveZeroRunningTotals(id);
     r = TAppDB::BARecordforArchiveID(id);
     EXPECT_EQ(r.ProcessedSize, 0u);
     EXPECT_EQ(r.ProcessingFile, "");
@@ -135,9 +133,7 @@ TEST_F(AppDBArchiveTest, DetailLinesStopAtTheFirstGapAndKeepHashesOnlyWhenGiven)
 }
 
 TEST_F(AppDBArchiveTest, MissingRowsAreLoggedInTheirOwnWords) {
-    TjobWorker job;
-    job.ArchiveID = 99;
-    TAppDB::UpdateBackupArchive(job, bsSuccess, start, "Finished");
+    TAppDB::UpdateBackupArchive(99, bsSuccess, start, "Finished");
     TAppDB::UpdateBackupArchiveTotalSize(99, 1);
     TAppDB::IncrementBackupArchiveProcessedSize(99);
     EXPECT_EQ(TAppDB::UpdateBackupArchiveProcessingFile(99, "f", 1, true), 0);
@@ -186,9 +182,7 @@ TEST_F(AppDBArchiveTest, CommentsCompressStateAndDuration) {
     EXPECT_TRUE(r.bCompressed);
     EXPECT_EQ(r.ZipFileName, "x.zip");
     EXPECT_EQ(r.CompressedSize, 12345u);
-    TjobWorker job;
-    job.ArchiveID = id;
-    TAppDB::UpdateBackupArchive(job, bsSuccess, IncMilliSeconds(Now(), -61'500), "Finished");
+    TAppDB::UpdateBackupArchive(id, bsSuccess, IncMilliSeconds(Now(), -61'500), "Finished");
     EXPECT_EQ(TAppDB::BARecordforArchiveID(id).Duration, 61);
     EXPECT_EQ(TAppDB::BARecordforArchiveID(id).Info, "Finished");
 }
@@ -246,15 +240,13 @@ TEST_F(AppDBArchiveTest, Validation) {
     }
     EXPECT_EQ(TAppDB::ValidateBackupArchive(12345).Warning,
               "An unknown error ocurred, please contact support.");
-    TjobWorker job;
-    job.ArchiveID = addWith(bsFailed, folder);
-    TAppDB::UpdateBackupArchive(job, bsFailed, start, "Could not copy all files.");
-    EXPECT_EQ(TAppDB::ValidateBackupArchive(job.ArchiveID).Warning, "Could not copy all files.");
+    const int failed = addWith(bsFailed, folder);
+    TAppDB::UpdateBackupArchive(failed, bsFailed, start, "Could not copy all files.");
+    EXPECT_EQ(TAppDB::ValidateBackupArchive(failed).Warning, "Could not copy all files.");
 }
 
 TEST(ArchiveNamesTest, VmxAndTvxNames) {
     EXPECT_EQ(TAppDB::ShortTvxFromVmx("backupSnapshot/Win 10.vmx"), "Win 10.tvx");
-    EXPECT_EQ(TAppDB::ShortVmxFromTvx("/a/b/my.vm.tvx"), "my.vm.vmx");
     EXPECT_EQ(TAppDB::ShortTvxFromVmx("noext"), "noext.tvx");
 }
 

@@ -19,13 +19,13 @@ class JobMetaDataTest : public ::testing::Test {
 protected:
     TDatabaseFixtureState db;
     std::string folder;
-    TjobWorker job;
+    TJobMetaDataReader::TFinishedBackup job;
 
     void SetUp() override {
         folder = db.core.temp.Path() + "/archive/";
         fs::create_directories(folder);
         job.sVmx = "/Users/me/VMs/Win.vmwarevm/Win.vmx";
-        job.sTarget = folder;
+        job.sArchiveFolder = folder;
         job.JobType = jtOnDemand;
         job.bHotBackup = true;
         job.dtStart = *ISOToDateTime("2024-03-01T04:05:09.007");
@@ -161,7 +161,7 @@ TEST_F(JobMetaDataTest, RepairDropsTheTemporarySnapshotFromARestoredDescriptor) 
                                          "snapshot1.displayName = \"Tolvane temporary snapshot\"\n"
                                          "  snapshot1.disk0.fileName = \"Win-000002.vmdk\"\n"
                                          "snapshot.numSnapshots = \"2\"\n");
-    TJobMetaDataReader::PatchHotBackupVmsdBug(job, restored);
+    TJobMetaDataReader::PatchHotBackupVmsdBug(job.sVmx, restored);
     EXPECT_EQ(ReadFileText(restored + "Win.vmsd"), ".encoding = \"UTF-8\"\n"
                                                    "snapshot.lastUID = \"3\"\n"
                                                    "snapshot.current = \"1\"\n"
@@ -174,7 +174,7 @@ TEST_F(JobMetaDataTest, RepairDropsTheTemporarySnapshotFromARestoredDescriptor) 
                   "snapshot.lastUID = \"1\"\nsnapshot.current = \"1\"\nsnapshot0.uid = \"1\"\n"
                   "snapshot0.displayName = \"Tolvane temporary snapshot\"\n"
                   "snapshot.numSnapshots = \"1\"\n");
-    TJobMetaDataReader::PatchHotBackupVmsdBug(job, restored);
+    TJobMetaDataReader::PatchHotBackupVmsdBug(job.sVmx, restored);
     EXPECT_EQ(ReadFileText(restored + "Win.vmsd"),
               "snapshot.lastUID = \"1\"\nsnapshot.numSnapshots = \"0\"\n");
 
@@ -190,7 +190,7 @@ TEST_F(JobMetaDataTest, RepairDropsTheTemporarySnapshotFromARestoredDescriptor) 
 
     const std::string untouched = "snapshot0.displayName = \"Mine\"\n";
     WriteFileText(restored + "Win.vmsd", untouched);
-    TJobMetaDataReader::PatchHotBackupVmsdBug(job, restored);
+    TJobMetaDataReader::PatchHotBackupVmsdBug(job.sVmx, restored);
     EXPECT_EQ(ReadFileText(restored + "Win.vmsd"), untouched);
 }
 

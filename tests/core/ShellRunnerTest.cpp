@@ -80,7 +80,6 @@ TEST_F(ShellRunnerTest, OnlyRunTaskAndLaunchTaskReportTheExitStatus) {
     EXPECT_EQ(TShell::RunTask("/bin/false", dir.Path(), {}, out), 1);
     EXPECT_EQ(TShell::RunTask(script, dir.Path(), {}, out), 3);
     EXPECT_EQ(out, "partial\n");
-    EXPECT_EQ(TShell::RunCmd(script, {}, out), 0);
     EXPECT_EQ(TShell::LaunchTask(script, dir.Path(), {}, nullptr), 3);
 }
 
@@ -109,9 +108,6 @@ TEST_F(ShellRunnerTest, EmptyPathOrWorkingFolderStartsNothing) {
     out = "stale";
     results.push_back(TShell::RunTask(script, " \n", {}, out));
     EXPECT_EQ(out, "");
-    out = "stale";
-    results.push_back(TShell::RunCmd("", {}, out));
-    EXPECT_EQ(out, "");
     results.push_back(TShell::LaunchTask(script, "", {}, [](const std::string&) { FAIL(); }));
     results.push_back(TShell::LaunchTask("", dir.Path(), {}, [](const std::string&) { FAIL(); }));
     for (int r : results)
@@ -133,7 +129,6 @@ TEST_F(ShellRunnerTest, ProgramThatCannotStartLeavesTheCallerAlone) {
         EXPECT_NE(TShell::RunTask(program, dir.Path(), {}, out), 0);
         EXPECT_EQ(out, "");
         EXPECT_NE(TShell::LaunchTask(program, dir.Path(), {}, [](const std::string&) { FAIL(); }), 0);
-        EXPECT_EQ(TShell::RunCmd(program, {}, out), 0);
         TShell::ExecuteAndWait(program, {}, "", "input", out, err);
         EXPECT_EQ(out, "");
         EXPECT_EQ(err, "");
@@ -154,15 +149,6 @@ TEST_F(ShellRunnerTest, OutputThatIsNotUtf8ReadsAsEmpty) {
     EXPECT_EQ(out, "");
     TShell::RunScript(good, {}, out);
     EXPECT_EQ(out, "\xC3\xA9t\xC3\xA9\n\n");
-}
-
-TEST_F(ShellRunnerTest, RunCmdDiscardsTheOutput) {
-    testing::internal::CaptureStdout();
-    std::string out = "stale";
-    EXPECT_EQ(TShell::RunCmd("/bin/echo", {"discarded-text"}, out), 0);
-    const std::string captured = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(captured.find("discarded-text"), std::string::npos);
 }
 
 TEST_F(ShellRunnerTest, LaunchTaskHandsOnTheRunningConcatenation) {

@@ -1,7 +1,6 @@
 #include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 
-#include "platform/TrustedPath.h"
 #include "rights/ActingUser.h"
 #include "rights/FileRights.h"
 #include "rights/TrustedProgram.h"
@@ -43,7 +42,7 @@ protected:
     static void ExpectTrust(const std::vector<TCase>& cases) {
         for (const TCase& c : cases) {
             std::string reason;
-            EXPECT_EQ(IsTrustedProgramPath(c.path, reason), c.trusted) << c.path << ": " << reason;
+            EXPECT_EQ(OpenTrustedProgram(c.path, reason).IsOpen(), c.trusted) << c.path << ": " << reason;
             if (!c.trusted) {
                 EXPECT_FALSE(reason.empty()) << c.path;
             }
@@ -114,10 +113,10 @@ TEST_F(TrustedPathTest, ReasonsAreWorkedOutWithTheUsersRights) {
 
     const TUserRights asUser;
     for (const std::string name : {"tool", "missing", "folder"}) {
-        EXPECT_FALSE(IsTrustedProgramPath(hidden + "/" + name, reason)) << name;
+        EXPECT_FALSE(OpenTrustedProgram(hidden + "/" + name, reason).IsOpen()) << name;
         EXPECT_EQ(reason, hidden + "/" + name + " cannot be looked at: Permission denied") << name;
     }
-    EXPECT_TRUE(IsTrustedProgramPath("/usr/bin/cp", reason)) << reason;
+    EXPECT_TRUE(OpenTrustedProgram("/usr/bin/cp", reason).IsOpen()) << reason;
 }
 
 // Once required, the check is made again at every start and the program started from what was checked: a

@@ -4,6 +4,7 @@
 #include "tests/desktop/support/ModalScript.h"
 #include "tests/desktop/support/WindowTest.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestWorker.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -79,15 +80,8 @@ protected:
     }
 
     // The worker on the sandbox's database: a launch of three short cycles, one job each.
-    std::vector<std::string> WorkerArguments() const {
-        return {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()};
-    }
-    std::map<std::string, std::string> WorkerEnvironment() const {
-        return {{"TOLVANE_ROOT", sandbox.SystemRoot()},
-                {"TOLVANE_FAKE_VMRUN_STATE", ""},
-                {"TOLVANE_TEST_CYCLES", "3"},
-                {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"},
-                {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}};
+    static TWorkerKnobs WorkerKnobs() {
+        return {.iCycles = 3, .iCyclePauseMs = 10, .iHaltPauseMs = 50, .bSandboxVmrunState = true};
     }
 
     // Runs the worker program while the archive window polls as fast as it can; then one tick more. The
@@ -95,17 +89,19 @@ protected:
     // its bar moving, however fast the machine copies.
     TSeen RunWorkerWhileTheWindowPolls() const {
         const std::string release = sandbox.Base() + "/release-" + std::to_string(++m_launches);
+        TWorkerKnobs knobs = WorkerKnobs();
+        knobs.sStallFile = "Virtual Disk-s003.vmdk";
+        knobs.sStallRelease = release;
+        const TSpawnRequest request = TestWorkerRequest(sandbox, knobs);
         QProcess worker;
-        worker.setProgram(QString::fromStdString(BuiltProgramPath("tolvaneWorker")));
+        worker.setProgram(QString::fromStdString(request.sProgram));
         QStringList arguments;
-        for (const std::string& argument : WorkerArguments())
+        for (const std::string& argument : request.args)
             arguments.push_back(QString::fromStdString(argument));
         worker.setArguments(arguments);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, value] : WorkerEnvironment())
+        for (const auto& [name, value] : request.extraEnvironment)
             env.insert(QString::fromStdString(name), QString::fromStdString(value));
-        env.insert("TOLVANE_TEST_STALL_FILE", "Virtual Disk-s003.vmdk");
-        env.insert("TOLVANE_TEST_STALL_RELEASE", QString::fromStdString(release));
         worker.setProcessEnvironment(env);
         worker.setProcessChannelMode(QProcess::MergedChannels);
         worker.start();
@@ -298,8 +294,7 @@ protected:
 
     // The worker carries out what is queued while the window does not tick; then the window's next tick.
     void RunWorkerThenTick() const {
-        const TChildResult worker =
-            RunChild(BuiltProgramPath("tolvaneWorker"), WorkerArguments(), WorkerEnvironment(), 300);
+        const TChildResult worker = RunTestWorker(sandbox, WorkerKnobs(), {}, 300);
         ASSERT_EQ(worker.iExitCode, 0) << worker.sOutput;
         frmVMBackupArchive->ProgressTimerTick();
     }

@@ -1,7 +1,7 @@
 #include "tests/desktop/support/WindowTest.h"
 
-#include "testbed/ChildProcess.h"
 #include "testbed/Sandbox.h"
+#include "tests/support/TestWorker.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBJobs.h"
@@ -88,14 +88,11 @@ TEST_F(ScheduledBackupEndToEndTest, AMachineAndAWeekdayScheduleMadeInTheWindowsA
     EXPECT_EQ(attached->item(0, 0)->text().toStdString(), "Due soon");
     EXPECT_EQ(attached->item(0, 1)->text().toStdString(), ShortDateShortTime(due));
 
-    const TChildResult worker =
-        RunChild(BuiltProgramPath("tolvaneWorker"),
-                 {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
-                 {{"TOLVANE_ROOT", sandbox.SystemRoot()},
-                  {"TOLVANE_TEST_CYCLES", "1"},
-                  {"TOLVANE_TEST_CYCLE_PAUSE_MS", "0"},
-                  // A minute before the run, however long the steps above took.
-                  {"TOLVANE_TEST_CLOCK", DateTimeToISO(IncMilliSeconds(due, -60'000))}});
+    const TChildResult worker = RunTestWorker(sandbox, {.iCycles = 1,
+                                                        .iCyclePauseMs = 0,
+                                                        // A minute before the run, however long the
+                                                        // steps above took.
+                                                        .clock = IncMilliSeconds(due, -60'000)});
     ASSERT_EQ(worker.iExitCode, 0) << worker.sOutput;
 
     const int vmid = TAppDB::VMIDforVirtualMachineVmx(vmx);
@@ -142,14 +139,8 @@ TEST_F(ScheduledBackupEndToEndTest, ADefaultScheduleAttachedAsItIsKeepsAsManyCop
     for (int run = 0; run < cRuns; ++run) {
         const TDateTime due{DateOf(IncDay(sunday, 7 * run)).ms + time};
         for (const int offset : {-1000, 1000}) {
-            const TChildResult worker = RunChild(
-                BuiltProgramPath("tolvaneWorker"),
-                {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
-                {{"TOLVANE_ROOT", sandbox.SystemRoot()},
-                 {"TOLVANE_TEST_CLOCK", DateTimeToISO(IncMilliSeconds(due, offset))},
-                 {"TOLVANE_TEST_CYCLES", "1"},
-                 {"TOLVANE_TEST_CYCLE_PAUSE_MS", "0"}},
-                300);
+            const TChildResult worker = RunTestWorker(
+                sandbox, {.iCycles = 1, .iCyclePauseMs = 0, .clock = IncMilliSeconds(due, offset)}, {}, 300);
             ASSERT_EQ(worker.iExitCode, 0) << worker.sOutput;
         }
     }

@@ -1,10 +1,10 @@
 // End to end: what the e-mail settings window stores, the real worker uses for its notification mail, and
 // what the worker records of its backup, the main window and the activity log show.
-#include "testbed/ChildProcess.h"
 #include "testbed/SampleMachine.h"
 #include "tests/desktop/support/WindowTest.h"
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestWorker.h"
 
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
@@ -59,14 +59,8 @@ TEST_F(WorkerThroughWindowsTest, TheWorkerMailsWithTheStoredSettingsAndTheWindow
     Click(email, "ShowAllBtn");
 
     TAppDB::AddVMJobToQueue(vmx, 0, 0, 0, "", jtOnDemand, Now());
-    const TChildResult worker =
-        RunChild(BuiltProgramPath("tolvaneWorker"),
-                 {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
-                 {{"TOLVANE_ROOT", sandbox.SystemRoot()},
-                  {"TOLVANE_FAKE_VMRUN_STATE", ""},
-                  {"TOLVANE_TEST_CYCLES", "3"},
-                  {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"},
-                  {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}});
+    const TChildResult worker = RunTestWorker(
+        sandbox, {.iCycles = 3, .iCyclePauseMs = 10, .iHaltPauseMs = 50, .bSandboxVmrunState = true});
     ASSERT_EQ(worker.iExitCode, 0) << worker.sOutput;
 
     EXPECT_THAT(server.Events(), Contains("auth backup accepted"));

@@ -1,6 +1,6 @@
-#include "testbed/ChildProcess.h"
 #include "tests/support/DatabaseSupport.h"
 #include "tests/support/SampleArchive.h"
+#include "tests/support/TestWorker.h"
 
 #include "copy/Md5Digest.h"
 #include "db/AppDB.h"
@@ -36,12 +36,7 @@ TEST(ArchiveJobsWorkerTest, QueuedCompressDecompressAndDeleteRunInTheWorker) {
     TAppDB::AddVMJobToQueue(vmx, 0, kept.ArchiveID, 0, chosen, jtRestore, IncMilliSeconds(due, 4000));
     TAppDB::disconnectSQLDatabase();
 
-    const TChildResult run =
-        RunChild(BuiltProgramPath("tolvaneWorker"),
-                 {"usrapppath=" + db.sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
-                 {{"TOLVANE_ROOT", db.sandbox.SystemRoot()},
-                  {"TOLVANE_TEST_CYCLES", "6"},
-                  {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"}});
+    const TChildResult run = RunTestWorker(db.sandbox, {.iCycles = 6, .iCyclePauseMs = 10});
     ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
 
     TAppDB::connectToSQLDatabase();

@@ -177,6 +177,26 @@ INSTANTIATE_TEST_SUITE_P(
                    " changed while it was copied."}),
     [](const ::testing::TestParamInfo<TCopyFault>& param) { return param.param.name; });
 
+// A file of the bundle under a name that an archive cannot hold (a control character in it) is never
+// written to the backup disk: it fails its file, and with it the backup.
+TEST(BackupFileNameTest, AFileWhoseNameIsNotPlainFailsTheBackup) {
+    TBackupFixtureState backup;
+    const std::string name = "notes\tcopy.log";
+    WriteFileText(ExtractFilePath(backup.sVmx) + name, "notes");
+    ProcessBackupJob(OnDemandJob(backup.sVmx), nullptr, 1);
+
+    const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
+    EXPECT_EQ(archive.Status, bsFailed);
+    EXPECT_EQ(archive.Info, "Could not copy all files.");
+    EXPECT_TRUE(Contains(backup.LogRows(), "5,2,1," + name + " is not a plain name."));
+    EXPECT_TRUE(
+        Contains(TBackupFixtureState::SysLog(),
+                 "Error: the file name \"notes\\x09copy.log\" is not a plain name and is not copied."));
+    for (const TBackupArchiveDetailRecord& row : TAppDB::BackupArchiveDetailsList(archive.ID))
+        EXPECT_NE(row.FileName, name);
+    EXPECT_FALSE(fs::exists(archive.TargetPath + name));
+}
+
 // An exception in the middle of a hot backup: the snapshot this job took is removed, the job is recorded
 // as aborted and the current job cleared before the exception ends the launch.
 TEST(BackupAbortTest, EscapingExceptionRemovesTheSnapshotAndRecordsTheJob) {

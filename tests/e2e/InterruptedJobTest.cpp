@@ -60,12 +60,9 @@ protected:
     // kills it (as a power cut ends it) once that copy is under way; false when that moment never came.
     bool KillDuringTheBigDisk() {
         backup.QueueOnDemandBackup();
-        TSpawnRequest request;
-        request.sProgram = BuiltProgramPath("tolvaneWorker");
-        request.args = backup.WorkerArguments();
-        for (const auto& entry : backup.WorkerEnvironment(10'000, 10))
-            request.extraEnvironment.push_back(entry);
-        request.extraEnvironment.push_back({"TOLVANE_TEST_STALL_FILE", cBigDisk});
+        TWorkerKnobs knobs = TBackupFixtureState::Knobs(10'000, 10);
+        knobs.sStallFile = cBigDisk;
+        TSpawnRequest request = TestWorkerRequest(backup.db.sandbox, knobs);
         request.output = TStdStream::ssNull;
         request.error = TStdStream::ssNull;
         TChildProcess worker(request);

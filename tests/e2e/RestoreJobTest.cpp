@@ -1,8 +1,8 @@
-#include "testbed/ChildProcess.h"
 #include "testbed/Md5sumTool.h"
 #include "testbed/SampleMachine.h"
 #include "tests/support/DatabaseSupport.h"
 #include "tests/support/SampleArchive.h"
+#include "tests/support/TestWorker.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -74,13 +74,7 @@ protected:
         TAppDB::AddVMJobToQueue(sVmx, 0, ArchiveID, 0, sTarget, eType, IncMilliSeconds(Now(), -60'000));
     }
     TChildResult RunWorker(int iCycles = 3) {
-        return RunChild(
-            BuiltProgramPath("tolvaneWorker"),
-            {"usrapppath=" + db.sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
-            {{"TOLVANE_ROOT", db.sandbox.SystemRoot()},
-             {"TOLVANE_TEST_CYCLES", std::to_string(iCycles)},
-             {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"},
-             {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}});
+        return RunTestWorker(db.sandbox, {.iCycles = iCycles, .iCyclePauseMs = 10, .iHaltPauseMs = 50});
     }
     // Queues one restore and runs the worker over it.
     void Restore(int ArchiveID, TJobType eType) {

@@ -1,6 +1,6 @@
-#include "testbed/ChildProcess.h"
 #include "testbed/Sandbox.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestWorker.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBVirtualMachines.h"
@@ -41,13 +41,7 @@ protected:
     }
     std::vector<std::string> RunWorker(std::vector<std::string> extra = {}) {
         TAppDB::disconnectSQLDatabase();
-        std::vector<std::string> args = {"usrapppath=" + sandbox.UserAppSupportPath(),
-                                         "libpath=" + BuiltBundleLibraryPath()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        const TChildResult run = RunChild(BuiltProgramPath("tolvaneWorker"), args,
-                                          {{"TOLVANE_ROOT", sandbox.SystemRoot()},
-                                           {"TOLVANE_TEST_CYCLES", "3"},
-                                           {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"}});
+        const TChildResult run = RunTestWorker(sandbox, {.iCycles = 3, .iCyclePauseMs = 10}, extra);
         EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
         return LogMessages(sandbox.WorkerLogFile());
     }

@@ -1,13 +1,12 @@
-#include "testbed/ChildProcess.h"
 #include "testbed/Sandbox.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestWorker.h"
 
 #include "db/SqlStatement.h"
 #include "shell/ChildProcess.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <map>
 
 namespace fs = std::filesystem;
 
@@ -17,25 +16,19 @@ class WorkerProcessTest : public ::testing::Test {
 protected:
     TSandbox sandbox;
 
-    std::vector<std::string> Arguments() const {
-        return {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()};
+    TSpawnRequest Request() const {
+        return TestWorkerRequest(sandbox, {.iCycles = 3, .iCyclePauseMs = 10, .iHaltPauseMs = 50});
     }
-    std::map<std::string, std::string> Environment() const {
-        return {{"TOLVANE_ROOT", sandbox.SystemRoot()},
-                {"TOLVANE_TEST_CYCLES", "3"},
-                {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"},
-                {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}};
-    }
+    // args, when given, in place of the two folders.
     TChildResult RunWorker(std::vector<std::string> args = {}) {
-        return RunChild(BuiltProgramPath("tolvaneWorker"), args.empty() ? Arguments() : args, Environment());
+        TSpawnRequest request = Request();
+        if (!args.empty())
+            request.args = args;
+        return RunChild(request);
     }
     // The worker's standard error alone (RunWorker mixes it into the output).
     std::string ErrorOfWorker() const {
-        TSpawnRequest request;
-        request.sProgram = BuiltProgramPath("tolvaneWorker");
-        request.args = Arguments();
-        for (const auto& entry : Environment())
-            request.extraEnvironment.push_back(entry);
+        TSpawnRequest request = Request();
         request.input = TStdStream::ssPipe;
         request.error = TStdStream::ssPipe;
         TChildProcess worker(request);

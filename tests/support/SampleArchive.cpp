@@ -113,16 +113,10 @@ TSampleArchive WriteSampleArchive(const TSampleArchiveSpec& spec) {
         TAppDB::AddFileToArchiveDetails(archive.ArchiveID, static_cast<int>(i + 1), name,
                                         archive.rows[i].second.size(), Md5OfFile(archive.StoredPath(name)));
     }
-    TjobWorker job;
-    job.sVmx = spec.sVmx;
-    job.sTarget = archive.sFolder;
-    job.JobType = jtOnDemand;
-    job.ArchiveID = archive.ArchiveID;
-    job.bHotBackup = spec.bHotBackup;
-    job.dtStart = start;
-    TAppDB::UpdateBackupArchive(job, bsSuccess, Now(), "Finished");
+    TAppDB::UpdateBackupArchive(archive.ArchiveID, bsSuccess, Now(), "Finished");
     if (spec.sMetaDataVersion == "1.2")
-        TJobMetaDataReader::createBackupMetaData(job);
+        TJobMetaDataReader::createBackupMetaData(
+            {archive.ArchiveID, archive.sFolder, spec.sVmx, jtOnDemand, spec.bHotBackup, start});
     else if (!spec.sMetaDataVersion.empty())
         WriteOldMetaData(archive.sFolder, spec, TAppDB::BackupArchiveDetailsList(archive.ArchiveID));
     return archive;

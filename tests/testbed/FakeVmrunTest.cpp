@@ -5,7 +5,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "ini/IniFile.h"
-#include "platform/TrustedPath.h"
+#include "rights/TrustedProgram.h"
 
 #include <algorithm>
 #include <chrono>
@@ -378,7 +378,7 @@ TEST(FakeVmwareSandboxTest, EachSandboxHasATrustedFakeVmrunWithItsOwnState) {
     EXPECT_EQ(ini.ReadString("vmware", "fusion.BundleURLPath", ""), first.FakeVmwareBundle());
     EXPECT_TRUE(fs::is_regular_file(first.FakeVmwareBundle() + "/Contents/Info.plist"));
     std::string reason;
-    EXPECT_TRUE(IsTrustedProgramPath(first.FakeVmrunPath(), reason)) << reason;
+    EXPECT_TRUE(OpenTrustedProgram(first.FakeVmrunPath(), reason).IsOpen()) << reason;
 
     // Without a state folder of its own the fake keeps its state beside its program, as the worker sees it.
     const TTestMachine m = WriteTestMachine(first.Base(), "Win 10");

@@ -1,5 +1,6 @@
 #include "testbed/WorkerService.h"
 #include "testbed/Sandbox.h"
+#include "tests/support/TestWorker.h"
 
 #include <chrono>
 #include <functional>
@@ -28,7 +29,7 @@ protected:
 
 // Like the unit's Restart=always: a launch that ends by itself is followed by the next.
 TEST_F(WorkerServiceTest, StartsTheWorkerAgainAfterEachLaunchUntilItIsStopped) {
-    TWorkerService service(sandbox, {{"TOLVANE_TEST_CYCLES", "1"}, {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"}});
+    TWorkerService service(sandbox, WorkerKnobEnvironment({.iCycles = 1, .iCyclePauseMs = 10}));
     EXPECT_TRUE(WaitFor([&] { return service.Launches() >= 3; })) << service.Launches();
     service.Stop();
     EXPECT_FALSE(service.Running());

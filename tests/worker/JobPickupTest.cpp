@@ -5,6 +5,7 @@
 #include "db/AppDBWorkQueue.h"
 #include "settings/ProcessSettings.h"
 #include "worker/run/JobPickup.h"
+#include "worker/run/WorkerCommandLine.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

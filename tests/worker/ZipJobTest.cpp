@@ -174,7 +174,8 @@ TEST_F(ZipJobTest, ZipRunsInTheFolderOverTheListWithItsDotSize) {
         {0, "10m"}, {50 << 10, "0k"}, {1 << 20, "32k"}, {(32 << 10) * 100, "32k"}, {150ull << 20, "1m"}};
     for (const auto& c : cases) {
         WriteFileText(folder + "include.lst", "job.metadata\n");
-        EXPECT_EQ(ZipFileList(Job(jtZip, 1), folder, "-x [1].zip", "include.lst", c.total), srDone)
+        EXPECT_EQ(ZipFileList(Job(jtZip, 1), TArchiveFolder(folder), "-x [1].zip", "include.lst", c.total),
+                  srDone)
             << c.total;
         EXPECT_EQ(ReadFileText(db.core.temp.File("arguments")), fs::canonical(folder).string() +
                                                                     "|-r|-i@include.lst|-q|-dg|-ds|" +
@@ -182,7 +183,7 @@ TEST_F(ZipJobTest, ZipRunsInTheFolderOverTheListWithItsDotSize) {
             << c.total;
     }
     fs::remove(folder + "include.lst");
-    EXPECT_EQ(ZipFileList(Job(jtZip, 1), folder, "-x [1].zip", "include.lst", 0), srFailed);
+    EXPECT_EQ(ZipFileList(Job(jtZip, 1), TArchiveFolder(folder), "-x [1].zip", "include.lst", 0), srFailed);
     const auto log = SysLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "Error - file not found " + folder + "include.lst"),
               log.end());

@@ -2,7 +2,7 @@
 
 #include "db/BackupArchiveRecord.h"
 #include "db/StatusCodes.h"
-#include "types/JobWorker.h"
+#include "worker/common/JobWorker.h"
 #include "worker/common/StepResult.h"
 
 #include <functional>

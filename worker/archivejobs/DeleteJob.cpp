@@ -65,7 +65,7 @@ void ProcessDeleteJob(const TjobWorker& job) {
     const TArchiveFolder folder(archive.ID > 0 ? archive.TargetPath : std::string());
     if (archive.ID > 0) {
         TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
-        TAppDB::BackupArchiveZeroRunningTotals(job);
+        TAppDB::BackupArchiveZeroRunningTotals(job.ArchiveID);
         deleted = DeleteArchiveFiles(job, archive, folder, TAppDB::BackupArchiveDetailsList(archive.ID));
     }
     if (deleted) {

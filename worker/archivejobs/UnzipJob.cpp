@@ -60,15 +60,15 @@ TStepResult DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord&
                               const TBackupArchiveDetailList& lines) {
     const std::string zipName = archive.ZipFileName;
     TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
-    TAppDB::BackupArchiveZeroRunningTotals(job);
-    TAppDB::UpdateBackupArchive(job, bsProcessing, job.dtStart, "Starting decompress job");
+    TAppDB::BackupArchiveZeroRunningTotals(job.ArchiveID);
+    TAppDB::UpdateBackupArchive(job.ArchiveID, bsProcessing, job.dtStart, "Starting decompress job");
     const TArchiveFolder held(archive.TargetPath);
     const std::string& folder = held.Path();
     if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(held, lines) ||
         !ZipFileFound(job, folder, zipName) || !ZipFileNameIsSafe(zipName, archive.ID) ||
         ExtractMembers(job, folder, zipName, lines) == srFailed)
         return srFailed;
-    if (!RemoveArchiveFile(folder + zipName))
+    if (!held.Remove(zipName))
         WriteSysLogLine("Error: Unable to delete compressed file " + folder + zipName);
     TAppDB::updateBackupArchiveCompressState(archive.ID, "", false, 0);
     return srDone;

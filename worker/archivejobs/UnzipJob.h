@@ -1,6 +1,6 @@
 #pragma once
 
-#include "types/JobWorker.h"
+#include "worker/common/JobWorker.h"
 #include "worker/common/StepResult.h"
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include "settings/ProcessSettings.h"
 #include "shell/ZipArguments.h"
 #include "util/FileSystem.h"
-#include "worker/common/ArchiveFiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,8 +28,9 @@ std::string DotSizeFor(uint64_t iTotalSize) {
 
 } // namespace
 
-TStepResult ZipFileList(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
+TStepResult ZipFileList(const TjobWorker& job, const TArchiveFolder& folder, const std::string& sZipName,
                         const std::string& sListName, uint64_t iTotalSize) {
+    const std::string& sFolder = folder.Path();
     const std::string listPath = sFolder + sListName;
     const std::string dotSize = DotSizeFor(iTotalSize);
     if (!FileExists(listPath)) {
@@ -40,7 +40,7 @@ TStepResult ZipFileList(const TjobWorker& job, const std::string& sFolder, const
         return srFailed;
     }
     WriteSysLogLine("Zipping files: " + listPath);
-    RemoveArchiveFile(sFolder + sZipName);
+    folder.Remove(sZipName);
     const int status = runZip(".", sZipName, sFolder, [](const std::string& output) { ZipCallBack(output); },
                               {"-r", "-i@" + sListName, "-q", "-dg", "-ds", dotSize});
     if (!FileExists(sFolder + sZipName) || status != 0) {

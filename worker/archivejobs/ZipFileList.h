@@ -1,7 +1,8 @@
 #pragma once
 
 #include "shell/Shell.h"
-#include "types/JobWorker.h"
+#include "worker/common/ArchiveFolder.h"
+#include "worker/common/JobWorker.h"
 #include "worker/common/StepResult.h"
 
 #include <cstdint>
@@ -10,8 +11,9 @@
 // Packing an archive folder with zip: the files named in the include list go into the zip file in the same
 // folder, while zip's dots are turned into the current job's progress.
 
-// Runs zip over the include list sListName of sFolder (ending in "/") into sZipName.
-TStepResult ZipFileList(const TjobWorker& job, const std::string& sFolder, const std::string& sZipName,
+// Runs zip over the include list sListName of the archive folder into sZipName, in place of any file of
+// that name.
+TStepResult ZipFileList(const TjobWorker& job, const TArchiveFolder& folder, const std::string& sZipName,
                         const std::string& sListName, uint64_t iTotalSize);
 // zip [options...] zipname input in the working folder, the callback fed with zip's output; the exit status.
 int runZip(const std::string& sInput, const std::string& sZipName, const std::string& sFolder,

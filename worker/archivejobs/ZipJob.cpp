@@ -93,8 +93,8 @@ TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& a
                             const TBackupArchiveDetailList& lines) {
     const std::string zipName = ZipNameFor(job.sVmx);
     TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
-    TAppDB::BackupArchiveZeroRunningTotals(job);
-    TAppDB::UpdateBackupArchive(job, bsProcessing, job.dtStart, "Starting compress job");
+    TAppDB::BackupArchiveZeroRunningTotals(job.ArchiveID);
+    TAppDB::UpdateBackupArchive(job.ArchiveID, bsProcessing, job.dtStart, "Starting compress job");
     const TArchiveFolder folder(archive.TargetPath);
     if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines) ||
         !ZipFileNameIsSafe(zipName, archive.ID))
@@ -120,11 +120,11 @@ TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& a
                          path + " compress filelist could not be written.");
         return srFailed;
     }
-    const bool packed = ZipFileList(job, path, zipName, list.Name(), total) == srDone &&
+    const bool packed = ZipFileList(job, folder, zipName, list.Name(), total) == srDone &&
                         ZipHoldsEveryFile(job, folder, zipName, names);
     list.Remove();
     if (!packed) {
-        RemoveArchiveFile(path + zipName);
+        folder.Remove(zipName);
         return srFailed;
     }
     // Recorded before the originals go, so the row never says plain for an archive that is only a zip.

@@ -1,5 +1,5 @@
 #pragma once
 
-#include "types/JobWorker.h"
+#include "worker/common/JobWorker.h"
 
 void ProcessZipJob(const TjobWorker& job);

@@ -6,9 +6,10 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "log/LogWriter.h"
-#include "platform/TrustedPath.h"
+#include "rights/TrustedProgram.h"
 #include "settings/ProcessSettings.h"
 #include "shell/Shell.h"
+#include "types/ScheduleTypeNames.h"
 #include "util/FileSystem.h"
 #include "worker/backup/ArchiveMetaDataFiles.h"
 
@@ -22,20 +23,8 @@
 namespace {
 
 std::string TypeFolder(TScheduleType eType) {
-    switch (eType) {
-    case stDate:
-        return "Date";
-    case stDayOfWeek:
-        return "Week";
-    case stDayOfMonth:
-        return "Month";
-    case stDayOfYear:
-        return "Year";
-    case stOnDemand:
-        return "OnDemand";
-    default:
-        return "";
-    }
+    const TScheduleTypeNames* names = ScheduleTypeNames(eType);
+    return names ? names->sFolder : "";
 }
 
 // Adds one level; an empty level adds nothing.
@@ -107,7 +96,7 @@ std::string getHostID() {
     }
     // The root worker starts this script (as the user): it must be one that only root could have put there.
     std::string reason;
-    if (!IsTrustedProgramPath(script, reason)) {
+    if (!OpenTrustedProgram(script, reason).IsOpen()) {
         WriteSysLogLine("Refusing to run the getHostId script: " + reason);
         return {};
     }

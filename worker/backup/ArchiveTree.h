@@ -1,7 +1,7 @@
 #pragma once
 
-#include "types/JobWorker.h"
 #include "util/DateTime.h"
+#include "worker/common/JobWorker.h"
 
 #include <string>
 

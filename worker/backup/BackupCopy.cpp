@@ -12,6 +12,7 @@
 #include "util/StringUtil.h"
 #include "worker/backup/BackupFileTools.h"
 #include "worker/backup/FilesAtOnce.h"
+#include "worker/common/ArchiveFiles.h"
 
 #include <deque>
 #include <filesystem>
@@ -34,9 +35,14 @@ TStepResult FileFailed(const TjobWorker& job, const std::string& sText) {
     return srFailed;
 }
 
-// Looked at without following a link: only a regular file of the bundle is copied. Empty when it may be
-// copied, else the failure's log line and activity text.
+// Looked at without following a link: only a regular file of the bundle is copied, and only under a name
+// that the archive can hold. Empty when it may be copied, else the failure's log line and activity text.
 std::pair<std::string, std::string> SourceRefusal(const std::string& sSource, const std::string& sFileName) {
+    if (StoredFileName(sFileName).empty()) {
+        const std::string name = StripLineBreaks(sFileName);
+        return {"Error: the file name \"" + name + "\" is not a plain name and is not copied.",
+                name + " is not a plain name."};
+    }
     switch (EntryKind(sSource)) {
     case ekMissing:
         return {"File not found: " + sSource, sFileName};
@@ -78,16 +84,10 @@ std::unique_ptr<TFileCopy> StartFile(const TjobWorker& job, const std::string& s
     file->sFileName = sFileName;
     file->sSource = sSourceFolder + sFileName;
     file->iSize = static_cast<uint64_t>(getFileSize(file->sSource));
-    std::string destinationFolder = IncludeTrailingPathDelimiter(job.sTarget);
-    std::string rowName = sFileName;
-    if (bSnapshot) {
-        destinationFolder += cSnapshotFolder;
-        rowName = cSnapshotFolder + sFileName;
-    }
+    const std::string rowName = bSnapshot ? cSnapshotFolder + sFileName : sFileName;
     // A configuration file is written under its stored ".tvx" name at once: a copy renamed afterwards
     // could be left under a name that no row stands for.
-    const bool configuration = LowerCase(ExtractFileExt(sFileName)) == ".vmx";
-    file->sDestination = destinationFolder + (configuration ? TAppDB::ShortTvxFromVmx(sFileName) : sFileName);
+    file->sDestination = IncludeTrailingPathDelimiter(job.sTarget) + StoredFileName(rowName);
     // The processing file is the first in list order that is still copying.
     const TFileCopy& first = inFlight.empty() ? *file : *inFlight.front();
     TDbTransaction before(TAppDB::Connection(), TDbTransaction::tkWrite);

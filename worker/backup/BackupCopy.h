@@ -1,8 +1,8 @@
 #pragma once
 
 #include "copy/HashingCopy.h"
-#include "types/JobWorker.h"
 #include "worker/backup/VmBundleFiles.h"
+#include "worker/common/JobWorker.h"
 #include "worker/common/StepResult.h"
 
 #include <string>

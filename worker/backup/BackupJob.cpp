@@ -25,6 +25,12 @@ void LogDashes() {
     WriteSysLogLine(std::string(53, '-'));
 }
 
+// "job.metadata" in the archive folder, for an archive that holds every file of the machine.
+void WriteMetaData(const TjobWorker& job) {
+    TJobMetaDataReader::createBackupMetaData(
+        {job.ArchiveID, job.sTarget, job.sVmx, job.JobType, job.bHotBackup, job.dtStart});
+}
+
 // One backup job in hand: the job as it now stands, and whether a snapshot that this job took may still
 // be on the machine.
 class TBackupRun {
@@ -122,7 +128,7 @@ void TBackupRun::ShutdownCopy(const TVMFileList& files) {
         Ends(bsFailed, "Could not copy all files.");
         return;
     }
-    TJobMetaDataReader::createBackupMetaData(m_job);
+    WriteMetaData(m_job);
     Ends(bsSuccess, "Finished");
 }
 
@@ -165,11 +171,11 @@ void TBackupRun::HotCopyFromSnapshot(const TVMFileList& files) {
         copied = BackupVMSnapshotFiles(m_job, snapshotFiles, m_setup);
     RemoveSnapshot(m_job.sVmx);
     m_bSnapshotTaken = false;
-    TAppDB::UpdateBackupArchive(m_job, bsProcessing, m_job.dtStart, "");
+    TAppDB::UpdateBackupArchive(m_job.ArchiveID, bsProcessing, m_job.dtStart, "");
     // "job.metadata" stands for an archive that holds every file of the machine: a restore and an import
     // take it as the sign that the backup finished its copy.
     if (copied == srDone)
-        TJobMetaDataReader::createBackupMetaData(m_job);
+        WriteMetaData(m_job);
     if (CheckVmHasBackupSnapshot(m_job.sVmx)) {
         Ends(bsFailed, "Failed, unable to remove the backup snapshot");
         return;

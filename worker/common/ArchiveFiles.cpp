@@ -6,17 +6,9 @@
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 const char* const cSnapshotFolder = "backupSnapshot";
-
-bool Exists(const std::string& sPath) {
-    struct stat st {};
-    return ::lstat(sPath.c_str(), &st) == 0;
-}
 
 } // namespace
 
@@ -69,12 +61,6 @@ bool ZipFileNameIsSafe(const std::string& sZipName, int ArchiveID) {
     WriteSysLogLine("Error: the zip file name \"" + StripLineBreaks(sZipName) + "\" of archive " +
                     std::to_string(ArchiveID) + " is not a plain file name, the archive is left as it is.");
     return false;
-}
-
-bool RemoveArchiveFile(const std::string& sPath) {
-    if (Exists(sPath))
-        ::unlink(sPath.c_str());
-    return !Exists(sPath);
 }
 
 TZipRemoval RemoveCompressedArchive(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,

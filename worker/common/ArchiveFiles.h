@@ -20,8 +20,6 @@ bool ArchiveFolderIsSafe(const TBackupArchiveRecord& archive);
 bool ArchiveRowsAreSafe(const TArchiveFolder& folder, const TBackupArchiveDetailList& lines);
 // The zip file of an archive is a plain name in the archive folder; logs the refusal otherwise.
 bool ZipFileNameIsSafe(const std::string& sZipName, int ArchiveID);
-// Removes one file (never through a link); true when nothing is left at the path.
-bool RemoveArchiveFile(const std::string& sPath);
 
 enum TZipRemoval { zrMissing, zrRemoved, zrFailed };
 // Removes the zip file of a compressed archive and, once it is gone, marks every file row deleted.

@@ -49,7 +49,7 @@ void UpdateJobStatusStart(const TjobWorker& job) {
 
 void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo) {
     WriteSysLogLine("Job for " + job.sVmx + " " + sInfo);
-    TAppDB::UpdateBackupArchive(job, eStatus, job.dtStart, sInfo);
+    TAppDB::UpdateBackupArchive(job.ArchiveID, eStatus, job.dtStart, sInfo);
     TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
     // The summary of a deletion or a restore that went well counts as a success.
     const TBackupStatus status = eStatus == bsDeleted || eStatus == bsRestored ? bsSuccess : eStatus;

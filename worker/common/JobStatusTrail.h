@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/StatusCodes.h"
-#include "types/JobWorker.h"
+#include "worker/common/JobWorker.h"
 
 #include <string>
 

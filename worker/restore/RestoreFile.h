@@ -2,8 +2,8 @@
 
 #include "copy/HashingCopy.h"
 #include "db/BackupArchiveRecord.h"
-#include "types/JobWorker.h"
 #include "worker/common/ArchiveFolder.h"
+#include "worker/common/JobWorker.h"
 #include "worker/common/StepResult.h"
 #include "worker/restore/RestoreFolder.h"
 

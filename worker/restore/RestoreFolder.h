@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/BackupArchiveRecord.h"
-#include "types/JobWorker.h"
 #include "util/FileDescriptor.h"
+#include "worker/common/JobWorker.h"
 
 #include <string>
 

@@ -140,7 +140,7 @@ TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder, const 
     if (repair)
         WriteSysLogLine("Restoring backup with broken vmsd file, will have to patch that.");
     TAppDB::updateCurrentJob(true, job.ArchiveID, job.sVmx, job.JobType);
-    TAppDB::BackupArchiveZeroRunningTotals(job);
+    TAppDB::BackupArchiveZeroRunningTotals(job.ArchiveID);
     // Read by descriptor from here on, whatever is put in the folder's place.
     const TArchiveFolder archiveFolder(archive.TargetPath);
 
@@ -148,7 +148,7 @@ TRestoreEnd RestoreArchive(const TjobWorker& job, TRestoreFolder& folder, const 
     bool snapshotSeen = false;
     RestoreTopLevelFiles(job, archiveFolder, folder, rows, repair, result, snapshotSeen, pSeam);
     if (repair)
-        TJobMetaDataReader::PatchHotBackupVmsdBug(job, folder.Path() + "/");
+        TJobMetaDataReader::PatchHotBackupVmsdBug(job.sVmx, folder.Path() + "/");
     // A running-state restore of an archive without snapshot files is a plain restore.
     if (snapshotSeen && job.JobType == jtRestoreRunning)
         RestoreRunningState(job, archiveFolder, folder, rows, result, pSeam);

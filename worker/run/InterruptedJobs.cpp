@@ -95,7 +95,7 @@ void RecoverInterruptedJobs() {
         LogFound(job);
         RemoveLeftSnapshot(job);
         WriteSysLogLine("Job for " + job.sVmx + " " + cInterruptedInfo);
-        TAppDB::UpdateBackupArchive(job, bsFailed, job.dtStart, cInterruptedInfo);
+        TAppDB::UpdateBackupArchive(job.ArchiveID, bsFailed, job.dtStart, cInterruptedInfo);
         TAppDB::WriteLog(job.sVmx, bpFinished, bsFailed, llSummary, cInterruptedInfo);
     }
 }

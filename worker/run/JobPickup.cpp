@@ -6,6 +6,7 @@
 #include "log/LogWriter.h"
 #include "settings/ProcessSettings.h"
 #include "settingsfiles/ZRSettings.h"
+#include "worker/run/WorkerCommandLine.h"
 #include "worker/run/WorkerStartup.h"
 
 namespace {

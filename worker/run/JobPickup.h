@@ -1,6 +1,6 @@
 #pragma once
 
-#include "types/JobWorker.h"
+#include "worker/common/JobWorker.h"
 
 // Which job a worker cycle runs: the backup requested on the command line first, then the first due row of
 // the work queue.

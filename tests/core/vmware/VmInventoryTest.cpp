@@ -115,47 +115,4 @@ TEST_F(VmInventoryTest, UserListComesFromTheHomeAndSharedListFromTheRoot) {
     ASSERT_EQ(TvmInventory::ReadVirtualMachineList(vlUserList).size(), 1u);
 }
 
-TEST_F(VmInventoryTest, XmlInventoryNamesTheMachinesThatExist) {
-    const TSampleMachine sample = StandardSampleMachine("Hosted");
-    const std::string vmx = sample.Write(state.temp.Path());
-    const std::string path = state.temp.File("vmInventory.xml");
-    WriteFileText(path, XmlInventoryText({Entry(1, vmx, "", "", 42),
-                                          Entry(2, state.temp.File("gone/Gone.vmx"), "", "", 43)}) +
-                            "<!-- trailing comment -->\n");
-    const TvmList list = TvmInventory::HostdRead(path);
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].config, vmx);
-    EXPECT_EQ(list[0].ItemID, 42);
-    EXPECT_EQ(list[0].DisplayName, "Hosted");
-    EXPECT_EQ(list[0].UUID, sample.uuidBios);
-}
-
-TEST_F(VmInventoryTest, XmlInventoryThatCannotBeReadGivesNoEntries) {
-    const std::string vmx = StandardSampleMachine("Hosted").Write(state.temp.Path());
-    const std::string path = state.temp.File("vmInventory.xml");
-    const std::string cases[] = {
-        "<ConfigRoot><ConfigEntry><vmxCfgPath>" + vmx + "</vmxCfgPath>",
-        "<ConfigRoot><ConfigEntry><objID>x1</objID><vmxCfgPath>" + vmx +
-            "</vmxCfgPath></ConfigEntry></ConfigRoot>",
-        "not xml at all",
-        "",
-    };
-    for (const std::string& text : cases) {
-        WriteFileText(path, text);
-        EXPECT_TRUE(TvmInventory::HostdRead(path).empty()) << text;
-    }
-    EXPECT_TRUE(TvmInventory::HostdRead(state.temp.File("missing.xml")).empty());
-}
-
-TEST_F(VmInventoryTest, XmlEntryNamesAreMatchedWithoutRegardToCase) {
-    const std::string vmx = StandardSampleMachine("Hosted").Write(state.temp.Path());
-    const std::string path = state.temp.File("vmInventory.xml");
-    WriteFileText(path,
-                  "<root><configentry><OBJID> 7 </OBJID><VMXCFGPATH>" + vmx +
-                      "</VMXCFGPATH></configentry><other><vmxCfgPath>/x.vmx</vmxCfgPath></other></root>");
-    const TvmList list = TvmInventory::HostdRead(path);
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].ItemID, 7);
-}
-
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/desktop/support/EarlierInstallation.h"
 
 #include "testbed/SampleMachine.h"
+#include "tests/support/TestWorker.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -64,13 +65,8 @@ void AddNotes(int ArchiveID, const std::string& sNotes) {
 } // namespace
 
 TChildResult RunWorkerOn(const TSandbox& sandbox, int iCycles) {
-    return RunChild(BuiltProgramPath("tolvaneWorker"),
-                    {"usrapppath=" + sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()},
-                    {{"TOLVANE_ROOT", sandbox.SystemRoot()},
-                     {"TOLVANE_FAKE_VMRUN_STATE", ""},
-                     {"TOLVANE_TEST_CYCLES", std::to_string(iCycles)},
-                     {"TOLVANE_TEST_CYCLE_PAUSE_MS", "10"},
-                     {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}});
+    return RunTestWorker(
+        sandbox, {.iCycles = iCycles, .iCyclePauseMs = 10, .iHaltPauseMs = 50, .bSandboxVmrunState = true});
 }
 
 TEarlierInstallation::TEarlierInstallation(const std::string& sDisk) {

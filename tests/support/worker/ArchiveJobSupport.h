@@ -3,7 +3,7 @@
 #include "tests/support/DatabaseSupport.h"
 #include "tests/support/SampleArchive.h"
 
-#include "types/JobWorker.h"
+#include "worker/common/JobWorker.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -46,29 +46,18 @@ TBackupFixtureState::TBackupFixtureState(const TSampleMachine& vm)
     TAppDB::setDefaultTarget(sVolume);
 }
 
-std::vector<std::string> TBackupFixtureState::WorkerArguments() const {
-    return {"usrapppath=" + db.sandbox.UserAppSupportPath(), "libpath=" + BuiltBundleLibraryPath()};
-}
-
-std::map<std::string, std::string>
-TBackupFixtureState::WorkerEnvironment(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock) const {
-    std::map<std::string, std::string> env = {{"TOLVANE_ROOT", db.sandbox.SystemRoot()},
-                                              {"TOLVANE_FAKE_VMRUN_STATE", ""},
-                                              {"TOLVANE_TEST_CYCLES", std::to_string(iCycles)},
-                                              {"TOLVANE_TEST_CYCLE_PAUSE_MS", std::to_string(iCyclePauseMs)},
-                                              {"TOLVANE_TEST_HALT_PAUSE_MS", "50"}};
-    if (clock)
-        env["TOLVANE_TEST_CLOCK"] = DateTimeToISO(*clock);
-    return env;
+TWorkerKnobs TBackupFixtureState::Knobs(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock) {
+    return {.iCycles = iCycles,
+            .iCyclePauseMs = iCyclePauseMs,
+            .iHaltPauseMs = 50,
+            .clock = clock,
+            .bSandboxVmrunState = true};
 }
 
 TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock,
                                             const std::vector<std::string>& extraArgs,
                                             int iTimeoutSeconds) const {
-    std::vector<std::string> args = WorkerArguments();
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    return RunChild(BuiltProgramPath("tolvaneWorker"), args, WorkerEnvironment(iCycles, iCyclePauseMs, clock),
-                    iTimeoutSeconds);
+    return RunTestWorker(db.sandbox, Knobs(iCycles, iCyclePauseMs, clock), extraArgs, iTimeoutSeconds);
 }
 
 void TBackupFixtureState::QueueOnDemandBackup() const {

@@ -4,12 +4,12 @@
 #include "testbed/FakeVmware.h"
 #include "testbed/SampleMachine.h"
 #include "tests/support/DatabaseSupport.h"
-#include "types/JobWorker.h"
+#include "tests/support/TestWorker.h"
 #include "util/DateTime.h"
+#include "worker/common/JobWorker.h"
 
 #include "db/BackupArchiveRecord.h"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,10 +39,8 @@ public:
     TChildResult RunWorker(int iCycles = 3, int iCyclePauseMs = 10,
                            std::optional<TDateTime> clock = std::nullopt,
                            const std::vector<std::string>& extraArgs = {}, int iTimeoutSeconds = 300) const;
-    // What RunWorker starts the worker with, for a test that starts it itself.
-    std::vector<std::string> WorkerArguments() const;
-    std::map<std::string, std::string> WorkerEnvironment(int iCycles, int iCyclePauseMs,
-                                                         std::optional<TDateTime> clock = std::nullopt) const;
+    // The knobs RunWorker starts the worker with, for a test that starts it itself.
+    static TWorkerKnobs Knobs(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock = std::nullopt);
     // Adds an on-demand backup of the machine, due now.
     void QueueOnDemandBackup() const;
 

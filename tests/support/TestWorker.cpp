@@ -1,0 +1,39 @@
+#include "tests/support/TestWorker.h"
+
+#include "testbed/WorkerLaunch.h"
+
+std::vector<std::pair<std::string, std::string>> WorkerKnobEnvironment(const TWorkerKnobs& knobs) {
+    std::vector<std::pair<std::string, std::string>> env;
+    const auto number = [&env](const char* sName, std::optional<int> value) {
+        if (value)
+            env.emplace_back(sName, std::to_string(*value));
+    };
+    const auto text = [&env](const char* sName, const std::string& sValue) {
+        if (!sValue.empty())
+            env.emplace_back(sName, sValue);
+    };
+    if (knobs.bSandboxVmrunState)
+        env.emplace_back("TOLVANE_FAKE_VMRUN_STATE", "");
+    number("TOLVANE_TEST_CYCLES", knobs.iCycles);
+    number("TOLVANE_TEST_CYCLE_PAUSE_MS", knobs.iCyclePauseMs);
+    number("TOLVANE_TEST_HALT_PAUSE_MS", knobs.iHaltPauseMs);
+    if (knobs.clock)
+        env.emplace_back("TOLVANE_TEST_CLOCK", DateTimeToISO(*knobs.clock));
+    text("TOLVANE_TEST_STALL_FILE", knobs.sStallFile);
+    text("TOLVANE_TEST_STALL_RELEASE", knobs.sStallRelease);
+    return env;
+}
+
+TSpawnRequest TestWorkerRequest(const TSandbox& sandbox, const TWorkerKnobs& knobs,
+                                const std::vector<std::string>& extraArgs) {
+    TSpawnRequest request = WorkerRequest(sandbox);
+    request.args.insert(request.args.end(), extraArgs.begin(), extraArgs.end());
+    const auto env = WorkerKnobEnvironment(knobs);
+    request.extraEnvironment.insert(request.extraEnvironment.end(), env.begin(), env.end());
+    return request;
+}
+
+TChildResult RunTestWorker(const TSandbox& sandbox, const TWorkerKnobs& knobs,
+                           const std::vector<std::string>& extraArgs, int iTimeoutSeconds) {
+    return RunChild(TestWorkerRequest(sandbox, knobs, extraArgs), iTimeoutSeconds);
+}

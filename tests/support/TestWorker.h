@@ -1,0 +1,39 @@
+#pragma once
+
+#include "testbed/ChildProcess.h"
+#include "testbed/Sandbox.h"
+#include "util/DateTime.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The knobs of the test build's worker for one launch. A knob left empty is not set, so the worker keeps
+// its own value for it.
+struct TWorkerKnobs {
+    // TOLVANE_TEST_CYCLES, _CYCLE_PAUSE_MS and _HALT_PAUSE_MS: the cycles of the launch, the pause
+    // between two of them and the pause before the launch ends.
+    std::optional<int> iCycles = {};
+    std::optional<int> iCyclePauseMs = {};
+    std::optional<int> iHaltPauseMs = {};
+    // TOLVANE_TEST_CLOCK: the time its cycles take for deciding what is due.
+    std::optional<TDateTime> clock = {};
+    // TOLVANE_TEST_STALL_FILE and _STALL_RELEASE: the file whose copy waits after its first block, and the
+    // file whose presence ends that wait.
+    std::string sStallFile = {};
+    std::string sStallRelease = {};
+    // TOLVANE_FAKE_VMRUN_STATE set empty, so that the fake vmrun keeps its state beside itself in the
+    // sandbox whatever this process has set.
+    bool bSandboxVmrunState = false;
+};
+
+// The knobs as environment variables, for a request or a service of one's own.
+std::vector<std::pair<std::string, std::string>> WorkerKnobEnvironment(const TWorkerKnobs& knobs);
+// The worker on the sandbox as WorkerRequest starts it, with the knobs in its environment and extraArgs
+// after its two folders.
+TSpawnRequest TestWorkerRequest(const TSandbox& sandbox, const TWorkerKnobs& knobs,
+                                const std::vector<std::string>& extraArgs = {});
+// Runs that launch to its end (RunChild: output and error together, killed after iTimeoutSeconds above 0).
+TChildResult RunTestWorker(const TSandbox& sandbox, const TWorkerKnobs& knobs,
+                           const std::vector<std::string>& extraArgs = {}, int iTimeoutSeconds = 0);
