@@ -11,7 +11,7 @@
 #include "db/AppDBVirtualMachines.h"
 #include "desktop/activitylog/ActivityLogQuery.h"
 #include "desktop/activitylog/VMBackupLogfrm.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <QApplication>
 #include <algorithm>

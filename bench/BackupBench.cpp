@@ -33,7 +33,7 @@
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
 #include "platform/RotatingDisk.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "worker/backup/FilesAtOnce.h"
 #include "worker/common/ArchiveFiles.h"

@@ -15,7 +15,7 @@
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/SqlStatement.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "worker/backup/BackupCopy.h"
 

@@ -10,7 +10,7 @@
 #include "db/AppDB.h"
 #include "desktop/mainwindow/VMBackupStartfrm.h"
 #include "jobs/VMBackupJobsReader.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "settingsfiles/ZRSettings.h"
 #include "vmware/vmxReader.h"
 

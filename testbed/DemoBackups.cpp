@@ -6,8 +6,8 @@
 #include "db/AppDBVirtualMachines.h"
 #include "db/SqlStatement.h"
 #include "jobs/VMBackupJobsReader.h"
+#include "process/ProcessSettings.h"
 #include "schedules/VMBackupSchedulesReader.h"
-#include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include "db/AppDBBackupTargets.h"
 #include "db/AppDBVirtualMachines.h"
 #include "jobs/VMBackupJobsReader.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "system/Mount.h"
 #include "util/AtomicFile.h"
 

@@ -1,6 +1,6 @@
 #include "testbed/FakeVolumeTools.h"
 
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <filesystem>
 #include <fstream>

@@ -5,8 +5,8 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "jobs/VMBackupJobsReader.h"
+#include "process/ProcessSettings.h"
 #include "schedules/VMBackupSchedulesReader.h"
-#include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "vmware/vmxReader.h"
 

@@ -1,7 +1,7 @@
 #include "uninstaller/ServiceControl.h"
 
 #include "platform/ToolTable.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "uninstaller/UninstallPaths.h"
 
 #include "log/LogWriter.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
 
 TUninstallStart UninstallInitialisationChecks() {

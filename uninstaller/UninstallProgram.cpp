@@ -5,8 +5,8 @@
 #include "gui/ProgramEnd.h"
 #include "gui/WindowPlacement.h"
 #include "platform/RunningExecutable.h"
+#include "process/ProcessSettings.h"
 #include "rights/TrustedProgram.h"
-#include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "gui/QtText.h"
 #include "log/LogWriter.h"
 #include "platform/EndOfProgram.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

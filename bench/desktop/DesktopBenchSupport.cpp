@@ -12,7 +12,7 @@
 #include "desktop/services/ExternalOpener.h"
 #include "gui/ScriptedAnswers.h"
 #include "platform/DarkAppearance.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <QApplication>
 #include <algorithm>

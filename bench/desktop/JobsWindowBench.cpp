@@ -13,8 +13,8 @@
 #include "desktop/app/WindowRegistry.h"
 #include "desktop/jobs/VMBackupJobsfrm.h"
 #include "jobs/VMBackupJobsReader.h"
+#include "process/ProcessSettings.h"
 #include "schedules/VMBackupSchedulesReader.h"
-#include "settings/ProcessSettings.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -1,11 +1,12 @@
 #include "db/AppDB.h"
 
+#include "db/ProcessConnection.h"
 #include "db/Schema.h"
 #include "db/SystemRow.h"
 #include "log/LogWriter.h"
 #include "platform/EndOfProgram.h"
 #include "platform/Notifier.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
@@ -18,11 +19,6 @@ constexpr int cNoFollow = SQLITE_OPEN_NOFOLLOW;
 #else
 constexpr int cNoFollow = 0;
 #endif
-
-sqlite3*& Db() {
-    static sqlite3* db = nullptr;
-    return db;
-}
 
 const char* const cMoreThanOneSystemRow =
     "The System table has more than one row, this is unexpected.\nPlease report this to the developer.";
@@ -41,16 +37,16 @@ std::string DatabasePath() {
 }
 
 void initSQLDatabaseObject() {
-    Db() = nullptr;
+    TProcessConnection::Hold(nullptr);
 }
 
 bool IsConnected() {
-    return Db() != nullptr;
+    return TProcessConnection::Held() != nullptr;
 }
 
 sqlite3* Connection() {
-    if (Db())
-        return Db();
+    if (sqlite3* held = TProcessConnection::Held())
+        return held;
     sqlite3* db = nullptr;
     // Never create the file: a missing database is the desktop start's job (template copy). A link in its
     // place is not followed: the database is the file in the user's folder.
@@ -61,7 +57,7 @@ sqlite3* Connection() {
         throw EDatabaseError("Unable to open database " + DatabasePath() + ": " + msg, rc);
     }
     sqlite3_busy_timeout(db, cBusyTimeoutMs);
-    Db() = db;
+    TProcessConnection::Hold(db);
     return db;
 }
 
@@ -106,11 +102,12 @@ void UpdateSQLDatabase(int iDBVersion) {
 }
 
 void disconnectSQLDatabase() {
-    if (!Db())
+    sqlite3* const held = TProcessConnection::Held();
+    if (!held)
         return;
-    ForgetReusedStatements(Db());
-    sqlite3_close_v2(Db());
-    Db() = nullptr;
+    ForgetReusedStatements(held);
+    sqlite3_close_v2(held);
+    TProcessConnection::Hold(nullptr);
 }
 
 std::string BooleanToString(bool b) {

@@ -3,7 +3,7 @@
 #include "db/AppDB.h"
 #include "db/AppDBVirtualMachines.h"
 #include "log/LogWriter.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/Formatting.h"
 #include "util/StringUtil.h"

@@ -3,8 +3,8 @@
 #include "db/AppDB.h"
 #include "db/SystemRow.h"
 #include "log/LogWriter.h"
+#include "process/ProcessSettings.h"
 #include "secrets/SecretBox.h"
-#include "settings/ProcessSettings.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "db/DbTransaction.h"
 
-#include "db/AppDB.h"
+#include "db/ProcessConnection.h"
 #include "db/SqlStatement.h"
 
 #include <sqlite3.h>
 
 TDbTransaction::TDbTransaction(sqlite3* db, TKind eKind) : m_db(db) {
-    m_bOnProcessConnection = TAppDB::IsConnected() && TAppDB::Connection() == db;
+    m_bOnProcessConnection = db != nullptr && TProcessConnection::Held() == db;
     m_bNested = !sqlite3_get_autocommit(db);
     if (m_bNested)
         ExecuteScript(db, "SAVEPOINT \"nested\"");
@@ -30,5 +30,5 @@ void TDbTransaction::Commit() {
 }
 
 bool TDbTransaction::ConnectionOpen() const {
-    return !m_bOnProcessConnection || (TAppDB::IsConnected() && TAppDB::Connection() == m_db);
+    return !m_bOnProcessConnection || TProcessConnection::Held() == m_db;
 }

@@ -6,8 +6,8 @@
 #include "db/AppDBVirtualMachines.h"
 #include "ini/IniListSection.h"
 #include "log/LogWriter.h"
+#include "process/ProcessSettings.h"
 #include "schedules/VMBackupSchedulesReader.h"
-#include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 

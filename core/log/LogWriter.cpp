@@ -1,7 +1,7 @@
 #include "log/LogWriter.h"
 
+#include "process/ProcessSettings.h"
 #include "rights/FileRights.h"
-#include "settings/ProcessSettings.h"
 #include "util/DateTime.h"
 #include "util/FileDescriptor.h"
 #include "util/FileSystem.h"

@@ -7,7 +7,7 @@
 #include "util/AtomicFile.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
-#include "vmware/iniReader.h"
+#include "vmware/KeyValueReader.h"
 
 #include <algorithm>
 #include <vector>

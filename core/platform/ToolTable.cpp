@@ -1,7 +1,7 @@
 #include "platform/ToolTable.h"
 
 #include "platform/SystemRoot.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 const std::vector<TToolEntry>& SystemToolTable() {
     static const std::vector<TToolEntry> table = {

@@ -4,8 +4,9 @@
 #include "db/AppDBSystem.h"
 #include "ini/IniFile.h"
 #include "log/LogWriter.h"
-#include "schedules/VMBackupSchedulesReader.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
+#include "schedules/ScheduleTextForms.h"
+#include "schedules/SchedulesFile.h"
 #include "util/AtomicFile.h"
 
 #include <algorithm>

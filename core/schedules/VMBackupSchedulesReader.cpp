@@ -3,47 +3,15 @@
 #include "db/AppDB.h"
 #include "db/AppDBSchedules.h"
 #include "db/AppDBSystem.h"
-#include "ini/IniListSection.h"
 #include "log/LogWriter.h"
+#include "process/ProcessSettings.h"
 #include "schedules/DefaultSchedules.h"
-#include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
 #include <algorithm>
-#include <functional>
-#include <optional>
 
 namespace {
-
-const char* const cSchedulesSection = "schedules";
-const char* const cScheduleWord = "schedule";
-
-bool IsScheduleKey(const std::string& sKey) {
-    return StartsWith(sKey, cScheduleWord);
-}
-
-// Reads a key whose text must convert; an unreadable value is logged and the default used, so one bad
-// value never hides the schedule.
-template <typename T>
-T ReadValue(const TIniFile& ini, const std::string& sID, const char* sKey, T defaultValue,
-            const std::function<std::optional<T>(const std::string&)>& fConvert) {
-    const std::string text = ini.ReadString(sID, sKey, "");
-    if (text.empty())
-        return defaultValue;
-    if (const std::optional<T> value = fConvert(text))
-        return *value;
-    WriteTextLogLine("Unreadable " + std::string(sKey) + " \"" + text + "\" of " + sID +
-                     " in schedules.ini, the default is used.");
-    return defaultValue;
-}
-
-std::optional<int> ToInteger(const std::string& s) {
-    long long n = 0;
-    if (!TryStrToInt64(s, n) || n < INT32_MIN || n > INT32_MAX)
-        return std::nullopt;
-    return static_cast<int>(n);
-}
 
 // One more than the highest number the counter, the file or the table has seen, so that no number is
 // given twice, even when the counter lags behind (a database replaced while the file remained).
@@ -62,7 +30,7 @@ bool SaveSchedules(const TIniFile& ini) {
 
 // Removes the key and the section of a schedule and writes the file.
 bool RemoveSchedule(TIniFile& ini, const std::string& sScheduleID) {
-    ini.DeleteKey(cSchedulesSection, sScheduleID);
+    ini.DeleteKey(TVMBackupSchedulesReader::cSchedulesSection, sScheduleID);
     ini.EraseSection(sScheduleID);
     return SaveSchedules(ini);
 }
@@ -70,10 +38,6 @@ bool RemoveSchedule(TIniFile& ini, const std::string& sScheduleID) {
 } // namespace
 
 namespace TVMBackupSchedulesReader {
-
-std::string SchedulesFilePath() {
-    return IncludeTrailingPathDelimiter(sUserAppSupportPath) + "schedules.ini";
-}
 
 TVMBackupSchedulesList ReadSchedules() {
     TVMBackupSchedulesList result;
@@ -180,53 +144,6 @@ bool HasScheduleItemChanged(const TScheduleItem& OldSchedule, const TScheduleIte
            OldSchedule.iRepeatTimes != updSchedule.iRepeatTimes || OldSchedule.iQuota != updSchedule.iQuota ||
            OldSchedule.bUnlimited != updSchedule.bUnlimited || OldSchedule.sTarget != updSchedule.sTarget ||
            OldSchedule.Time != updSchedule.Time;
-}
-
-int ParseIDFromScheduleID(const std::string& sScheduleID) {
-    return ParseNumberAfterPrefix(sScheduleID, cScheduleWord);
-}
-
-int findLastScheduleID(const TIniFile& ini) {
-    return HighestKeyNumber(ini, cSchedulesSection, cScheduleWord);
-}
-
-bool ScheduleIDExists(const TIniFile& ini, const std::string& sScheduleID) {
-    return ini.ValueExists(cSchedulesSection, Trim(sScheduleID));
-}
-
-bool ScheduleDescriptionExists(const TIniFile& ini, const std::string& sDescription) {
-    return !FindScheduleIdforDescription(ini, sDescription).empty();
-}
-
-std::string FindScheduleIdforDescription(const TIniFile& ini, const std::string& sDescription) {
-    return FindKeyForValue(ini, cSchedulesSection, sDescription);
-}
-
-TScheduleList readSchedulesData(const TIniFile& ini) {
-    TScheduleList list;
-    if (const TIniFile::TSection* section = ini.FindSection(cSchedulesSection))
-        for (const TIniFile::TEntry& entry : section->entries)
-            if (IsScheduleKey(entry.key))
-                list.push_back(GetScheduleItem(ini, entry.key, DequotedValue(entry.value)));
-    return list;
-}
-
-TScheduleItem GetScheduleItem(const TIniFile& ini, const std::string& sScheduleID,
-                              const std::string& sDescription) {
-    TScheduleItem item;
-    item.ScheduleID = sScheduleID;
-    item.ID = ParseIDFromScheduleID(sScheduleID);
-    item.Description = sDescription;
-    item.eType = StringToScheduleType(ini.ReadString(sScheduleID, "Type", "Date"));
-    item.Days = StringToDays(ini.ReadString(sScheduleID, "Days", ""));
-    item.Time = ReadValue<int64_t>(ini, sScheduleID, "Time", 0, TextToTimeOfDay);
-    item.dDate = ReadValue<TDateTime>(ini, sScheduleID, "Date", EncodeDate(2000, 1, 1), ISOToDate);
-    item.iRepeatAfter = ReadValue<int>(ini, sScheduleID, "RepeatAfter", 0, ToInteger);
-    item.iRepeatTimes = ReadValue<int>(ini, sScheduleID, "RepeatTimes", 0, ToInteger);
-    item.iQuota = ReadValue<int>(ini, sScheduleID, "Quota", 0, ToInteger);
-    item.bUnlimited = StringToBoolean(ini.ReadString(sScheduleID, "Unlimited", "false"));
-    item.sTarget = ini.ReadString(sScheduleID, "Target", "");
-    return item;
 }
 
 } // namespace TVMBackupSchedulesReader

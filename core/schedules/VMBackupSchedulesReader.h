@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ini/IniFile.h"
 #include "schedules/NextRun.h"
 #include "schedules/ScheduleTextForms.h"
+#include "schedules/SchedulesFile.h"
 #include "types/ScheduleDays.h"
 #include "types/ScheduleTypes.h"
 
@@ -16,8 +16,6 @@ namespace TVMBackupSchedulesReader {
 using ::DaysToString;
 using ::ScheduleItemNextDateTime;
 using ::StringToDays;
-
-std::string SchedulesFilePath();
 
 // Reads the file anew; the desktop application first creates the default schedules when it is missing.
 // FileExists False and an empty list without the file.
@@ -42,21 +40,4 @@ TScheduleItem GetEmptyScheduleItem();
 TScheduleItem GetEmptyScheduleItem(TDateTime now);
 // Whether a save would change anything the schedule does; identifiers are not compared.
 bool HasScheduleItemChanged(const TScheduleItem& OldSchedule, const TScheduleItem& updSchedule);
-// N of "schedule" + N; -1 when the text does not have that form, -2 when N is not a number.
-int ParseIDFromScheduleID(const std::string& sScheduleID);
-
-// Questions about a file already read.
-// The highest schedule number among the keys of section "schedules", 0 without one.
-int findLastScheduleID(const TIniFile& ini);
-// A key of section "schedules" equals the identifier, without regard to case or outer blanks.
-bool ScheduleIDExists(const TIniFile& ini, const std::string& sScheduleID);
-bool ScheduleDescriptionExists(const TIniFile& ini, const std::string& sDescription);
-// The key of the last line of section "schedules" whose description is the trimmed description, "" when
-// none.
-std::string FindScheduleIdforDescription(const TIniFile& ini, const std::string& sDescription);
-// The schedules of section "schedules" in file order, each with the keys of its own section.
-TScheduleList readSchedulesData(const TIniFile& ini);
-TScheduleItem GetScheduleItem(const TIniFile& ini, const std::string& sScheduleID,
-                              const std::string& sDescription);
-
 } // namespace TVMBackupSchedulesReader

@@ -5,7 +5,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/ToolDiscovery.h"
 #include "platform/ToolTable.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "settingsfiles/EnvironmentSettings.h"
 #include "util/FileSystem.h"
 #include "vmware/FusionBundle.h"

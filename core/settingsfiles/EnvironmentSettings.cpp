@@ -4,7 +4,7 @@
 #include "log/LogWriter.h"
 #include "platform/AppInfoReader.h"
 #include "platform/ToolDiscovery.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "vmware/FusionBundle.h"
 
 std::string EnvironmentFilePath() {

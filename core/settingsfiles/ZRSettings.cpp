@@ -3,7 +3,7 @@
 #include "ini/IniFile.h"
 #include "log/LogWriter.h"
 #include "platform/Notifier.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 

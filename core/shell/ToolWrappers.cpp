@@ -1,6 +1,6 @@
 #include "shell/ToolWrappers.h"
 
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/Shell.h"
 #include "shell/ZipArguments.h"
 #include "util/FileSystem.h"

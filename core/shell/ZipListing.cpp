@@ -1,6 +1,6 @@
 #include "shell/ZipListing.h"
 
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/Shell.h"
 #include "shell/ZipArguments.h"
 #include "util/StringUtil.h"

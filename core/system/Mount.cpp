@@ -1,7 +1,7 @@
 #include "system/Mount.h"
 
 #include "platform/Notifier.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/Shell.h"
 #include "shell/ShellText.h"
 #include "util/FileSystem.h"

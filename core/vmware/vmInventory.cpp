@@ -2,7 +2,7 @@
 
 #include "platform/Notifier.h"
 #include "platform/SystemRoot.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/StringUtil.h"
 
 namespace {

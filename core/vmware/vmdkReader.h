@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vmware/iniReader.h"
+#include "vmware/KeyValueReader.h"
 
 #include <cstdint>
 #include <string>

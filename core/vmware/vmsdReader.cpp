@@ -1,6 +1,6 @@
 #include "vmware/vmsdReader.h"
 
-#include "vmware/iniReader.h"
+#include "vmware/KeyValueReader.h"
 
 namespace {
 

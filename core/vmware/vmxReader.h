@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vmware/GuestOS.h"
-#include "vmware/iniReader.h"
+#include "vmware/KeyValueReader.h"
 #include "vmware/vmxStorage.h"
 
 #include <cstdint>

@@ -24,7 +24,7 @@
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
 #include "metadata/JobMetaDataReader.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/Formatting.h"
 

@@ -1,7 +1,7 @@
 #include "desktop/base/NavigableWindow.h"
 
 #include "desktop/widgets/Pictures.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>

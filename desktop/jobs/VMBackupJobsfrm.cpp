@@ -13,8 +13,8 @@
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
 #include "jobs/VMBackupJobsReader.h"
+#include "process/ProcessSettings.h"
 #include "schedules/VMBackupSchedulesReader.h"
-#include "settings/ProcessSettings.h"
 
 #include <QFrame>
 #include <QHeaderView>

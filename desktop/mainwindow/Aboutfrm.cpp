@@ -6,7 +6,7 @@
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
 #include "gui/QtText.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "desktop/mainwindow/SupportBundle.h"
 
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/Shell.h"
 #include "shell/ToolWrappers.h"
 #include "util/FileSystem.h"

@@ -1,7 +1,7 @@
 #include "desktop/selection/MachineFacts.h"
 
 #include "desktop/selection/GuestPictures.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/Formatting.h"
 #include "util/StringUtil.h"
 #include "vmware/BackupFileset.h"

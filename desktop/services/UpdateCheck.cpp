@@ -6,7 +6,7 @@
 #include "gui/MessageDialogs.h"
 #include "log/LogWriter.h"
 #include "net/HttpsGet.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/Opener.h"
 #include "util/StringUtil.h"
 

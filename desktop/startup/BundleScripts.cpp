@@ -1,6 +1,6 @@
 #include "desktop/startup/BundleScripts.h"
 
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/ToolWrappers.h"
 
 void makeUninstallExecutable() {

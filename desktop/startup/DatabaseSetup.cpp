@@ -2,7 +2,7 @@
 
 #include "log/LogWriter.h"
 #include "platform/Notifier.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/ToolWrappers.h"
 #include "util/FileSystem.h"
 

@@ -9,7 +9,7 @@
 #include "platform/DarkAppearance.h"
 #include "platform/Notifier.h"
 #include "platform/RunningExecutable.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "settingsfiles/EnvironmentSettings.h"
 #include "settingsfiles/ZRSettings.h"
 #include "vmware/vmInventory.h"

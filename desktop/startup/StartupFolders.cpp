@@ -3,7 +3,7 @@
 #include "log/LogWriter.h"
 #include "platform/Notifier.h"
 #include "platform/SystemRoot.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 

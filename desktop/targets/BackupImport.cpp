@@ -11,7 +11,7 @@
 #include "ini/FileSizeLimits.h"
 #include "log/LogWriter.h"
 #include "metadata/JobMetaDataReader.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/Shell.h"
 #include "shell/ToolWrappers.h"
 #include "shell/ZipListing.h"

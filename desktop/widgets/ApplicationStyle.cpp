@@ -2,7 +2,7 @@
 
 #include "ini/FileSizeLimits.h"
 #include "log/LogWriter.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <QApplication>
 #include <QColor>

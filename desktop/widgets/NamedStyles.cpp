@@ -1,7 +1,7 @@
 #include "desktop/widgets/NamedStyles.h"
 
 #include "ini/FileSizeLimits.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <QFile>
 #include <QStyle>

@@ -1,6 +1,6 @@
 #include "desktop/widgets/Pictures.h"
 
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <QString>
 

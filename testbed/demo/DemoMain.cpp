@@ -13,7 +13,7 @@
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/ChildProcess.h"
 #include "util/StringUtil.h"
 

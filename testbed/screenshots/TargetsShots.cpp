@@ -7,7 +7,7 @@
 #include "db/AppDBBackupTargets.h"
 #include "desktop/app/WindowRegistry.h"
 #include "desktop/targets/VMBackupTargetsfrm.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "system/Mount.h"
 
 #include <QListWidget>

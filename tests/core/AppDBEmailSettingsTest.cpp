@@ -2,9 +2,9 @@
 
 #include "db/AppDB.h"
 #include "db/AppDBEmailSettings.h"
+#include "process/ProcessSettings.h"
 #include "secrets/SecretBox.h"
 #include "secrets/SecretKeyFile.h"
-#include "settings/ProcessSettings.h"
 #include "util/Base64.h"
 #include "util/StringUtil.h"
 

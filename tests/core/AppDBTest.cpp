@@ -4,7 +4,7 @@
 #include "db/AppDB.h"
 #include "db/Schema.h"
 #include "log/LogWriter.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

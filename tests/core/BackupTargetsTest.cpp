@@ -4,7 +4,7 @@
 #include "db/AppDBBackupTargets.h"
 #include "db/Schema.h"
 #include "db/SqlStatement.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <gtest/gtest.h>
 

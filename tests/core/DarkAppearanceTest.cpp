@@ -1,7 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/DarkAppearance.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/ToolTable.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "settingsfiles/EnvironmentReader.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 
 #include "ini/IniFile.h"
 #include "platform/ToolTable.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "settingsfiles/EnvironmentSettings.h"
 
 #include <filesystem>

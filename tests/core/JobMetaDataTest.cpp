@@ -6,7 +6,7 @@
 #include "db/AppDBVirtualMachines.h"
 #include "metadata/HotBackupRepair.h"
 #include "metadata/JobMetaDataReader.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

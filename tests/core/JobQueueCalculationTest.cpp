@@ -4,10 +4,10 @@
 #include "db/AppDBJobs.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
+#include "jobqueue/JobQueueCalculation.h"
 #include "jobs/VMBackupJobsReader.h"
-#include "scheduler/JobQueueCalculation.h"
+#include "process/ProcessSettings.h"
 #include "schedules/VMBackupSchedulesReader.h"
-#include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 

@@ -1,7 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "log/LogWriter.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <fcntl.h>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "tests/support/TestSupport.h"
 
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/Opener.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "tests/support/TestSupport.h"
 
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/Shell.h"
 #include "shell/ToolWrappers.h"
 

@@ -1,10 +1,10 @@
 #include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 
+#include "process/ProcessSettings.h"
 #include "rights/ActingUser.h"
 #include "rights/FileRights.h"
 #include "rights/TrustedProgram.h"
-#include "settings/ProcessSettings.h"
 #include "shell/Shell.h"
 
 #include <filesystem>

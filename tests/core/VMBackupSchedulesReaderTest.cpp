@@ -4,8 +4,8 @@
 #include "db/AppDBSystem.h"
 #include "jobs/VMBackupJobsReader.h"
 #include "log/LogWriter.h"
+#include "process/ProcessSettings.h"
 #include "schedules/VMBackupSchedulesReader.h"
-#include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 

@@ -9,8 +9,8 @@
 #include "desktop/mainwindow/AboutPage.h"
 #include "desktop/mainwindow/SupportBundle.h"
 #include "desktop/mainwindow/VMBackupStartfrm.h"
+#include "process/ProcessSettings.h"
 #include "secrets/SecretKeyFile.h"
-#include "settings/ProcessSettings.h"
 #include "util/StringUtil.h"
 
 #include <QAction>

@@ -16,7 +16,7 @@
 #include "desktop/targets/BackupImport.h"
 #include "desktop/targets/VMBackupTargetsfrm.h"
 #include "ini/FileSizeLimits.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/StringUtil.h"
 
 #include <filesystem>

@@ -10,7 +10,7 @@
 #include "desktop/mainwindow/VMBackupStartfrm.h"
 #include "desktop/services/NetworkSettings.h"
 #include "mail/SmtpSender.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

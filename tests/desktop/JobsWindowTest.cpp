@@ -16,9 +16,9 @@
 #include "desktop/widgets/ShownDateTime.h"
 #include "ini/IniFile.h"
 #include "jobs/VMBackupJobsReader.h"
+#include "process/ProcessSettings.h"
 #include "schedules/NextRun.h"
 #include "schedules/VMBackupSchedulesReader.h"
-#include "settings/ProcessSettings.h"
 #include "system/MountRecord.h"
 
 #include <QApplication>

@@ -16,8 +16,8 @@
 #include "desktop/selection/VMSelectionListfrm.h"
 #include "desktop/targets/VMBackupTargetsfrm.h"
 #include "desktop/widgets/ShownDateTime.h"
+#include "jobqueue/JobQueueCalculation.h"
 #include "jobs/VMBackupJobsReader.h"
-#include "scheduler/JobQueueCalculation.h"
 #include "schedules/VMBackupSchedulesReader.h"
 
 #include <QComboBox>

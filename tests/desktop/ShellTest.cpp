@@ -11,7 +11,7 @@
 #include "gui/ProgramEnd.h"
 #include "platform/EndOfProgram.h"
 #include "platform/Notifier.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

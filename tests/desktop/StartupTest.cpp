@@ -6,7 +6,7 @@
 #include "db/SqlStatement.h"
 #include "desktop/startup/CurrentUser.h"
 #include "desktop/startup/InitialisationChecks.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include "desktop/mainwindow/VMBackupStartfrm.h"
 #include "desktop/services/NetworkSettings.h"
 #include "desktop/services/UpdateCheck.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <QAction>
 #include <gmock/gmock.h>

@@ -5,7 +5,7 @@
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 #include "worker/backup/BackupJob.h"

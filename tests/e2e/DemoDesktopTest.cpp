@@ -7,7 +7,7 @@
 #include "db/AppDB.h"
 #include "db/AppDBBackupTargets.h"
 #include "db/AppDBSystem.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <filesystem>
 #include <fstream>

@@ -7,7 +7,7 @@
 #include "db/AppDBJobs.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "worker/common/JobStatusTrail.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "mail/SmtpSender.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "worker/common/NotificationSender.h"
 #include "worker/common/NotificationText.h"
 

@@ -4,7 +4,7 @@
 
 #include "db/AppDB.h"
 #include "db/AppDBVirtualMachines.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 #include "worker/backup/BackupValidation.h"

@@ -5,7 +5,7 @@
 #include "db/AppDB.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "tests/support/DatabaseSupport.h"
 
 #include "db/AppDB.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <algorithm>
 #include <filesystem>

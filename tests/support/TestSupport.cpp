@@ -2,9 +2,9 @@
 
 #include "db/AppDB.h"
 #include "platform/EndOfProgram.h"
+#include "process/ProcessSettings.h"
 #include "rights/ActingUser.h"
 #include "rights/TrustedProgram.h"
-#include "settings/ProcessSettings.h"
 #include "util/StringUtil.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include "gui/ProgramEnd.h"
 #include "platform/EndOfProgram.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/StringUtil.h"
 
 #include <QCheckBox>

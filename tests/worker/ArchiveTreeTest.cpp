@@ -5,7 +5,7 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "ini/IniFile.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "worker/backup/ArchiveMetaDataFiles.h"
 #include "worker/backup/ArchiveTree.h"
 #include "worker/backup/RotationCleanup.h"

@@ -1,7 +1,7 @@
 #include "testbed/SampleMachine.h"
 #include "tests/support/TestSupport.h"
 
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "worker/backup/BackupValidation.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "db/AppDBSchedules.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "worker/run/JobPickup.h"
 #include "worker/run/WorkerCommandLine.h"
 

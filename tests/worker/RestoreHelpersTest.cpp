@@ -1,8 +1,8 @@
 #include "tests/support/DatabaseSupport.h"
 #include "tests/support/RequireOrSkip.h"
 
+#include "process/ProcessSettings.h"
 #include "rights/FileRights.h"
-#include "settings/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "worker/restore/RestoreFolder.h"
 #include "worker/restore/RestoredVmx.h"

@@ -1,6 +1,6 @@
 #include "tests/support/TestSupport.h"
 
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "worker/run/WorkerCommandLine.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
 #include "db/SqlStatement.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "worker/run/InterruptedJobs.h"
 #include "worker/run/ProcessJobs.h"
 

@@ -2,7 +2,7 @@
 
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/ZipListing.h"
 #include "util/FileSystem.h"
 #include "worker/archivejobs/IncludeList.h"

@@ -3,7 +3,7 @@
 #include "db/AppDBLog.h"
 #include "db/AppDBSystem.h"
 #include "log/LogWriter.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/ZipArguments.h"
 #include "util/FileSystem.h"
 

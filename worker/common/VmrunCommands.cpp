@@ -1,7 +1,7 @@
 #include "worker/common/VmrunCommands.h"
 
 #include "log/LogWriter.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "shell/Shell.h"
 #include "types/SnapshotName.h"
 #include "util/FileSystem.h"

@@ -5,7 +5,7 @@
 #include "util/FileSystem.h"
 #include "util/ReadOnlyFile.h"
 #include "util/StringUtil.h"
-#include "vmware/iniReader.h"
+#include "vmware/KeyValueReader.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
 #include "log/LogWriter.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "settingsfiles/ZRSettings.h"
 #include "worker/run/WorkerCommandLine.h"
 #include "worker/run/WorkerStartup.h"

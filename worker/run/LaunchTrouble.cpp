@@ -1,7 +1,7 @@
 #include "worker/run/LaunchTrouble.h"
 
 #include "log/LogWriter.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <exception>
 #include <iostream>

@@ -1,7 +1,7 @@
 #include "worker/run/ProcessJobs.h"
 
 #include "db/SqlStatement.h"
-#include "scheduler/JobQueueCalculation.h"
+#include "jobqueue/JobQueueCalculation.h"
 #include "worker/archivejobs/DeleteJob.h"
 #include "worker/archivejobs/UnzipJob.h"
 #include "worker/archivejobs/ZipJob.h"

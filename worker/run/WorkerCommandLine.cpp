@@ -1,6 +1,6 @@
 #include "worker/run/WorkerCommandLine.h"
 
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/StringUtil.h"
 
 void WorkerReadCLIParameters(const std::vector<std::string>& args) {

@@ -2,7 +2,7 @@
 #include "testbed/Sandbox.h"
 #include "tests/support/TestSupport.h"
 
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "vmware/vmInventory.h"
 
 #include <filesystem>

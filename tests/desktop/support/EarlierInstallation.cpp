@@ -11,7 +11,7 @@
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
 #include "metadata/JobMetaDataReader.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <filesystem>
 #include <fstream>

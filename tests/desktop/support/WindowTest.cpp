@@ -13,7 +13,7 @@
 #include "platform/DarkAppearance.h"
 #include "platform/EndOfProgram.h"
 #include "platform/Notifier.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 #include <QApplication>
 #include <QTest>

@@ -2,7 +2,7 @@
 
 #include "db/AppDB.h"
 #include "db/SqlStatement.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
 
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 #include "types/SnapshotName.h"
 #include "util/FileSystem.h"
 #include "worker/common/ArchiveFiles.h"

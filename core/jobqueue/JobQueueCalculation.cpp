@@ -1,4 +1,4 @@
-#include "scheduler/JobQueueCalculation.h"
+#include "jobqueue/JobQueueCalculation.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBJobs.h"

@@ -1,6 +1,6 @@
 #include "tests/support/TestSupport.h"
 
-#include "vmware/iniReader.h"
+#include "vmware/KeyValueReader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@ struct TLookupCase {
     const char* expected;
 };
 
-TEST(IniReaderTest, LookupFollowsTheReadingRules) {
+TEST(KeyValueReaderTest, LookupFollowsTheReadingRules) {
     const TLookupCase cases[] = {
         {"DISPLAYNAME = \"My Machine\"\n", "displayName", "My Machine"},
         {"displayName=\"x\"\n", "DisplayName", "x"},
@@ -38,11 +38,11 @@ TEST(IniReaderTest, LookupFollowsTheReadingRules) {
         EXPECT_EQ(ReadString(ParseKeyValueText(c.text), c.key), c.expected) << c.text;
 }
 
-TEST(IniReaderTest, CommentLinesAreOrdinaryLinesForLookups) {
+TEST(KeyValueReaderTest, CommentLinesAreOrdinaryLinesForLookups) {
     EXPECT_EQ(ReadString(ParseKeyValueText("#note = x\n"), "#note"), "x");
 }
 
-TEST(IniReaderTest, BooleansAreTrueOnlyForTrueAndYes) {
+TEST(KeyValueReaderTest, BooleansAreTrueOnlyForTrueAndYes) {
     const std::pair<const char*, bool> cases[] = {
         {"TRUE", true},     {"Yes", true},     {"  yes  ", true}, {"\" yes \"", true},
         {"\"true\"", true}, {"1", false},      {"on", false},     {"false", false},
@@ -53,14 +53,14 @@ TEST(IniReaderTest, BooleansAreTrueOnlyForTrueAndYes) {
             << value;
 }
 
-TEST(IniReaderTest, BooleanDefaultAppliesOnlyToAnEmptyValue) {
+TEST(KeyValueReaderTest, BooleanDefaultAppliesOnlyToAnEmptyValue) {
     EXPECT_TRUE(ReadBoolean(ParseKeyValueText(""), "flag", true));
     EXPECT_TRUE(ReadBoolean(ParseKeyValueText("flag = \"\"\n"), "flag", true));
     EXPECT_FALSE(ReadBoolean(ParseKeyValueText("flag = \"no\"\n"), "flag", true));
     EXPECT_FALSE(ReadBoolean(ParseKeyValueText(""), "flag", false));
 }
 
-TEST(IniReaderTest, UnreadableWholeNumbersGiveZero) {
+TEST(KeyValueReaderTest, UnreadableWholeNumbersGiveZero) {
     const std::pair<const char*, int> cases[] = {
         {"\"4096\"", 4096},
         {" -12 ", -12},
@@ -78,7 +78,7 @@ TEST(IniReaderTest, UnreadableWholeNumbersGiveZero) {
         EXPECT_EQ(ReadInteger(ParseKeyValueText(std::string("n = ") + value + "\n"), "n"), expected) << value;
 }
 
-TEST(IniReaderTest, NormalisingTrimsOnlyLinesWithAnEqualSign) {
+TEST(KeyValueReaderTest, NormalisingTrimsOnlyLinesWithAnEqualSign) {
     std::vector<std::string> lines{"  a  =  b  ", "  plain line  ", "x=", "=y"};
     RemoveSpacesAroundEqualSign(lines);
     EXPECT_EQ(lines, (std::vector<std::string>{"a=b", "  plain line  ", "x=", "=y"}));
@@ -90,7 +90,7 @@ struct TScanCase {
     int expected;
 };
 
-TEST(IniReaderTest, IdListScanFindsTheHighestNumber) {
+TEST(KeyValueReaderTest, IdListScanFindsTheHighestNumber) {
     const TScanCase cases[] = {
         {"", "vmlist", -1},
         {"vmlist1.config = a\nvmlist12.UUID = b\nvmlist.x = c\n", "vmlist", 12},
@@ -107,13 +107,13 @@ TEST(IniReaderTest, IdListScanFindsTheHighestNumber) {
         EXPECT_EQ(FindLastIDListNumber(c.id, ParseKeyValueText(c.text)), c.expected) << c.text;
 }
 
-TEST(IniReaderTest, IdListScanPassesOverNumbersAboveTheLimit) {
+TEST(KeyValueReaderTest, IdListScanPassesOverNumbersAboveTheLimit) {
     const TKeyValueLines lines = ParseKeyValueText("vmlist2.config = a\nvmlist2000000000.config = b\n");
     EXPECT_EQ(FindLastIDListNumber("vmlist", lines, 9999), 2);
     EXPECT_EQ(FindLastIDListNumber("vmlist", lines), 2000000000);
 }
 
-TEST(IniReaderTest, AdapterScanNeedsAColon) {
+TEST(KeyValueReaderTest, AdapterScanNeedsAColon) {
     const TScanCase cases[] = {
         {"scsi0:1.fileName = a\n", "scsi", 0},
         {"scsi1.present = TRUE\nscsi0:0.present = TRUE\n", "scsi", 0},
@@ -125,12 +125,12 @@ TEST(IniReaderTest, AdapterScanNeedsAColon) {
         EXPECT_EQ(FindLastAdapterNumber(c.id, ParseKeyValueText(c.text)), c.expected) << c.text;
 }
 
-TEST(IniReaderTest, QuoteRoundTripsThroughDeQuote) {
+TEST(KeyValueReaderTest, QuoteRoundTripsThroughDeQuote) {
     for (const std::string value : {"", "plain", "with \"quotes\"", "\"", "a b"})
         EXPECT_EQ(DeQuote(Quote(value)), value);
 }
 
-TEST(IniReaderTest, FileThatCannotBeReadGivesNothing) {
+TEST(KeyValueReaderTest, FileThatCannotBeReadGivesNothing) {
     TTempDir temp;
     TKeyValueLines lines = ParseKeyValueText("stale = 1\n");
     EXPECT_FALSE(LoadKeyValueFile(temp.File("missing"), lines));

@@ -1,4 +1,4 @@
-#include "settings/ProcessSettings.h"
+#include "process/ProcessSettings.h"
 
 void ResetProcessSettings() {
     bDebugLogging = false;

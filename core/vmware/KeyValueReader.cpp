@@ -1,4 +1,4 @@
-#include "vmware/iniReader.h"
+#include "vmware/KeyValueReader.h"
 
 #include "util/ReadOnlyFile.h"
 #include "util/StringUtil.h"
