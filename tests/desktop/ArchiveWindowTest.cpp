@@ -327,6 +327,31 @@ TEST_F(ArchiveWindowTest, ProgressFollowsTheJobReloadsOnceForItAndRefreshesItsRo
     EXPECT_EQ(Bar(), 37);
 }
 
+// The job's own row leaves the grid before the tick that sees the job end (a delete): its status and
+// duration go nowhere, least of all into the archive that now stands at its place.
+TEST_F(ArchiveWindowTest, AJobWhoseRowIsGoneLeavesTheOtherRowsAsTheyAre) {
+    AddArchive({.duration = 7});
+    const int newer = AddArchive({.date = "2024-05-18T09:08:07.000Z"});
+    OpenArchiveWindow();
+    TAppDB::updateCurrentJob(true, newer, vmx, jtDelete);
+    frmVMBackupArchive->ProgressUpdate();
+    ASSERT_EQ(frmVMBackupArchive->ActiveRow(), 0);
+
+    // The worker, on its own connection, marks the archive deleted; the next tick reads the rows again.
+    sqlite3* worker = nullptr;
+    ASSERT_EQ(sqlite3_open(sandbox.DatabasePath().c_str(), &worker), SQLITE_OK);
+    TSqlStatement(worker, "UPDATE \"BackupArchive\" SET \"Deleted\" = 'Y' WHERE \"ID\" = ?1")
+        .Bind(1, newer)
+        .Execute();
+    sqlite3_close(worker);
+    frmVMBackupArchive->ProgressUpdate();
+    TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
+    frmVMBackupArchive->ProgressUpdate();
+    ASSERT_EQ(Grid()->model()->rowCount(), 1);
+    EXPECT_EQ(Cell(0, 4), "Success");
+    EXPECT_EQ(Cell(0, 5), "7 s");
+}
+
 TEST_F(ArchiveWindowTest, TheProgressTimerRunsFromTheShowUntilTheWindowIsLeft) {
     OpenArchiveWindow();
     EXPECT_TRUE(frmVMBackupArchive->ProgressTimerActive());
