@@ -57,7 +57,7 @@ std::optional<uint64_t> MountIdOf(int fd) {
         return stx.stx_mnt_id;
 #endif
 #ifdef __linux__
-    // Kernels before statx knew the mount name it in the descriptor's information.
+    // A kernel or C library whose statx cannot tell the mount names it in the descriptor's information.
     std::string info;
     if (TReadOnlyFile("/proc/self/fdinfo/" + std::to_string(fd)).ReadAll(64 * 1024, info))
         for (const std::string& line : SplitLines(info))
