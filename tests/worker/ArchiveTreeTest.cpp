@@ -130,16 +130,19 @@ TEST_F(ArchiveTreeTest, OnDemandFoldersAreNeverShared) {
     for (const std::string& name : names)
         taken.insert(name + "/");
 
-    std::set<std::string> placed;
-    for (int run = 0; run < 3; ++run) {
-        const std::string target = setupBackupLocation(job).sTarget;
-        ASSERT_EQ(target.size(), onDemand.size() + 15) << target;
+    // At a given time every taken name is passed over, and each claim takes the next free second.
+    for (int ahead = 6; ahead < 9; ++ahead) {
+        const std::string target = ClaimOnDemandFolder(onDemand, now);
+        EXPECT_EQ(target, onDemand + DateTimeTag(IncMilliSeconds(now, ahead * 1000)) + "/");
         EXPECT_TRUE(fs::is_directory(fs::symlink_status(target))) << target;
-        EXPECT_FALSE(taken.contains(target)) << target;
-        EXPECT_GT(target, *taken.begin());
-        EXPECT_TRUE(placed.insert(target).second) << target;
-        TAppDB::AddBackupArchive(vmx, 0, bsSuccess, volume, target, stOnDemand, 0, now);
+        taken.insert(target);
     }
+    // The job itself, at whatever second it runs now, gets a folder of its own.
+    const std::string target = setupBackupLocation(job).sTarget;
+    ASSERT_EQ(target.size(), onDemand.size() + 15) << target;
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(target))) << target;
+    EXPECT_FALSE(taken.contains(target)) << target;
+    EXPECT_GT(target, *taken.begin());
     EXPECT_TRUE(fs::is_empty(names[0]));
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }

@@ -36,10 +36,9 @@ std::string AddLevel(const std::string& sPath, const std::string& sLevel) {
 // than this within so short a time only come from a fault.
 constexpr int cOnDemandSecondsAhead = 3600;
 
-// The on-demand archive folder named for this second or, when that name is taken, for the next free
-// second: two archives in one folder would delete each other's files. Empty when none could be made.
-std::string ClaimOnDemandFolder(const std::string& sTypeFolder) {
-    const TDateTime now = Now();
+} // namespace
+
+std::string ClaimOnDemandFolder(const std::string& sTypeFolder, TDateTime now) {
     for (int ahead = 0; ahead < cOnDemandSecondsAhead; ++ahead) {
         const std::string folder = IncludeTrailingPathDelimiter(
             AddLevel(sTypeFolder, DateTimeTag(IncMilliSeconds(now, ahead * 1000))));
@@ -57,6 +56,8 @@ std::string ClaimOnDemandFolder(const std::string& sTypeFolder) {
     WriteSysLogLine("No free on-demand archive folder in " + sTypeFolder);
     return {};
 }
+
+namespace {
 
 // A folder with its missing parents; a rotation slot is reused by design once its old archive is removed,
 // so it may already exist. Empty when it cannot be made.
@@ -175,7 +176,7 @@ TjobWorker setupBackupLocation(TjobWorker job) {
     }
     path = MakeFolder(path);
     if (onDemand && !path.empty())
-        path = ClaimOnDemandFolder(path);
+        path = ClaimOnDemandFolder(path, Now());
     if (path.empty())
         return job;
     createVirtualMachineMetaData(machineFolder, vmid);

@@ -12,6 +12,11 @@
 // Chooses and makes the archive folder; fills sTargetVolumeName, sTarget, sTargetJobBase and JobRotation.
 // An on-demand archive always gets a new folder of its own, named for the next free second.
 TjobWorker setupBackupLocation(TjobWorker job);
+// The on-demand archive folder in sTypeFolder named for the second of now or, when that name is taken (a
+// folder, a link or anything at it, or an archive row, deleted or not, naming it), for the next free
+// second: two archives in one folder would delete each other's files. Made exclusively; empty when none
+// could be made.
+std::string ClaimOnDemandFolder(const std::string& sTypeFolder, TDateTime now);
 // Now, or the time given, as yyyymmddhhnnss.
 std::string DateTimeTag();
 std::string DateTimeTag(TDateTime dt);
