@@ -102,14 +102,13 @@ TEST_F(TransactionTest, AFailedStepInsideAnotherUndoesOnlyItself) {
 
 // The write lock is taken at the start: another connection cannot begin a write meanwhile.
 TEST_F(TransactionTest, AWriteTransactionHoldsTheWriteLockFromItsStart) {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(TAppDB::DatabasePath().c_str(), &other), SQLITE_OK);
+    const TOtherConnection other = OpenOtherConnection(TAppDB::DatabasePath());
+    ASSERT_TRUE(other);
     {
         TDbTransaction transaction(TAppDB::Connection(), Write());
-        EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_BUSY);
+        EXPECT_EQ(sqlite3_exec(other.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_BUSY);
     }
-    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    EXPECT_EQ(sqlite3_exec(other.get(), "BEGIN IMMEDIATE; COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
 }
 
 // The process's connection closed while a transaction is open (the end of the program closes it before

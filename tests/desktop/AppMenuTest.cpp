@@ -1,6 +1,7 @@
 // The application menu's About window and support bundle.
 #include "testbed/ChildProcess.h"
 #include "tests/desktop/support/WindowTest.h"
+#include "tests/support/DatabaseSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include "db/AppDB.h"
@@ -77,15 +78,14 @@ std::vector<fs::path> Unpack(const std::string& sArchive, const std::string& sFo
 }
 
 std::string StoredPasswordColumn(const std::string& sDatabase) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(sDatabase.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const TOtherConnection db = OpenOtherConnection(sDatabase, SQLITE_OPEN_READONLY);
     sqlite3_stmt* q = nullptr;
     std::string value = "(no row)";
-    if (sqlite3_prepare_v2(db, "SELECT ifnull(smtpPassword, '') FROM System", -1, &q, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db.get(), "SELECT ifnull(smtpPassword, '') FROM System", -1, &q, nullptr) ==
+            SQLITE_OK &&
         sqlite3_step(q) == SQLITE_ROW)
         value = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
     sqlite3_finalize(q);
-    sqlite3_close(db);
     return value;
 }
 

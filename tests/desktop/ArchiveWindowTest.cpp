@@ -1,5 +1,6 @@
 #include "tests/desktop/support/ModalScript.h"
 #include "tests/desktop/support/WindowTest.h"
+#include "tests/support/DatabaseSupport.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -338,12 +339,11 @@ TEST_F(ArchiveWindowTest, AJobWhoseRowIsGoneLeavesTheOtherRowsAsTheyAre) {
     ASSERT_EQ(frmVMBackupArchive->ActiveRow(), 0);
 
     // The worker, on its own connection, marks the archive deleted; the next tick reads the rows again.
-    sqlite3* worker = nullptr;
-    ASSERT_EQ(sqlite3_open(sandbox.DatabasePath().c_str(), &worker), SQLITE_OK);
-    TSqlStatement(worker, "UPDATE \"BackupArchive\" SET \"Deleted\" = 'Y' WHERE \"ID\" = ?1")
+    const TOtherConnection worker = OpenOtherConnection(sandbox.DatabasePath());
+    ASSERT_TRUE(worker);
+    TSqlStatement(worker.get(), "UPDATE \"BackupArchive\" SET \"Deleted\" = 'Y' WHERE \"ID\" = ?1")
         .Bind(1, newer)
         .Execute();
-    sqlite3_close(worker);
     frmVMBackupArchive->ProgressUpdate();
     TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
     frmVMBackupArchive->ProgressUpdate();

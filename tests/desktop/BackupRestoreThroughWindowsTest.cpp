@@ -80,9 +80,7 @@ protected:
     }
 
     // The worker on the sandbox's database: a launch of three short cycles, one job each.
-    static TWorkerKnobs WorkerKnobs() {
-        return {.iCycles = 3, .iCyclePauseMs = 10, .iHaltPauseMs = 50, .bSandboxVmrunState = true};
-    }
+    static TWorkerKnobs WorkerKnobs() { return ShortLaunch(3); }
 
     // Runs the worker program while the archive window polls as fast as it can; then one tick more. The
     // worker holds the copy of the disk's last extent until the window has shown the job copying with
@@ -149,7 +147,7 @@ protected:
     static void ClickRow(QListWidget* list, const std::string& sText) {
         const QList<QListWidgetItem*> rows = list->findItems(QString::fromStdString(sText), Qt::MatchExactly);
         ASSERT_EQ(rows.size(), 1) << sText;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows.front()).center());
+        ClickItem(list, list->model()->index(list->row(rows.front()), 0));
         ASSERT_EQ(list->currentItem(), rows.front()) << sText;
     }
 

@@ -78,23 +78,23 @@ protected:
         return Find<QPushButton>(frmVMBackupTargets, "AddBtn")->text().toStdString();
     }
     QCheckBox* DefaultBox() const { return Find<QCheckBox>(frmVMBackupTargets, "DefaultTargetCb"); }
-    void Select(const std::string& sMountPoint) {
+    // The row of the volume; -1 when it is not listed.
+    int RowOf(const std::string& sMountPoint) const {
         for (int i = 0; i < List()->count(); ++i)
-            if (List()->item(i)->data(Qt::UserRole).toString().toStdString() == sMountPoint) {
-                List()->setCurrentRow(i);
-                return;
-            }
-        FAIL() << sMountPoint << " is not listed";
+            if (List()->item(i)->data(Qt::UserRole).toString().toStdString() == sMountPoint)
+                return i;
+        return -1;
+    }
+    void Select(const std::string& sMountPoint) {
+        const int row = RowOf(sMountPoint);
+        ASSERT_GE(row, 0) << sMountPoint << " is not listed";
+        List()->setCurrentRow(row);
     }
     // A click with the mouse on the volume's row, as a person picks it.
     void ClickRow(const std::string& sMountPoint) {
-        for (int i = 0; i < List()->count(); ++i)
-            if (List()->item(i)->data(Qt::UserRole).toString().toStdString() == sMountPoint) {
-                QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
-                                  List()->visualItemRect(List()->item(i)).center());
-                return;
-            }
-        FAIL() << sMountPoint << " is not listed";
+        const int row = RowOf(sMountPoint);
+        ASSERT_GE(row, 0) << sMountPoint << " is not listed";
+        ClickItem(List(), List()->model()->index(row, 0));
     }
     std::vector<std::string> Items() const {
         std::vector<std::string> texts;

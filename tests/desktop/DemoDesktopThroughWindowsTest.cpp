@@ -23,7 +23,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <chrono>
 
 namespace {
 
@@ -53,14 +52,14 @@ protected:
     // Lets the windows run (the archive window polls the worker's progress) until the machine's newest
     // archive reports an outcome, or the time is up.
     static TBackupArchiveRecord WaitForTheOutcome(const std::string& sVmx) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
         TBackupArchiveRecord archive;
-        while (std::chrono::steady_clock::now() < deadline) {
-            QTest::qWait(100);
-            archive = NewestArchive(sVmx);
-            if (archive.Status == bsSuccess || archive.Status == bsFailed)
-                break;
-        }
+        // The caller looks at the archive's status either way.
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                archive = NewestArchive(sVmx);
+                return archive.Status == bsSuccess || archive.Status == bsFailed;
+            },
+            3 * 60 * 1000));
         return archive;
     }
 };

@@ -41,8 +41,7 @@ protected:
         const QList<QTableWidgetItem*> found =
             schedules->findItems(QString::fromUtf8(sName), Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << sName;
-        QTest::mouseClick(schedules->viewport(), Qt::LeftButton, {},
-                          schedules->visualItemRect(found.front()).center());
+        ClickItem(schedules, schedules->model()->index(found.front()->row(), found.front()->column()));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "testbed/SampleMachine.h"
 #include "testbed/Sandbox.h"
+#include "tests/support/DatabaseSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include "db/AppDB.h"
@@ -202,10 +203,9 @@ TEST_F(StartupTest, ADatabaseThatCannotBeUsedFailsTheStartWithoutEndingTheProgra
     // Newer than this program knows.
     sandbox.CreateDatabase(4);
     {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(sandbox.DatabasePath().c_str(), &db), SQLITE_OK);
-        ExecuteScript(db, "UPDATE \"System\" SET \"DatabaseVersion\" = 5");
-        sqlite3_close(db);
+        const TOtherConnection db = OpenOtherConnection(sandbox.DatabasePath());
+        ASSERT_TRUE(db);
+        ExecuteScript(db.get(), "UPDATE \"System\" SET \"DatabaseVersion\" = 5");
     }
     EXPECT_FALSE(InitialisationChecks(Executable()));
     EXPECT_EQ(

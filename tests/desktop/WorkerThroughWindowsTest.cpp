@@ -59,8 +59,7 @@ TEST_F(WorkerThroughWindowsTest, TheWorkerMailsWithTheStoredSettingsAndTheWindow
     Click(email, "ShowAllBtn");
 
     TAppDB::AddVMJobToQueue(vmx, 0, 0, 0, "", jtOnDemand, Now());
-    const TChildResult worker = RunTestWorker(
-        sandbox, {.iCycles = 3, .iCyclePauseMs = 10, .iHaltPauseMs = 50, .bSandboxVmrunState = true});
+    const TChildResult worker = RunTestWorker(sandbox, ShortLaunch(3));
     ASSERT_EQ(worker.iExitCode, 0) << worker.sOutput;
 
     EXPECT_THAT(server.Events(), Contains("auth backup accepted"));

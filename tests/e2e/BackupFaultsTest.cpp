@@ -1,3 +1,5 @@
+#include "tests/support/DatabaseSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/worker/BackupSupport.h"
 
 #include "copy/Md5Digest.h"
@@ -26,10 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool Contains(const std::vector<std::string>& lines, const std::string& sLine) {
-    return std::find(lines.begin(), lines.end(), sLine) != lines.end();
-}
 
 // How a copy goes wrong.
 enum TCopyFaultKind {
@@ -135,16 +133,16 @@ TEST_P(BackupCopyFaultTest, FailedFileEndsTheBackupAsFailed) {
         EXPECT_EQ(failed.FileName, victim);
     }
     const std::vector<std::string> log = backup.LogRows();
-    EXPECT_TRUE(Contains(log, "5,2,1," + failed.FileName + fault.rowSuffix)) << failed.FileName;
-    EXPECT_FALSE(Contains(log, "8,1,0,Finished"));
-    EXPECT_FALSE(Contains(log, "8,1,0,Finished."));
+    EXPECT_TRUE(HasLine(log, "5,2,1," + failed.FileName + fault.rowSuffix)) << failed.FileName;
+    EXPECT_FALSE(HasLine(log, "8,1,0,Finished"));
+    EXPECT_FALSE(HasLine(log, "8,1,0,Finished."));
     EXPECT_EQ(log.back(), "8,2,0," + fault.info);
     // Every file before the failed one is a verified copy; nothing after it was copied.
     for (size_t i = 0; i + 1 < rows.size(); ++i)
         EXPECT_EQ(rows[i].Hash, Md5OfFile(archive.TargetPath + StoredFileName(rows[i].FileName)))
             << rows[i].FileName;
     const std::string source = ExtractFilePath(backup.sVmx) + failed.FileName;
-    EXPECT_TRUE(Contains(TBackupFixtureState::SysLog(), fault.cause(source))) << fault.cause(source);
+    EXPECT_TRUE(HasLine(TBackupFixtureState::SysLog(), fault.cause(source))) << fault.cause(source);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,10 +186,10 @@ TEST(BackupFileNameTest, AFileWhoseNameIsNotPlainFailsTheBackup) {
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
     EXPECT_EQ(archive.Status, bsFailed);
     EXPECT_EQ(archive.Info, "Could not copy all files.");
-    EXPECT_TRUE(Contains(backup.LogRows(), "5,2,1," + name + " is not a plain name."));
+    EXPECT_TRUE(HasLine(backup.LogRows(), "5,2,1," + name + " is not a plain name."));
     EXPECT_TRUE(
-        Contains(TBackupFixtureState::SysLog(),
-                 "Error: the file name \"notes\\x09copy.log\" is not a plain name and is not copied."));
+        HasLine(TBackupFixtureState::SysLog(),
+                "Error: the file name \"notes\\x09copy.log\" is not a plain name and is not copied."));
     for (const TBackupArchiveDetailRecord& row : TAppDB::BackupArchiveDetailsList(archive.ID))
         EXPECT_NE(row.FileName, name);
     EXPECT_FALSE(fs::exists(archive.TargetPath + name));
@@ -208,12 +206,10 @@ TEST(BackupAbortTest, EscapingExceptionRemovesTheSnapshotAndRecordsTheJob) {
     // While a disk file copies, another program damages the database under the worker.
     seam.write = [database, broken](int fd, const void* b, size_t n) -> ssize_t {
         if (EndsWith(PathOfFd(fd), "/Virtual Disk-s001.vmdk") && !broken->exchange(true)) {
-            sqlite3* other = nullptr;
-            sqlite3_open_v2(database.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr);
-            sqlite3_busy_timeout(other, 10000);
-            sqlite3_exec(other, "ALTER TABLE \"BackupArchiveDetails\" RENAME TO \"Gone\"", nullptr, nullptr,
-                         nullptr);
-            sqlite3_close(other);
+            const TOtherConnection other = OpenOtherConnection(database);
+            sqlite3_busy_timeout(other.get(), 10000);
+            sqlite3_exec(other.get(), "ALTER TABLE \"BackupArchiveDetails\" RENAME TO \"Gone\"", nullptr,
+                         nullptr, nullptr);
         }
         return ::write(fd, b, n);
     };
@@ -227,7 +223,7 @@ TEST(BackupAbortTest, EscapingExceptionRemovesTheSnapshotAndRecordsTheJob) {
     EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
     EXPECT_FALSE(TAppDB::readLastBackupStatus().JobOK);
     const std::vector<std::string> log = TBackupFixtureState::SysLog();
-    EXPECT_TRUE(Contains(log, "The backup job ends early, removing its snapshot: " + backup.sVmx));
+    EXPECT_TRUE(HasLine(log, "The backup job ends early, removing its snapshot: " + backup.sVmx));
     EXPECT_EQ(log.back(), "");
 }
 
@@ -290,7 +286,7 @@ TEST_P(BackupEarlyEndingTest, EndsWithItsReasonBeforeCopying) {
     const std::vector<std::string> log = TBackupFixtureState::SysLog();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log.back(), "");
-    EXPECT_TRUE(Contains(log, "Starting Backup Job"));
+    EXPECT_TRUE(HasLine(log, "Starting Backup Job"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

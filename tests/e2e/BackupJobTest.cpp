@@ -1,4 +1,5 @@
 #include "testbed/Md5sumTool.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/worker/BackupSupport.h"
 
 #include "worker/backup/ArchiveTree.h"
@@ -20,7 +21,6 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -275,9 +275,8 @@ TEST_F(BackupJobTest, OnDemandArchivesNeverShareAFolder) {
 
     const std::string restores = backup.db.sandbox.Base() + "/Restores";
     fs::create_directories(restores);
-    const struct passwd* pw = ::getpwuid(::geteuid());
-    ASSERT_NE(pw, nullptr);
-    TAppDB::SystemSetUserID(pw->pw_name, "", "");
+    ASSERT_NE(CurrentUserName(), "");
+    TAppDB::SystemSetUserID(CurrentUserName(), "", "");
     TAppDB::AddVMJobToQueue(sVmx, 0, first.ID, 0, "", jtDelete, Now());
     TAppDB::AddVMJobToQueue(sVmx, 0, second.ID, 0, restores, jtRestore, IncMilliSeconds(Now(), 1));
     const TChildResult jobs = backup.RunWorker(4, 0);

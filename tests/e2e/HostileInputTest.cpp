@@ -1,4 +1,5 @@
 #include "tests/support/SmtpTestServer.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/worker/BackupSupport.h"
 
 #include "db/AppDB.h"
@@ -16,17 +17,12 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool Contains(const std::vector<std::string>& lines, const std::string& sLine) {
-    return std::find(lines.begin(), lines.end(), sLine) != lines.end();
-}
 
 bool IsRegularFile(const std::string& sPath) {
     struct stat st {};
@@ -65,8 +61,7 @@ void BackUpOnce(const TBackupFixtureState& backup, TBackupArchiveRecord& archive
 // archive.
 void RestoreAndBackUpAgain(const TBackupFixtureState& backup, int iArchiveID, int iTimeoutSeconds,
                            TBackupArchiveRecord& second) {
-    const struct passwd* pw = ::getpwuid(::geteuid());
-    TAppDB::SystemSetUserID(pw ? pw->pw_name : "", "", "");
+    TAppDB::SystemSetUserID(CurrentUserName(), "", "");
     const std::string restoreFolder = backup.db.sandbox.Base() + "/Restores";
     fs::create_directories(restoreFolder);
     TAppDB::AddVMJobToQueue(backup.sVmx, 0, iArchiveID, 0, restoreFolder, jtRestore, Now());
@@ -89,7 +84,7 @@ TEST(HostileInputTest, PipeInTheBundleFailsItsFileAndTheJobEnds) {
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
     EXPECT_EQ(archive.Status, bsFailed);
     EXPECT_EQ(archive.Info, "Could not copy all files.");
-    EXPECT_TRUE(Contains(backup.LogRows(), "5,2,1," + pipe + " is not a regular file."));
+    EXPECT_TRUE(HasLine(backup.LogRows(), "5,2,1," + pipe + " is not a regular file."));
     EXPECT_FALSE(fs::exists(archive.TargetPath + pipe));
 }
 
@@ -138,8 +133,8 @@ TEST(HostileInputTest, OversizedFilesAreNotReadAndCountAsDamaged) {
     EXPECT_EQ(TAppDB::BARecordforArchiveID(first.ID).Info, "Restored");
     EXPECT_EQ(second.Status, bsSuccess) << second.Info;
     for (const auto& file : oversized)
-        EXPECT_TRUE(Contains(backup.WorkerLog(), file.path + " is larger than " + std::to_string(file.limit) +
-                                                     " bytes; it is not read and counts as damaged."))
+        EXPECT_TRUE(HasLine(backup.WorkerLog(), file.path + " is larger than " + std::to_string(file.limit) +
+                                                    " bytes; it is not read and counts as damaged."))
             << file.path;
 }
 
@@ -157,9 +152,9 @@ TEST(HostileInputTest, PipeInPlaceOfTheSecretKeyHoldsNothingUp) {
 
     EXPECT_EQ(TAppDB::BARecordforArchiveID(backup.LastArchiveID()).Status, bsSuccess);
     EXPECT_TRUE(
-        Contains(backup.WorkerLog(), "Unable to recover the SMTP password in readEmailSettings: the key "
-                                     "file " +
-                                         key + " is not a key"));
+        HasLine(backup.WorkerLog(), "Unable to recover the SMTP password in readEmailSettings: the key "
+                                    "file " +
+                                        key + " is not a key"));
 }
 
 // A mail server that offers no login while the settings hold one gets no notification: the mail would go
@@ -173,8 +168,8 @@ TEST(HostileInputTest, AServerThatOffersNoLoginGetsNoNotification) {
     ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
 
     EXPECT_EQ(TAppDB::BARecordforArchiveID(backup.LastArchiveID()).Status, bsSuccess);
-    EXPECT_TRUE(Contains(backup.LogRows(), "8,2,1,Error while trying to connect to email server, unable to "
-                                           "authenticate."));
+    EXPECT_TRUE(HasLine(backup.LogRows(), "8,2,1,Error while trying to connect to email server, unable to "
+                                          "authenticate."));
     EXPECT_EQ(server.Events(), std::vector<std::string>{"connect"});
     EXPECT_TRUE(server.Messages().empty());
 }
@@ -193,7 +188,7 @@ TEST(HostileInputTest, ControlBytesReachTheLogOnlyAsEscapes) {
             << "control byte " << static_cast<int>(static_cast<unsigned char>(c));
     std::string shown = backup.sVmx;
     ReplaceAll(shown, "Win\x1B[2J\xFF\t\x7F 10", "Win\\x1B[2J\\xFF\\x09\\x7F 10");
-    EXPECT_TRUE(Contains(backup.WorkerLog(), "Starting backup job for " + shown)) << shown;
+    EXPECT_TRUE(HasLine(backup.WorkerLog(), "Starting backup job for " + shown)) << shown;
 }
 
 // Queue rows that can never run are removed as the search meets them, each with one line in the worker's
@@ -267,8 +262,8 @@ TEST(HostileInputTest, DamagedQueueRowsGoAndTheRowsBehindThemRun) {
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(kept);
     EXPECT_EQ(archive.Status, bsSuccess);
     EXPECT_EQ(backup.db.QueryInt("SELECT count(*) FROM \"BackupArchive\""), 1);
-    EXPECT_FALSE(Contains(rows, "1,1,0,backup"));
-    EXPECT_FALSE(Contains(rows, "1,1,0,delete"));
+    EXPECT_FALSE(HasLine(rows, "1,1,0,backup"));
+    EXPECT_FALSE(HasLine(rows, "1,1,0,delete"));
 }
 
 } // namespace

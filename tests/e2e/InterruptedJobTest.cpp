@@ -1,3 +1,4 @@
+#include "tests/support/TestSupport.h"
 #include "tests/support/worker/BackupSupport.h"
 
 #include "db/AppDB.h"
@@ -14,7 +15,6 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <thread>
 #include <unistd.h>
 
@@ -29,15 +29,6 @@ TSampleMachine MachineWithBigDisk() {
     TSampleMachine vm = StandardSampleMachine("Win 10");
     vm.disks.push_back({"scsi0:1", "Big.vmdk", sdkMonolithicFlat, 1, size_t{48} << 20});
     return vm;
-}
-
-bool Contains(const std::vector<std::string>& lines, const std::string& sLine) {
-    return std::find(lines.begin(), lines.end(), sLine) != lines.end();
-}
-
-std::string TestOwner() {
-    const struct passwd* pw = ::getpwuid(::geteuid());
-    return pw ? pw->pw_name : "";
 }
 
 class InterruptedBackupTest : public ::testing::TestWithParam<bool> {
@@ -121,13 +112,13 @@ TEST_P(InterruptedBackupTest, NextLaunchRecordsTheJobAndCleansUp) {
     // The restore and the delete of the interrupted archive, then a new backup, in one launch.
     const std::string restoreFolder = backup.db.sandbox.Base() + "/Restores";
     fs::create_directories(restoreFolder);
-    TAppDB::SystemSetUserID(TestOwner(), "", "");
+    TAppDB::SystemSetUserID(CurrentUserName(), "", "");
     TAppDB::AddVMJobToQueue(backup.sVmx, 0, interrupted, 0, restoreFolder, jtRestore, Now());
     const TChildResult restore = backup.RunWorker(2);
     ASSERT_EQ(restore.iExitCode, 0) << restore.sOutput;
     EXPECT_EQ(TAppDB::BARecordforArchiveID(interrupted).Info, "Restore failed, the archive is incomplete.");
     EXPECT_EQ(backup.LogRows().back(), "8,2,0,Restore failed, the archive is incomplete.");
-    EXPECT_TRUE(Contains(backup.LogRows(), "7,2,1,The archive is incomplete, its backup did not finish."));
+    EXPECT_TRUE(HasLine(backup.LogRows(), "7,2,1,The archive is incomplete, its backup did not finish."));
 
     TAppDB::AddVMJobToQueue(backup.sVmx, 0, interrupted, 0, "", jtDelete, Now());
     backup.QueueOnDemandBackup();

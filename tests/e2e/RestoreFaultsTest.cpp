@@ -1,3 +1,4 @@
+#include "tests/support/TestSupport.h"
 #include "tests/support/worker/BackupSupport.h"
 
 #include "db/AppDBArchive.h"
@@ -13,7 +14,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -58,8 +58,7 @@ TEST_P(RestoreFaultTest, DamageOnEitherSideFailsTheFile) {
             saved = row.Hash;
     ASSERT_FALSE(saved.empty());
 
-    const struct passwd* pw = ::getpwuid(::geteuid());
-    TAppDB::SystemSetUserID(pw ? pw->pw_name : "", "staff", "");
+    TAppDB::SystemSetUserID(CurrentUserName(), "staff", "");
     const std::string archived = archive.TargetPath + StoredFileName(cVictim);
     const TFileIoSeam seam = GetParam().arrange(archived);
     job.JobType = jtRestore;

@@ -2,6 +2,7 @@
 #include "testbed/SampleMachine.h"
 #include "tests/support/DatabaseSupport.h"
 #include "tests/support/SampleArchive.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/TestWorker.h"
 
 #include "db/AppDB.h"
@@ -33,10 +34,7 @@ const std::string cDate = "2024-05-17";
 const std::optional<TTestAccount> cAccount = UnprivilegedAccount();
 
 std::string TestOwner() {
-    if (cAccount)
-        return cAccount->sName;
-    const struct passwd* pw = ::getpwuid(::geteuid());
-    return pw ? pw->pw_name : "";
+    return cAccount ? cAccount->sName : CurrentUserName();
 }
 
 // Every entry below a folder, as paths relative to it.

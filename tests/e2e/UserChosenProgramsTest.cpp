@@ -1,7 +1,9 @@
 #include "testbed/ChildProcess.h"
 #include "tests/support/RequireOrSkip.h"
 #include "tests/support/SampleArchive.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/worker/BackupSupport.h"
+#include "tests/support/worker/UserOwnedSandbox.h"
 
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
@@ -22,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string cSecret = "root's secret, never to leave its folder";
 const fs::perms cReadAndRun = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec;
 
@@ -31,34 +32,26 @@ void ExecutableScript(const std::string& sPath, const std::string& sText) {
     fs::permissions(sPath, cReadAndRun);
 }
 
-// The real worker, started as root, serves a sandbox whose home (the per-user folder with the database
-// and the environment file "tolvane.ini", the machines) and backup disk belong to an unprivileged account.
-// Each program the worker may start from its fixed place below the sandbox's root (vmrun, zip, unzip and
-// the other tools) is a stand-in there that notes who started it with what before it runs the real one.
-// Beside them lie root's programs that a hostile user might name in the environment file, among them one
-// that, like vim, runs what an argument beginning with "+" says, and root's files that no run may change
-// or let out.
-class UserChosenProgramsTest : public ::testing::Test {
+// The worker as root for a user's sandbox and its environment file "tolvane.ini". Each program the worker
+// may start from its fixed place below the sandbox's root (vmrun, zip, unzip and the other tools) is a
+// stand-in there that notes who started it with what before it runs the real one. Beside them lie root's
+// programs that a hostile user might name in the environment file, among them one that, like vim, runs
+// what an argument beginning with "+" says, and a machine configuration that only root may read.
+class UserChosenProgramsTest : public TUserOwnedSandboxTest {
 public:
-    std::optional<TTestAccount> account = UnprivilegedAccount();
-    std::unique_ptr<TBackupFixtureState> fixture;
-    std::string victims, secretVmx, shared, ran, calls, spy;
+    std::string secretVmx, shared, ran, calls, spy;
     // The programs the worker started, "<uid> <program> <arguments>" (the test's own left out).
     std::vector<std::string> started;
     // The archive a case planted, if any.
     std::optional<TSampleArchive> planted;
 
     void SetUp() override {
-        REQUIRE_OR_SKIP(account.has_value(), cNeedsAccount);
-        fixture = std::make_unique<TBackupFixtureState>();
+        TUserOwnedSandboxTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const std::string base = fixture->db.sandbox.Base();
-        victims = base + "/victims";
         secretVmx = victims + "/Secret.vmx";
-        fs::create_directories(victims + "/root only");
-        for (const std::string& file : {victims + "/secret.txt", secretVmx}) {
-            WriteFileText(file, cSecret);
-            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-        }
+        RootOnlyFile(secretVmx, cSecret);
         shared = base + "/shared";
         fs::create_directories(shared);
         fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
@@ -73,46 +66,21 @@ public:
                          "#!/bin/sh\necho \"$(id -u) runner $*\" >> '" + calls +
                              "'\nfor a in \"$@\"; do case \"$a\" in +*) sh -c \"${a#+}\";; esac; done\n");
         NoteEveryFixedTool();
-        HandHomeTo(fixture->db, *account);
-        GiveTree(fixture->sVolume, *account);
     }
 
-    std::string Home() const { return fixture->db.sandbox.Home(); }
     void UserSettings(const std::map<std::string, std::string>& settings) const {
         fixture->db.sandbox.WriteEnvironmentFile(settings);
         GiveTree(fixture->db.sandbox.EnvironmentFilePath(), *account);
     }
-    // An archive of the machine on its backup disk, as the user's.
-    TSampleArchive Archive(int iDay) const {
-        const TSampleArchive archive =
-            WriteSampleArchive(LaterBackup(ColdArchiveSpec(fixture->sVolume, fixture->sVmx), iDay));
-        GiveTree(fixture->sVolume, *account);
-        return archive;
-    }
-    void Queue(const std::string& sVmx, int ArchiveID, TJobType eType,
-               const std::string& sTarget = "") const {
-        TAppDB::AddVMJobToQueue(sVmx, 0, ArchiveID, 0, sTarget, eType, IncMilliSeconds(Now(), -60'000));
-    }
-    // Runs the worker over what is queued; nothing of root's may change meanwhile, and nothing of what
-    // only root may read may reach the worker's output.
+    // Runs the worker over what is queued, noting the programs it started.
     TChildResult RunWorker(int iCycles) {
-        const auto before = TreeState(victims);
         WriteFileText(calls, "");
-        const TChildResult run = fixture->RunWorker(iCycles, 10);
+        const TChildResult run = TUserOwnedSandboxTest::RunWorker({}, iCycles);
         for (const std::string& line : SplitLines(ReadFileText(calls)))
             started.push_back(line);
-        EXPECT_EQ(TreeState(victims), before) << "a file or folder of root's changed";
-        EXPECT_EQ(run.sOutput.find(cSecret), std::string::npos) << run.sOutput;
         return run;
     }
-    static std::string Outcome(int ArchiveID) {
-        const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(ArchiveID);
-        return std::to_string(row.Status) + " " + row.Info;
-    }
-    bool HasActivityRow(const std::string& sRow) const {
-        const std::vector<std::string> rows = fixture->LogRows();
-        return std::find(rows.begin(), rows.end(), sRow) != rows.end();
-    }
+    bool HasActivityRow(const std::string& sRow) const { return HasLine(fixture->LogRows(), sRow); }
     // Every program ran as the user, none that the user named ran at all, and no byte that only root may
     // read reached a file outside root's folder.
     void ExpectNothingRanAsRootAndNothingLeaked() const {
@@ -122,16 +90,7 @@ public:
             EXPECT_EQ(line.find(" runner "), std::string::npos) << line;
         }
         EXPECT_FALSE(fs::exists(ran)) << ReadFileText(ran);
-        for (auto it = fs::recursive_directory_iterator(fixture->db.sandbox.Base());
-             it != fs::recursive_directory_iterator(); ++it) {
-            if (it->path() == victims) {
-                it.disable_recursion_pending();
-                continue;
-            }
-            if (fs::is_regular_file(fs::symlink_status(it->path()))) {
-                EXPECT_EQ(ReadFileText(it->path().string()).find(cSecret), std::string::npos) << it->path();
-            }
-        }
+        EXPECT_FALSE(AnyFileHolds(fixture->db.sandbox.Base(), cSecret, victims));
     }
 
 private:
@@ -158,9 +117,11 @@ private:
 struct THostileCase {
     const char* sName;
     std::function<std::map<std::string, std::string>(const UserChosenProgramsTest&)> settings;
-    // Plants the values and queues the jobs; false when a program the case needs is not installed.
-    std::function<bool(UserChosenProgramsTest&)> plant;
+    // Plants the values and queues the jobs.
+    std::function<void(UserChosenProgramsTest&)> plant;
     std::function<void(const UserChosenProgramsTest&)> expect;
+    // The case names vim, which is not installed everywhere.
+    bool bNeedsVim = false;
 };
 
 void PrintTo(const THostileCase& c, std::ostream* out) {
@@ -173,10 +134,9 @@ std::string Refused(const std::string& sVmx, const std::string& sWhy) {
 
 // The interrupted job that the current-job columns of the System row name, as the recovery at the next
 // start finds it, and a machine row of the same path (the activity log names its machine).
-bool InterruptedJobOf(const std::string& sVmx) {
+void InterruptedJobOf(const std::string& sVmx) {
     TAppDB::AddVirtualMachine("56 4d 00 00 00 00 00 98", sVmx, "Interrupted", false);
     TAppDB::updateCurrentJob(true, 0, sVmx, jtOnDemand);
-    return true;
 }
 
 void ExpectSnapshotRemovalRefused(const UserChosenProgramsTest& t, const std::string& sRefusal) {
@@ -186,10 +146,9 @@ void ExpectSnapshotRemovalRefused(const UserChosenProgramsTest& t, const std::st
 }
 
 // A machine row that the user planted, with a backup of it queued.
-bool BackupOf(UserChosenProgramsTest& t, const std::string& sVmx) {
+void BackupOf(UserChosenProgramsTest& t, const std::string& sVmx) {
     TAppDB::AddVirtualMachine("56 4d 00 00 00 00 00 99", sVmx, "Hostile", false);
-    t.Queue(sVmx, 0, jtOnDemand);
-    return true;
+    t.QueueFor(sVmx, 0, jtOnDemand);
 }
 
 std::string CommandInPlus(const UserChosenProgramsTest& t) {
@@ -205,7 +164,7 @@ const THostileCase cHostileCases[] = {
      [](const UserChosenProgramsTest&) {
          return std::map<std::string, std::string>{{"vmware/fusion.vmrun", "/usr/bin/cat"}};
      },
-     [](UserChosenProgramsTest& t) { return InterruptedJobOf(t.secretVmx); },
+     [](UserChosenProgramsTest& t) { InterruptedJobOf(t.secretVmx); },
      [](const UserChosenProgramsTest& t) {
          ExpectSnapshotRemovalRefused(t, Refused(t.secretVmx, "cannot be read: Permission denied"));
      }},
@@ -213,7 +172,7 @@ const THostileCase cHostileCases[] = {
      [](const UserChosenProgramsTest& t) {
          return std::map<std::string, std::string>{{"vmware/fusion.vmrun", t.spy}};
      },
-     [](UserChosenProgramsTest& t) { return InterruptedJobOf(CommandInPlus(t)); },
+     [](UserChosenProgramsTest& t) { InterruptedJobOf(CommandInPlus(t)); },
      [](const UserChosenProgramsTest& t) {
          ExpectSnapshotRemovalRefused(t, Refused(CommandInPlus(t), "is not an absolute path"));
      }},
@@ -221,17 +180,16 @@ const THostileCase cHostileCases[] = {
      [](const UserChosenProgramsTest&) {
          return std::map<std::string, std::string>{{"vmware/fusion.vmrun", "/usr/bin/vim"}};
      },
-     [](UserChosenProgramsTest& t) {
-         return fs::exists("/usr/bin/vim") && InterruptedJobOf(CommandForVim(t));
-     },
+     [](UserChosenProgramsTest& t) { InterruptedJobOf(CommandForVim(t)); },
      [](const UserChosenProgramsTest& t) {
          ExpectSnapshotRemovalRefused(t, Refused(CommandForVim(t), "is not an absolute path"));
-     }},
+     },
+     true},
     {"RunnerAsVmrunAndACommandInAMachineRow",
      [](const UserChosenProgramsTest& t) {
          return std::map<std::string, std::string>{{"vmware/fusion.vmrun", t.spy}};
      },
-     [](UserChosenProgramsTest& t) { return BackupOf(t, CommandInPlus(t)); },
+     [](UserChosenProgramsTest& t) { BackupOf(t, CommandInPlus(t)); },
      [](const UserChosenProgramsTest& t) {
          EXPECT_EQ(t.Outcome(t.fixture->LastArchiveID()),
                    "2 " + Refused(CommandInPlus(t), "is not an absolute path"));
@@ -240,7 +198,7 @@ const THostileCase cHostileCases[] = {
      [](const UserChosenProgramsTest& t) {
          return std::map<std::string, std::string>{{"vmware/fusion.vmrun", t.spy}};
      },
-     [](UserChosenProgramsTest& t) { return BackupOf(t, "-T Fusion start x.vmx"); },
+     [](UserChosenProgramsTest& t) { BackupOf(t, "-T Fusion start x.vmx"); },
      [](const UserChosenProgramsTest& t) {
          EXPECT_EQ(t.Outcome(t.fixture->LastArchiveID()),
                    "2 " + Refused("-T Fusion start x.vmx", "is not an absolute path"));
@@ -249,7 +207,7 @@ const THostileCase cHostileCases[] = {
      [](const UserChosenProgramsTest& t) {
          return std::map<std::string, std::string>{{"vmware/fusion.vmrun", t.spy}};
      },
-     [](UserChosenProgramsTest& t) { return BackupOf(t, t.secretVmx); },
+     [](UserChosenProgramsTest& t) { BackupOf(t, t.secretVmx); },
      [](const UserChosenProgramsTest& t) {
          const std::vector<std::string> rows = t.fixture->LogRows();
          EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
@@ -261,10 +219,7 @@ const THostileCase cHostileCases[] = {
      [](const UserChosenProgramsTest& t) {
          return std::map<std::string, std::string>{{"system/osx.zip", t.spy}};
      },
-     [](UserChosenProgramsTest& t) {
-         t.Queue(t.fixture->sVmx, t.Archive(0).ArchiveID, jtZip);
-         return true;
-     },
+     [](UserChosenProgramsTest& t) { t.Queue(t.Archive(0).ArchiveID, jtZip); },
      [](const UserChosenProgramsTest& t) {
          EXPECT_EQ(t.Outcome(t.fixture->LastArchiveID()), "8 Compressed");
      }},
@@ -274,15 +229,14 @@ const THostileCase cHostileCases[] = {
      },
      [](UserChosenProgramsTest& t) {
          const TSampleArchive archive = *(t.planted = t.Archive(0));
-         t.Queue(t.fixture->sVmx, archive.ArchiveID, jtZip);
+         t.Queue(archive.ArchiveID, jtZip);
          t.RunWorker(2);
          if (t.Outcome(archive.ArchiveID) != "8 Compressed")
              throw std::runtime_error("the archive was not compressed");
          fs::rename(archive.sFolder + "Win 10.zip", archive.sFolder + "-T.zip");
          TAppDB::updateBackupArchiveCompressState(archive.ArchiveID, "-T.zip", true,
                                                   fs::file_size(archive.sFolder + "-T.zip"));
-         t.Queue(t.fixture->sVmx, archive.ArchiveID, jtUnZip);
-         return true;
+         t.Queue(archive.ArchiveID, jtUnZip);
      },
      [](const UserChosenProgramsTest& t) {
          EXPECT_EQ(t.Outcome(t.fixture->LastArchiveID()), "9 Decompressed");
@@ -297,8 +251,10 @@ class HostileSettingsTest : public UserChosenProgramsTest,
 // a program would read as an option or a command never reaches it, and the job says why.
 TEST_P(HostileSettingsTest, NothingRunsAsRootAndNothingLeaks) {
     const THostileCase& c = GetParam();
+    if (c.bNeedsVim)
+        REQUIRE_OR_SKIP(fs::exists("/usr/bin/vim"), cNeedsVim);
     UserSettings(c.settings(*this));
-    REQUIRE_OR_SKIP(c.plant(*this), cNeedsVim);
+    c.plant(*this);
     ASSERT_EQ(RunWorker(3).iExitCode, 0);
     c.expect(*this);
     ExpectNothingRanAsRootAndNothingLeaked();
@@ -324,7 +280,7 @@ TEST_F(UserChosenProgramsTest, OwnersJobsRunTheFixedProgramsAsTheOwner) {
 
     fixture->vmware.Start(fixture->sVmx);
     GiveTree(Home(), *account);
-    Queue(fixture->sVmx, 0, jtOnDemand);
+    Queue(0, jtOnDemand);
     ASSERT_EQ(RunWorker(2).iExitCode, 0);
     const int hot = fixture->LastArchiveID();
     ASSERT_NE(hot, cold);
@@ -332,11 +288,11 @@ TEST_F(UserChosenProgramsTest, OwnersJobsRunTheFixedProgramsAsTheOwner) {
     TBackupFixtureState::ExpectRowsMatchTheCopies(hot);
     EXPECT_FALSE(fixture->HasTemporarySnapshot());
 
-    Queue(fixture->sVmx, hot, jtZip);
+    Queue(hot, jtZip);
     ASSERT_EQ(RunWorker(2).iExitCode, 0);
     EXPECT_EQ(Outcome(hot), "8 Compressed");
-    Queue(fixture->sVmx, hot, jtUnZip);
-    Queue(fixture->sVmx, hot, jtRestore, Home() + "/Restores");
+    Queue(hot, jtUnZip);
+    Queue(hot, jtRestore, Home() + "/Restores");
     ASSERT_EQ(RunWorker(3).iExitCode, 0);
     EXPECT_EQ(Outcome(hot), "6 Restored");
     TBackupFixtureState::ExpectRowsMatchTheCopies(hot);
@@ -355,7 +311,7 @@ TEST_F(UserChosenProgramsTest, FixedToolThatOthersCouldChangeIsNotStarted) {
     const std::string zip = fixture->db.sandbox.SystemToolPath("zip");
     fs::permissions(zip, fs::perms::others_write, fs::perm_options::add);
     const TSampleArchive archive = Archive(0);
-    Queue(fixture->sVmx, archive.ArchiveID, jtZip);
+    Queue(archive.ArchiveID, jtZip);
     ASSERT_EQ(RunWorker(2).iExitCode, 0);
     EXPECT_EQ(Outcome(archive.ArchiveID), "2 Compress failed");
     EXPECT_TRUE(HasLogMessage(fixture->db.sandbox.WorkerLogFile(),

@@ -2,6 +2,7 @@
 #include "tests/support/RequireOrSkip.h"
 #include "tests/support/SampleArchive.h"
 #include "tests/support/worker/BackupSupport.h"
+#include "tests/support/worker/UserOwnedSandbox.h"
 
 #include "copy/Md5Digest.h"
 #include "db/AppDBArchive.h"
@@ -22,71 +23,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string cSecret = "root's secret, never to leave its folder";
-
-// Whether any regular file below the folder holds the text (links are not followed).
-bool AnyFileHolds(const std::string& sFolder, const std::string& sText) {
-    for (const auto& entry : fs::recursive_directory_iterator(sFolder))
-        if (fs::is_regular_file(fs::symlink_status(entry.path())) &&
-            ReadFileText(entry.path().string()).find(sText) != std::string::npos)
-            return true;
-    return false;
-}
-
-void RootOnlyFile(const std::string& sPath, const std::string& sText) {
-    WriteFileText(sPath, sText);
-    fs::permissions(sPath, fs::perms::owner_read | fs::perms::owner_write);
-}
-
 void LinkOf(const TTestAccount& account, const std::string& sTarget, const std::string& sLink) {
     fs::create_symlink(sTarget, sLink);
     GiveTree(sLink, account);
 }
 
-// The real worker, started as root, serves a sandbox whose home (its per-user folder with the database and
-// the settings, its machines) and backup disk belong to an unprivileged account. Files and folders of
-// root's stand beside them as what a hostile user would aim at; no run may change any of them.
-class UserRightsTest : public ::testing::Test {
+// The worker as root for a user's sandbox, with the files of root's that a hostile user would aim at.
+class UserRightsTest : public TUserOwnedSandboxTest {
 protected:
-    std::optional<TTestAccount> account = UnprivilegedAccount();
-    std::unique_ptr<TBackupFixtureState> fixture;
-    std::string victims, rootOnly, secret;
-
-    void SetUp() override {
-        REQUIRE_OR_SKIP(account, cNeedsAccount);
-        fixture = std::make_unique<TBackupFixtureState>();
-        victims = fixture->db.sandbox.Base() + "/victims";
-        rootOnly = victims + "/root only";
-        secret = victims + "/secret.txt";
-        fs::create_directories(rootOnly);
-        RootOnlyFile(secret, cSecret);
-        HandHomeTo(fixture->db, *account);
-        GiveTree(fixture->sVolume, *account);
-    }
-    std::string Home() const { return fixture->db.sandbox.Home(); }
-    // An archive of the machine on its backup disk, as the user's.
-    TSampleArchive Archive(int iDay, bool bHot = false) const {
-        const TSampleArchiveSpec spec = bHot ? HotArchiveSpec(fixture->sVolume, fixture->sVmx)
-                                             : ColdArchiveSpec(fixture->sVolume, fixture->sVmx);
-        const TSampleArchive archive = WriteSampleArchive(LaterBackup(spec, iDay));
-        GiveTree(fixture->sVolume, *account);
-        return archive;
-    }
-    void Queue(int ArchiveID, TJobType eType, const std::string& sTarget = "") const {
-        TAppDB::AddVMJobToQueue(fixture->sVmx, 0, ArchiveID, 0, sTarget, eType,
-                                IncMilliSeconds(Now(), -60'000));
-    }
-    // Runs the worker over what is queued; nothing of root's may change meanwhile.
-    TChildResult RunWorker(const std::vector<std::string>& extraArgs = {}, int iCycles = 4) const {
-        const auto before = TreeState(victims);
-        const TChildResult run = fixture->RunWorker(iCycles, 10, std::nullopt, extraArgs);
-        EXPECT_EQ(TreeState(victims), before) << "a file or folder of root's changed";
-        return run;
-    }
-    static std::string Outcome(int ArchiveID) {
-        const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(ArchiveID);
-        return std::to_string(row.Status) + " " + row.Info;
-    }
     bool WorkerLogged(const std::string& sLine) const {
         return HasLogMessage(fixture->db.sandbox.WorkerLogFile(), sLine);
     }

@@ -12,6 +12,15 @@ TDatabaseFixtureState::TDatabaseFixtureState() : sandbox(core.temp.Path()) {
     TAppDB::connectToSQLDatabase();
 }
 
+TOtherConnection OpenOtherConnection(const std::string& sPath, int iFlags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(sPath.c_str(), &db, iFlags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    return TOtherConnection(db, sqlite3_close);
+}
+
 std::vector<std::string> TDatabaseFixtureState::DbLog() const {
     return WithoutLogHeaders(AppLog());
 }

@@ -3,8 +3,15 @@
 #include "testbed/Sandbox.h"
 #include "tests/support/TestSupport.h"
 
+#include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
+
+// A connection of its own to a database file, as another program holds one; closed with the object.
+using TOtherConnection = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+// Empty (holding nullptr) when the file cannot be opened with these flags.
+TOtherConnection OpenOtherConnection(const std::string& sPath, int iFlags = SQLITE_OPEN_READWRITE);
 
 // A sandbox with a version-4 database, sUserAppSupportPath pointing at it and the process connected, on
 // top of TCoreFixtureState. The desktop application's settings are kept (no program name), so the

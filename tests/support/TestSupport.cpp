@@ -64,9 +64,12 @@ std::vector<std::string> LogMessages(const std::string& sPath) {
     return out;
 }
 
+bool HasLine(const std::vector<std::string>& lines, const std::string& sLine) {
+    return std::find(lines.begin(), lines.end(), sLine) != lines.end();
+}
+
 bool HasLogMessage(const std::string& sPath, const std::string& sLine) {
-    const std::vector<std::string> messages = LogMessages(sPath);
-    return std::find(messages.begin(), messages.end(), sLine) != messages.end();
+    return HasLine(LogMessages(sPath), sLine);
 }
 
 std::vector<std::string> SysLog() {
@@ -155,6 +158,11 @@ std::optional<TTestAccount> UnprivilegedAccount() {
             break;
     }
     return TTestAccount{pw->pw_uid, pw->pw_gid, pw->pw_name};
+}
+
+std::string CurrentUserName() {
+    const struct passwd* pw = ::getpwuid(::geteuid());
+    return pw ? pw->pw_name : "";
 }
 
 void GiveTree(const std::string& sPath, const TTestAccount& account) {

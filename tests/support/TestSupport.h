@@ -31,6 +31,8 @@ void WriteFileText(const std::string& sPath, const std::string& sText);
 void WriteScript(const std::string& sPath, const std::string& sText);
 // The messages of a log file without their time stamps, in order.
 std::vector<std::string> LogMessages(const std::string& sPath);
+// True when lines hold one equal to sLine.
+bool HasLine(const std::vector<std::string>& lines, const std::string& sLine);
 // True when the log file holds a message equal to sLine.
 bool HasLogMessage(const std::string& sPath, const std::string& sLine);
 // The messages of the system log, which the worker writes, and of the desktop application's log.
@@ -67,6 +69,8 @@ struct TTestAccount {
     std::string sName;
 };
 std::optional<TTestAccount> UnprivilegedAccount();
+// The name of the user the tests run as; empty when the account database has none.
+std::string CurrentUserName();
 // Gives a file tree to the account, links as links.
 void GiveTree(const std::string& sPath, const TTestAccount& account);
 // The owner of the entry at the path (a link's own), -1 when there is none.

@@ -24,6 +24,11 @@ std::vector<std::pair<std::string, std::string>> WorkerKnobEnvironment(const TWo
     return env;
 }
 
+TWorkerKnobs ShortLaunch(int iCycles, int iCyclePauseMs) {
+    return {
+        .iCycles = iCycles, .iCyclePauseMs = iCyclePauseMs, .iHaltPauseMs = 50, .bSandboxVmrunState = true};
+}
+
 TSpawnRequest TestWorkerRequest(const TSandbox& sandbox, const TWorkerKnobs& knobs,
                                 const std::vector<std::string>& extraArgs) {
     TSpawnRequest request = WorkerRequest(sandbox);

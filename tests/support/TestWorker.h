@@ -28,6 +28,10 @@ struct TWorkerKnobs {
     bool bSandboxVmrunState = false;
 };
 
+// A short launch on the sandbox: iCycles cycles iCyclePauseMs apart, a short pause before it ends, and the
+// fake vmrun's state kept in the sandbox.
+TWorkerKnobs ShortLaunch(int iCycles, int iCyclePauseMs = 10);
+
 // The knobs as environment variables, for a request or a service of one's own.
 std::vector<std::pair<std::string, std::string>> WorkerKnobEnvironment(const TWorkerKnobs& knobs);
 // The worker on the sandbox as WorkerRequest starts it, with the knobs in its environment and extraArgs

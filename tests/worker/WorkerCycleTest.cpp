@@ -117,10 +117,8 @@ TEST_F(WorkerCycleTest, InterruptedJobsAreRecordedOnceAsFailed) {
 // worker a cycle, not its launch: the cycle says so in the log and the next one picks the job up.
 TEST_F(WorkerCycleTest, BusyDatabaseBeforeAJobWaitsForTheNextCycle) {
     TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(db.sandbox.DatabasePath().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(raw, sqlite3_close);
+    const TOtherConnection other = OpenOtherConnection(db.sandbox.DatabasePath());
+    ASSERT_TRUE(other);
     ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_busy_timeout(TAppDB::Connection(), 20);
     TLaunchState state;

@@ -65,8 +65,7 @@ void AddNotes(int ArchiveID, const std::string& sNotes) {
 } // namespace
 
 TChildResult RunWorkerOn(const TSandbox& sandbox, int iCycles) {
-    return RunTestWorker(
-        sandbox, {.iCycles = iCycles, .iCyclePauseMs = 10, .iHaltPauseMs = 50, .bSandboxVmrunState = true});
+    return RunTestWorker(sandbox, ShortLaunch(iCycles));
 }
 
 TEarlierInstallation::TEarlierInstallation(const std::string& sDisk) {

@@ -111,6 +111,10 @@ void WindowTest::Click(QWidget* window, const char* sName) const {
     QTest::mouseClick(control, Qt::LeftButton);
 }
 
+void WindowTest::ClickItem(QAbstractItemView* view, const QModelIndex& index) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
 TLongLivedWindow* WindowTest::Visible() const {
     std::vector<TLongLivedWindow*> visible;
     for (TLongLivedWindow* window : LongLivedWindows())

@@ -4,6 +4,7 @@
 #include "gui/ScriptedAnswers.h"
 #include "testbed/Sandbox.h"
 
+#include <QAbstractItemView>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -49,6 +50,8 @@ protected:
     }
     // A left click on a visible control of a window.
     void Click(QWidget* window, const char* sName) const;
+    // A left click with the mouse on the centre of an item of a list or a grid, as a person picks it.
+    static void ClickItem(QAbstractItemView* view, const QModelIndex& index);
     // The one long-lived window that is visible; throws unless exactly one is.
     TLongLivedWindow* Visible() const;
     static std::string Name(const QWidget* window);

@@ -47,11 +47,9 @@ TBackupFixtureState::TBackupFixtureState(const TSampleMachine& vm)
 }
 
 TWorkerKnobs TBackupFixtureState::Knobs(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock) {
-    return {.iCycles = iCycles,
-            .iCyclePauseMs = iCyclePauseMs,
-            .iHaltPauseMs = 50,
-            .clock = clock,
-            .bSandboxVmrunState = true};
+    TWorkerKnobs knobs = ShortLaunch(iCycles, iCyclePauseMs);
+    knobs.clock = clock;
+    return knobs;
 }
 
 TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock,
