@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/FileDescriptor.h"
+#include "util/FileIoSeam.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,12 +16,6 @@
 // of large buffers, so a large file copies at the speed of the slower of the disk and the digest. On
 // request a further thread reads the copy back right behind the writer, while its pages are still in
 // memory, and digests what the file holds, so a copy is checked without a second pass.
-
-// The system calls the copy makes, replaceable so tests can fail a read or a write on purpose.
-struct TFileIoSeam {
-    std::function<ssize_t(int, void*, size_t)> read;
-    std::function<ssize_t(int, const void*, size_t)> write;
-};
 
 struct [[nodiscard]] TCopyOutcome {
     bool bOK = false;

@@ -10,10 +10,13 @@
 #include "log/LogWriter.h"
 #include "metadata/HotBackupRepair.h"
 #include "types/JobTypeText.h"
+#include "util/AtomicFile.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -42,7 +45,7 @@ int64_t VersionNumber(const std::string& s) {
 }
 
 // Writes the whole file in place of the old one; the old one stays when the new one cannot be written.
-bool WriteMetaData(const std::string& sFile, const TJobMetaData& md) {
+bool WriteMetaData(const std::string& sFile, const TJobMetaData& md, const TFileIoSeam* pSeam = nullptr) {
     TIniFile ini;
     ini.WriteString("Job", "config.version", md.configVersion);
     ini.WriteString("Job", "jobType", md.jobType);
@@ -59,7 +62,7 @@ bool WriteMetaData(const std::string& sFile, const TJobMetaData& md) {
         if (!md.Files[i].Hash.empty())
             ini.AppendString("VM", prefix + ".md5sum", md.Files[i].Hash);
     }
-    return ini.SaveAs(sFile);
+    return WriteFileAtomically(sFile, ini.Text(), pSeam);
 }
 
 } // namespace
@@ -86,12 +89,12 @@ TJobMetaData createEmpty() {
     return TJobMetaData();
 }
 
-void createBackupMetaData(const TFinishedBackup& backup) {
+std::string createBackupMetaData(const TFinishedBackup& backup) {
     const std::string file = IncludeTrailingPathDelimiter(backup.sArchiveFolder) + cFileName;
     const TBackupArchiveDetailList rows = TAppDB::BackupArchiveDetailsList(backup.ArchiveID);
     WriteSysLogLine("create metadata file at \"" + file + "\" file count = " + std::to_string(rows.size()));
     if (rows.empty())
-        return;
+        return std::string("Unable to write ") + cFileName + ": the archive has no files recorded.";
     TJobMetaData md;
     md.configVersion = "1.2";
     md.jobType = JobTypeToString(backup.JobType);
@@ -101,8 +104,11 @@ void createBackupMetaData(const TFinishedBackup& backup) {
     md.startDate = DateTimeToISO(backup.dtStart);
     for (const TBackupArchiveDetailRecord& row : rows)
         md.Files.push_back({row.FileName, row.FileSize, row.Hash});
-    if (!WriteMetaData(file, md))
-        WriteSysLogLine("file already exists \"" + file + "\".");
+    if (WriteMetaData(file, md, backup.pSeam))
+        return {};
+    const std::string reason = std::strerror(errno);
+    WriteSysLogLine("Unable to write " + file + ": " + reason);
+    return std::string("Unable to write ") + cFileName + ": " + reason;
 }
 
 void updateBackupMetaData(const TJobMetaData& JobMD) {

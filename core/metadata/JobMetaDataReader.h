@@ -4,6 +4,7 @@
 #include "metadata/JobMetaData.h"
 #include "types/SharedTypes.h"
 #include "util/DateTime.h"
+#include "util/FileIoSeam.h"
 
 #include <string>
 
@@ -19,9 +20,12 @@ struct TFinishedBackup {
     TJobType JobType = jtUndefined;
     bool bHotBackup = false;
     TDateTime dtStart;
+    const TFileIoSeam* pSeam = nullptr; // replaces the file's writes (tests only)
 };
 
-void createBackupMetaData(const TFinishedBackup& backup);
+// Why the file could not be written (the archive has no file rows, or the write failed); empty when it was.
+// A file that could not be written leaves no part of it behind.
+[[nodiscard]] std::string createBackupMetaData(const TFinishedBackup& backup);
 void updateBackupMetaData(const TJobMetaData& JobMD);
 // File names that are not a plain name or "backupSnapshot/" + a plain name are left out with a log line.
 TJobMetaData Read(const std::string& sFileName);

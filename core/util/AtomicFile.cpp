@@ -41,21 +41,31 @@ TFileDescriptor CreateUniqueFileBeside(const std::string& sPath, mode_t iMode, s
     return {};
 }
 
-bool WriteFileAtomically(const std::string& sPath, const std::string& sBytes) {
+bool WriteFileAtomically(const std::string& sPath, const std::string& sBytes, const TFileIoSeam* pSeam) {
     std::string temp;
     TFileDescriptor fd = CreateUniqueFileBeside(sPath, 0644, temp);
     if (!fd.IsOpen())
         return false;
-    bool ok = WriteAllToFd(fd.Get(), sBytes.data(), sBytes.size()) && ::fsync(fd.Get()) == 0;
+    bool ok = WriteAllThrough(pSeam, fd.Get(), sBytes.data(), sBytes.size()) && ::fsync(fd.Get()) == 0;
+    int error = ok ? 0 : errno;
     // Keep the owner and mode of the file being replaced, so a rewrite by root stays the user's file.
     struct stat st {};
     if (ok && ::lstat(sPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         (void)::fchmod(fd.Get(), st.st_mode & 07777);
         (void)::fchown(fd.Get(), st.st_uid, st.st_gid);
     }
-    ok = fd.Close() && ok;
-    ok = ok && std::rename(temp.c_str(), sPath.c_str()) == 0;
-    if (!ok)
+    if (!fd.Close() && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temp.c_str(), sPath.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
         std::remove(temp.c_str());
+        // The caller learns why the write failed, not how the clean-up went.
+        errno = error;
+    }
     return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/FileDescriptor.h"
+#include "util/FileIoSeam.h"
 
 #include <string>
 #include <sys/types.h>
@@ -17,6 +18,7 @@
 
 // Writes the bytes to a new file beside sPath, flushes it and renames it into place, so that a reader sees
 // the old file or the new one whole, and a full disk keeps the old one. A regular file that is replaced
-// keeps its owner and mode, so a rewrite by root stays the user's file. False when it could not be written;
-// then nothing of the attempt is left.
-bool WriteFileAtomically(const std::string& sPath, const std::string& sBytes);
+// keeps its owner and mode, so a rewrite by root stays the user's file. False when it could not be written,
+// with errno telling why; then nothing of the attempt is left. pSeam replaces the writes (tests only).
+bool WriteFileAtomically(const std::string& sPath, const std::string& sBytes,
+                         const TFileIoSeam* pSeam = nullptr);

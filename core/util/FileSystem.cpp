@@ -1,5 +1,7 @@
 #include "util/FileSystem.h"
 
+#include "util/FileIoSeam.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -46,17 +48,7 @@ std::string ExtractFileExt(const std::string& sPath) {
 }
 
 bool WriteAllToFd(int fd, const void* pData, size_t size) {
-    const char* p = static_cast<const char*>(pData);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return WriteAllThrough(nullptr, fd, pData, size);
 }
 
 std::string FindSystemProgram(const std::string& sName) {

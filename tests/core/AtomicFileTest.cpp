@@ -4,10 +4,13 @@
 
 #include "util/AtomicFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -79,6 +82,27 @@ TEST(AtomicFileTest, FailedWriteKeepsTheOldFileAndLeavesNothing) {
     EXPECT_EQ(ReadFileText(path), "old");
     EXPECT_EQ(Entries(folder), std::set<std::string>{"job.metadata"});
     EXPECT_FALSE(WriteFileAtomically(dir.File("no/such/folder/x.ini"), "x"));
+}
+
+// A disk that fills up part of the way through the new contents: the old file stays whole, the half
+// written one goes, and the caller learns the disk's answer, not how the clean-up went.
+TEST(AtomicFileTest, DiskThatFillsUpMidwayKeepsTheOldFileAndSaysWhy) {
+    TTempDir dir;
+    const std::string path = dir.File("job.metadata");
+    WriteFileText(path, "old");
+    TFileIoSeam seam;
+    seam.write = [](int fd, const void* p, size_t n) -> ssize_t {
+        if (::lseek(fd, 0, SEEK_CUR) > 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, p, std::min<size_t>(n, 4));
+    };
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomically(path, "new contents", &seam));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(ReadFileText(path), "old");
+    EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"job.metadata"});
 }
 
 } // namespace

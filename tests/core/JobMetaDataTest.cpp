@@ -40,7 +40,7 @@ TEST_F(JobMetaDataTest, BackupWritesVersionOneTwoAndReadsBack) {
     TAppDB::AddFileToArchiveDetails(job.ArchiveID, 1, "Win.vmx", 120, "900150983cd24fb0d6963f7d28e17f72");
     TAppDB::AddFileToArchiveDetails(job.ArchiveID, 2, "backupSnapshot/Win-Snapshot1.vmem",
                                     18446744073709551615ull, "");
-    TJobMetaDataReader::createBackupMetaData(job);
+    EXPECT_EQ(TJobMetaDataReader::createBackupMetaData(job), "");
     EXPECT_EQ(ReadFileText(File()),
               "\xEF\xBB\xBF[Job]\nconfig.version=1.2\njobType=Backup\nhotBackup=true\n"
               "sourcePath=/Users/me/VMs/Win.vmwarevm/\nvmx=/Users/me/VMs/Win.vmwarevm/Win.vmx\n"
@@ -58,13 +58,14 @@ TEST_F(JobMetaDataTest, BackupWritesVersionOneTwoAndReadsBack) {
 }
 
 TEST_F(JobMetaDataTest, ArchiveWithoutFilesGetsNoFile) {
-    TJobMetaDataReader::createBackupMetaData(job);
+    EXPECT_EQ(TJobMetaDataReader::createBackupMetaData(job),
+              "Unable to write job.metadata: the archive has no files recorded.");
     EXPECT_FALSE(fs::exists(File()));
 }
 
 TEST_F(JobMetaDataTest, NotesSurviveAWriteAndARead) {
     TAppDB::AddFileToArchiveDetails(job.ArchiveID, 1, "Win.vmx", 1, "h");
-    TJobMetaDataReader::createBackupMetaData(job);
+    ASSERT_EQ(TJobMetaDataReader::createBackupMetaData(job), "");
     TJobMetaData md = TJobMetaDataReader::Read(File());
     md.notes = "before the \"big\" update\r\nit's fine | really";
     TJobMetaDataReader::updateBackupMetaData(md);
@@ -75,7 +76,7 @@ TEST_F(JobMetaDataTest, NotesSurviveAWriteAndARead) {
 
 TEST_F(JobMetaDataTest, FailedRewriteKeepsTheOldFile) {
     TAppDB::AddFileToArchiveDetails(job.ArchiveID, 1, "Win.vmx", 1, "h");
-    TJobMetaDataReader::createBackupMetaData(job);
+    ASSERT_EQ(TJobMetaDataReader::createBackupMetaData(job), "");
     const std::string before = ReadFileText(File());
     TJobMetaData md = TJobMetaDataReader::Read(File());
     md.notes = "new notes";

@@ -9,10 +9,7 @@
 #include "db/AppDBJobs.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBWorkQueue.h"
-#include "jobs/VMBackupJobsReader.h"
 #include "metadata/JobMetaDataReader.h"
-#include "schedules/VMBackupSchedulesReader.h"
-#include "settingsfiles/ZRSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 #include "worker/common/JobStatusTrail.h"
@@ -307,22 +304,8 @@ TEST_F(BackupJobTest, OnDemandArchivesNeverShareAFolder) {
 // rotation slots in turn, removing the archive that held a slot before. The worker's cycles run on a fixed
 // clock: a launch just before each run queues it without taking it, one just after takes it.
 TEST_F(BackupJobTest, ScheduledBackupsRotateThroughTheirSlots) {
-    TZRSettings::CreateDefaults();
-    TScheduleItem item;
-    item.Description = "Every day";
-    item.eType = stDate;
-    item.iRepeatAfter = 1;
-    item.bUnlimited = true;
-    item.iQuota = 2;
-    item.sTarget = backup.sVolume;
     const TDateTime firstRun = *ISOToDateTime("2024-05-17T09:30:00.000");
-    item.dDate = DateOf(firstRun);
-    item.Time = firstRun.ms - DateOf(firstRun).ms;
-    const std::string id = TVMBackupSchedulesReader::addtoSchedulesList(item.Description);
-    TVMBackupJobsReader::addVMtoJobList(sVmx);
-    TVMBackupSchedulesReader::updateSchedule(id, item);
-    TVMBackupJobsReader::addScheduletoVM(sVmx, id);
-    const int scheduleID = TVMBackupSchedulesReader::ParseIDFromScheduleID(id);
+    const int scheduleID = backup.AddDailySchedule(firstRun, 2);
 
     std::vector<TBackupArchiveRecord> archives;
     for (int run = 0; run < 3; ++run) {

@@ -114,11 +114,14 @@ TSampleArchive WriteSampleArchive(const TSampleArchiveSpec& spec) {
                                         archive.rows[i].second.size(), Md5OfFile(archive.StoredPath(name)));
     }
     TAppDB::UpdateBackupArchive(archive.ArchiveID, bsSuccess, Now(), "Finished");
-    if (spec.sMetaDataVersion == "1.2")
-        TJobMetaDataReader::createBackupMetaData(
+    if (spec.sMetaDataVersion == "1.2") {
+        const std::string failure = TJobMetaDataReader::createBackupMetaData(
             {archive.ArchiveID, archive.sFolder, spec.sVmx, jtOnDemand, spec.bHotBackup, start});
-    else if (!spec.sMetaDataVersion.empty())
+        if (!failure.empty())
+            throw std::runtime_error(failure);
+    } else if (!spec.sMetaDataVersion.empty()) {
         WriteOldMetaData(archive.sFolder, spec, TAppDB::BackupArchiveDetailsList(archive.ArchiveID));
+    }
     return archive;
 }
 

@@ -21,6 +21,7 @@ std::vector<std::pair<std::string, std::string>> WorkerKnobEnvironment(const TWo
         env.emplace_back("TOLVANE_TEST_CLOCK", DateTimeToISO(*knobs.clock));
     text("TOLVANE_TEST_STALL_FILE", knobs.sStallFile);
     text("TOLVANE_TEST_STALL_RELEASE", knobs.sStallRelease);
+    text("TOLVANE_TEST_DISK_FULL_FILE", knobs.sDiskFullFile);
     return env;
 }
 

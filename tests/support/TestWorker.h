@@ -23,6 +23,9 @@ struct TWorkerKnobs {
     // file whose presence ends that wait.
     std::string sStallFile = {};
     std::string sStallRelease = {};
+    // TOLVANE_TEST_DISK_FULL_FILE: the file (a name without folder) whose every write fails with ENOSPC,
+    // as when the backup disk fills up exactly there.
+    std::string sDiskFullFile = {};
     // TOLVANE_FAKE_VMRUN_STATE set empty, so that the fake vmrun keeps its state beside itself in the
     // sandbox whatever this process has set.
     bool bSandboxVmrunState = false;

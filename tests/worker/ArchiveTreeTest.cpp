@@ -48,6 +48,13 @@ protected:
         }
         return vmx;
     }
+    // The archive folder of a job whose machine folder takes its files.
+    static TjobWorker Place(const TjobWorker& job) {
+        std::string failure;
+        const TjobWorker placed = setupBackupLocation(job, failure);
+        EXPECT_EQ(failure, "");
+        return placed;
+    }
     TjobWorker Scheduled(const std::string& vmx, int scheduleID, int quota) {
         TjobWorker job;
         job.sVmx = vmx;
@@ -69,7 +76,7 @@ TEST_F(ArchiveTreeTest, ScheduledSlotsRotateAndTheOldArchiveGoes) {
     const std::string base = root + "ef/012/Week/03/";
     std::vector<std::string> targets;
     for (int run = 0; run < 3; ++run) {
-        const TjobWorker placed = setupBackupLocation(job);
+        const TjobWorker placed = Place(job);
         targets.push_back(placed.sTarget);
         EXPECT_EQ(placed.sTargetJobBase, root + "ef/012/Week/03");
         EXPECT_TRUE(fs::is_directory(placed.sTarget));
@@ -90,7 +97,7 @@ TEST_F(ArchiveTreeTest, OnDemandArchiveWithoutHost) {
     job.JobType = jtOnDemand;
     job.ScheduleType = stOnDemand;
     TAppDB::setDefaultTarget(volume);
-    const TjobWorker placed = setupBackupLocation(job);
+    const TjobWorker placed = Place(job);
     EXPECT_EQ(placed.sTargetVolumeName, volume);
     ASSERT_EQ(placed.sTarget.size(), (root + "001/OnDemand/").size() + 15);
     EXPECT_TRUE(placed.sTarget.starts_with(root + "001/OnDemand/2"));
@@ -138,7 +145,7 @@ TEST_F(ArchiveTreeTest, OnDemandFoldersAreNeverShared) {
         taken.insert(target);
     }
     // The job itself, at whatever second it runs now, gets a folder of its own.
-    const std::string target = setupBackupLocation(job).sTarget;
+    const std::string target = Place(job).sTarget;
     ASSERT_EQ(target.size(), onDemand.size() + 15) << target;
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(target))) << target;
     EXPECT_FALSE(taken.contains(target)) << target;
@@ -153,25 +160,25 @@ TEST_F(ArchiveTreeTest, MissingRowsAndUnknownTypes) {
     TjobWorker job = Scheduled(vmx, 7, 3);
     job.ScheduleType = stUndefined;
     // No Jobs row: rotation 0, nothing stored; no type level.
-    EXPECT_EQ(setupBackupLocation(job).sTarget, root + "001/07/00/");
+    EXPECT_EQ(Place(job).sTarget, root + "001/07/00/");
     EXPECT_TRUE(SysLogHas("getHostId script did not return a result."));
 
     TAppDB::AddVMJob(1, 7, 1);
     db.Exec("UPDATE Jobs SET Rotation = 99");
     job.Quota = 150;
-    EXPECT_EQ(setupBackupLocation(job).sTarget, root + "001/07/100/");
+    EXPECT_EQ(Place(job).sTarget, root + "001/07/100/");
 }
 
 TEST_F(ArchiveTreeTest, NoFolderWithoutAMachineOrATarget) {
     const std::string vmx = Machines(1);
     TjobWorker job = Scheduled("/unknown.vmx", 1, 1);
-    EXPECT_EQ(setupBackupLocation(job).sTarget, "");
+    EXPECT_EQ(Place(job).sTarget, "");
     EXPECT_EQ(
         SysLog().back(),
         "The vmx file /unknown.vmx has no vmid in our database, please reregister the VM in the job screen.");
     job = Scheduled(vmx, 1, 1);
     job.sTargetVolumeName = db.core.temp.Path() + "/not mounted";
-    EXPECT_EQ(setupBackupLocation(job).sTarget, "");
+    EXPECT_EQ(Place(job).sTarget, "");
     EXPECT_EQ(SysLog().back(), "Backup target " + job.sTargetVolumeName +
                                    "/Tolvane/Archive/ does not exist. Is the disk mounted?");
     EXPECT_FALSE(fs::exists(job.sTargetVolumeName));
@@ -183,7 +190,7 @@ TEST_F(ArchiveTreeTest, HostOutputCannotLeadOutOfTheTree) {
     TjobWorker job = Scheduled(vmx, 1, 1);
     job.ScheduleType = stOnDemand;
     job.JobType = jtOnDemand;
-    EXPECT_EQ(setupBackupLocation(job).sTarget, "");
+    EXPECT_EQ(Place(job).sTarget, "");
 }
 
 TEST(HintFileNameTest, Names) {

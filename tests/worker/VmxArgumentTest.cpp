@@ -54,6 +54,11 @@ TEST_F(VmxArgumentTest, OnlyARegularVmxFileByItsAbsolutePathPasses) {
         {folder + "/folder.vmx", "is not a regular file", true, false},
         {folder + "/pipe.vmx", "is not a regular file", true, false},
         {folder + "/link.vmx", "is a link", true, false},
+        // The top of the file system is no machine's folder, however it is written.
+        {"/Win 10.vmx", "does not lie in a machine's folder", false, false},
+        {"//Win 10.vmx", "does not lie in a machine's folder", false, false},
+        {"/VMs/../Win 10.vmx", "does not lie in a machine's folder", false, false},
+        {"/./Win 10.vmx", "does not lie in a machine's folder", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(VmxArgumentRefusal(c.vmx), c.why.empty() ? "" : Refused(c.vmx, c.why)) << c.vmx;

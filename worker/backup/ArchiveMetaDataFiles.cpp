@@ -11,11 +11,22 @@
 #include "util/StringUtil.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
 const char* TrueFalse(bool b) {
     return b ? "True" : "False";
+}
+
+// Writes the file whole in place of the old one; why it could not, empty when it was written.
+std::string WriteArchiveFile(const std::string& sFile, const std::string& sBytes, const TFileIoSeam* pSeam) {
+    if (WriteFileAtomically(sFile, sBytes, pSeam))
+        return {};
+    const std::string reason = std::strerror(errno);
+    WriteSysLogLine("Unable to write " + sFile + ": " + reason);
+    return "Unable to write " + ExtractFileName(sFile) + ": " + reason;
 }
 
 } // namespace
@@ -33,12 +44,12 @@ std::string HintFileName(const std::string& sName) {
     return name + ".hint";
 }
 
-void createVirtualMachineMetaData(const std::string& sVmFolder, int VMID) {
+std::string createVirtualMachineMetaData(const std::string& sVmFolder, int VMID, const TFileIoSeam* pSeam) {
     if (sVmFolder.empty() || VMID <= 0)
-        return;
+        return {};
     const TVMRecord vm = TAppDB::VMRecordforID(VMID);
     if (vm.VMID != VMID)
-        return;
+        return {};
     const std::string folder = IncludeTrailingPathDelimiter(sVmFolder);
     const std::string file = folder + "vminfo.metadata";
     WriteSysLogLine("writing vm metadata file at \"" + file);
@@ -49,20 +60,19 @@ void createVirtualMachineMetaData(const std::string& sVmFolder, int VMID) {
     ini.WriteString("vm", "UUIDBios", vm.UUIDBios);
     ini.WriteString("vm", "Vmx", vm.Vmx);
     ini.WriteString("vm", "Name", vm.Name);
-    if (!ini.Save())
-        WriteSysLogLine("Unable to write " + file);
-    const std::string hint = folder + HintFileName(vm.Name);
-    if (!WriteFileAtomically(hint, "\n"))
-        WriteSysLogLine("Unable to write the hint file " + hint);
+    if (std::string failure = WriteArchiveFile(file, ini.Text(), pSeam); !failure.empty())
+        return failure;
+    return WriteArchiveFile(folder + HintFileName(vm.Name), "\n", pSeam);
 }
 
-void createScheduleMetaData(const TjobWorker& job) {
+std::string createScheduleMetaData(const TjobWorker& job, const TScheduleRunEnd& end,
+                                   const TFileIoSeam* pSeam) {
     if (job.sTargetJobBase.empty() || job.ScheduleID <= 0)
-        return;
+        return {};
     const std::string file = IncludeTrailingPathDelimiter(job.sTargetJobBase) + "schedule.metadata";
     const TVMJobRecord row = TAppDB::VMJobRecordForJobSchedule(job.JobID, job.ScheduleID);
     if (row.ScheduleID < 0 || row.ScheduleID != job.ScheduleID)
-        return;
+        return {};
     const TScheduleRecord schedule = TAppDB::FindScheduleByID(job.ScheduleID);
     WriteSysLogLine("create metadata file at \"" + file);
     TIniFile ini(file);
@@ -72,8 +82,8 @@ void createScheduleMetaData(const TjobWorker& job) {
     ini.WriteString("vmjob", "scheduled", row.Scheduled);
     ini.WriteString("vmjob", "scheduledRan", TrueFalse(row.ScheduledRan));
     ini.WriteString("vmjob", "lastRun", row.lastRun);
-    ini.WriteString("vmjob", "lastRunStatus", std::to_string(row.lastRunStatus));
-    ini.WriteString("vmjob", "lastRunFinished", row.lastRunFinished);
+    ini.WriteString("vmjob", "lastRunStatus", std::to_string(end.eStatus));
+    ini.WriteString("vmjob", "lastRunFinished", DateTimeToISO(end.dtFinished));
     ini.WriteString("schedule", "ID", std::to_string(schedule.ID));
     ini.WriteString("schedule", "Description", schedule.Description);
     ini.WriteString("schedule", "ScheduleType", std::to_string(schedule.ScheduleType));
@@ -84,6 +94,5 @@ void createScheduleMetaData(const TjobWorker& job) {
     ini.WriteString("schedule", "Unlimited", TrueFalse(schedule.Unlimited));
     ini.WriteString("schedule", "Days", DaysToString(schedule.Days));
     ini.WriteString("schedule", "TargetVolume", schedule.TargetVolume);
-    if (!ini.Save())
-        WriteSysLogLine("Unable to write " + file);
+    return WriteArchiveFile(file, ini.Text(), pSeam);
 }

@@ -133,7 +133,8 @@ int currentJobRotation(const TjobWorker& job) {
     return rotation;
 }
 
-TjobWorker setupBackupLocation(TjobWorker job) {
+TjobWorker setupBackupLocation(TjobWorker job, std::string& sFailure, const TFileIoSeam* pSeam) {
+    sFailure.clear();
     std::string volume = job.sTargetVolumeName;
     if (volume.empty()) {
         volume = TAppDB::readDefaultTarget();
@@ -179,7 +180,9 @@ TjobWorker setupBackupLocation(TjobWorker job) {
         path = ClaimOnDemandFolder(path, Now());
     if (path.empty())
         return job;
-    createVirtualMachineMetaData(machineFolder, vmid);
+    sFailure = createVirtualMachineMetaData(machineFolder, vmid, pSeam);
+    if (!sFailure.empty())
+        return job;
     job.sTargetJobBase = scheduleFolder;
     job.sTarget = path;
     return job;

@@ -25,10 +25,11 @@ void LogDashes() {
     WriteSysLogLine(std::string(53, '-'));
 }
 
-// "job.metadata" in the archive folder, for an archive that holds every file of the machine.
-void WriteMetaData(const TjobWorker& job) {
-    TJobMetaDataReader::createBackupMetaData(
-        {job.ArchiveID, job.sTarget, job.sVmx, job.JobType, job.bHotBackup, job.dtStart});
+// "job.metadata" in the archive folder, for an archive that holds every file of the machine; why it could
+// not be written, empty when it was.
+std::string WriteMetaData(const TjobWorker& job, const TFileIoSeam* pSeam) {
+    return TJobMetaDataReader::createBackupMetaData(
+        {job.ArchiveID, job.sTarget, job.sVmx, job.JobType, job.bHotBackup, job.dtStart, pSeam});
 }
 
 // One backup job in hand: the job as it now stands, and whether a snapshot that this job took may still
@@ -42,7 +43,7 @@ public:
     void Abort(const std::exception& e);
 
 private:
-    void Ends(TBackupStatus eStatus, const std::string& sInfo) { UpdateJobStatusEnds(m_job, eStatus, sInfo); }
+    void Ends(TBackupStatus eStatus, const std::string& sInfo);
     void Refuse(const std::string& sReasons);
     void BackupIntoNewArchive(bool bRunning, const TVMFileList& files);
     void ShutdownCopy(const TVMFileList& files);
@@ -72,11 +73,27 @@ void TBackupRun::Run() {
     }
     const bool running = CheckVmIsRunning(m_job.sVmx);
     const TVMFileList files = EnumerateVMFiles(m_job.sVmx);
-    if (files.empty())
+    if (files.empty()) {
         Ends(bsFailed, "No files found for the VM.");
+        return;
+    }
+    // The other files of a bundle without its configuration are no machine that a restore could run.
+    if (const std::string refusal = VmxArgumentRefusal(m_job.sVmx); !refusal.empty()) {
+        Refuse(refusal);
+        return;
+    }
+    BackupIntoNewArchive(running, files);
+}
+
+// A scheduled backup's "schedule.metadata" is written before its end is recorded, as the end will leave
+// the Jobs row, so that a file the disk cannot take still fails the run.
+void TBackupRun::Ends(TBackupStatus eStatus, const std::string& sInfo) {
+    const TDateTime end = Now();
+    const std::string failure = createScheduleMetaData(m_job, {eStatus, end}, m_setup.pSeam);
+    if (!failure.empty() && eStatus == bsSuccess)
+        UpdateJobStatusEnds(m_job, bsFailed, failure, end);
     else
-        BackupIntoNewArchive(running, files);
-    createScheduleMetaData(m_job);
+        UpdateJobStatusEnds(m_job, eStatus, sInfo, end);
 }
 
 // A refused machine still gets an archive row, so the user sees why it was not backed up.
@@ -92,9 +109,12 @@ void TBackupRun::Refuse(const std::string& sReasons) {
 
 void TBackupRun::BackupIntoNewArchive(bool bRunning, const TVMFileList& files) {
     WriteSysLogLine("VM has Files");
-    m_job = setupBackupLocation(m_job);
+    std::string failure;
+    m_job = setupBackupLocation(m_job, failure, m_setup.pSeam);
     if (m_job.sTarget.empty()) {
-        Ends(bsFailed, "Unable to create target path under Volume " + m_job.sTargetVolumeName);
+        Ends(bsFailed, failure.empty()
+                           ? "Unable to create target path under Volume " + m_job.sTargetVolumeName
+                           : failure);
         return;
     }
     if (m_job.JobType == jtBackup)
@@ -128,7 +148,10 @@ void TBackupRun::ShutdownCopy(const TVMFileList& files) {
         Ends(bsFailed, "Could not copy all files.");
         return;
     }
-    WriteMetaData(m_job);
+    if (const std::string failure = WriteMetaData(m_job, m_setup.pSeam); !failure.empty()) {
+        Ends(bsFailed, failure);
+        return;
+    }
     Ends(bsSuccess, "Finished");
 }
 
@@ -174,14 +197,15 @@ void TBackupRun::HotCopyFromSnapshot(const TVMFileList& files) {
     TAppDB::UpdateBackupArchive(m_job.ArchiveID, bsProcessing, m_job.dtStart, "");
     // "job.metadata" stands for an archive that holds every file of the machine: a restore and an import
     // take it as the sign that the backup finished its copy.
-    if (copied == srDone)
-        WriteMetaData(m_job);
+    const std::string metaDataFailure = copied == srDone ? WriteMetaData(m_job, m_setup.pSeam) : "";
     if (CheckVmHasBackupSnapshot(m_job.sVmx)) {
         Ends(bsFailed, "Failed, unable to remove the backup snapshot");
         return;
     }
     if (copied == srFailed)
         Ends(bsFailed, "Failed, unable to copy all files.");
+    else if (!metaDataFailure.empty())
+        Ends(bsFailed, metaDataFailure);
     else
         Ends(bsSuccess, "Finished.");
 }

@@ -48,6 +48,11 @@ void UpdateJobStatusStart(const TjobWorker& job) {
 }
 
 void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo) {
+    UpdateJobStatusEnds(job, eStatus, sInfo, Now());
+}
+
+void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo,
+                         TDateTime dtEnd) {
     WriteSysLogLine("Job for " + job.sVmx + " " + sInfo);
     TAppDB::UpdateBackupArchive(job.ArchiveID, eStatus, job.dtStart, sInfo);
     TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
@@ -55,7 +60,7 @@ void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std
     const TBackupStatus status = eStatus == bsDeleted || eStatus == bsRestored ? bsSuccess : eStatus;
     SaveLastJobStatus(job, status, sInfo);
     if (job.JobType == jtBackup)
-        TAppDB::UpdateVMJobBackupEnds(job.JobID, job.ScheduleID, Now(), status);
+        TAppDB::UpdateVMJobBackupEnds(job.JobID, job.ScheduleID, dtEnd, status);
     TAppDB::WriteLog(job.sVmx, bpFinished, status, llSummary, sInfo);
     EmailJobResults(job, status, sInfo);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/StatusCodes.h"
+#include "util/DateTime.h"
 #include "worker/common/JobWorker.h"
 
 #include <string>
@@ -11,6 +12,9 @@
 
 void UpdateJobStatusStart(const TjobWorker& job);
 void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
+// The same with the time the job ended, for a caller that wrote it down elsewhere first.
+void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo,
+                         TDateTime dtEnd);
 void SaveLastJobStatus(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
 void EmailJobResults(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
 // The free-space block of the target volume, with its sizes when the volume is itself a mount point.

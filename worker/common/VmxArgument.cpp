@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 
 namespace {
 
@@ -39,6 +40,9 @@ std::string VmxPathRefusal(const std::string& sVmx) {
         return Refusal(sVmx, "is not an absolute path");
     if (LowerCase(ExtractFileExt(sVmx)) != ".vmx")
         return Refusal(sVmx, "is not a .vmx file");
+    // A machine's folder is its own: the top of the file system holds no machine's files.
+    if (std::filesystem::path(ExtractFilePath(sVmx)).lexically_normal() == "/")
+        return Refusal(sVmx, "does not lie in a machine's folder");
     return {};
 }
 

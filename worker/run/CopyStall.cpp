@@ -3,6 +3,7 @@
 #ifdef TOLVANE_TEST_HOOKS
 #include "util/FileSystem.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -18,6 +19,11 @@ std::string NameOfFd(int fd) {
     return n > 0 ? ExtractFileName(std::string(buf, static_cast<size_t>(n))) : std::string();
 }
 
+std::string Knob(const char* sName) {
+    const char* value = std::getenv(sName);
+    return value ? value : "";
+}
+
 // Held until the release file exists; for ever without one.
 void HoldUntilReleased() {
     const char* release = std::getenv("TOLVANE_TEST_STALL_RELEASE");
@@ -26,17 +32,34 @@ void HoldUntilReleased() {
 }
 
 ssize_t StallingRead(int fd, void* pBuffer, size_t iCount) {
-    static const std::string stalled = std::getenv("TOLVANE_TEST_STALL_FILE");
-    if (::lseek(fd, 0, SEEK_CUR) > 0 && NameOfFd(fd) == stalled)
+    static const std::string stalled = Knob("TOLVANE_TEST_STALL_FILE");
+    if (!stalled.empty() && ::lseek(fd, 0, SEEK_CUR) > 0 && NameOfFd(fd) == stalled)
         HoldUntilReleased();
     return ::read(fd, pBuffer, iCount);
+}
+
+// The file itself, or the temporary name a file rewritten whole gets beside it ("<name>.<random>").
+bool IsFileOrItsTemporary(const std::string& sName, const std::string& sFile) {
+    return sName == sFile ||
+           (sName.size() > sFile.size() + 1 && sName.compare(0, sFile.size(), sFile) == 0 &&
+            sName[sFile.size()] == '.' && sName.find('.', sFile.size() + 1) == std::string::npos);
+}
+
+ssize_t FillingWrite(int fd, const void* pBuffer, size_t iCount) {
+    static const std::string full = Knob("TOLVANE_TEST_DISK_FULL_FILE");
+    if (!full.empty() && IsFileOrItsTemporary(NameOfFd(fd), full)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::write(fd, pBuffer, iCount);
 }
 
 } // namespace
 
 const TFileIoSeam* LaunchCopySeam() {
-    static const TFileIoSeam seam{StallingRead, ::write};
-    return std::getenv("TOLVANE_TEST_STALL_FILE") ? &seam : nullptr;
+    static const TFileIoSeam seam{StallingRead, FillingWrite};
+    return std::getenv("TOLVANE_TEST_STALL_FILE") || std::getenv("TOLVANE_TEST_DISK_FULL_FILE") ? &seam
+                                                                                                : nullptr;
 }
 #else
 const TFileIoSeam* LaunchCopySeam() {

@@ -6,7 +6,10 @@
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
+#include "jobs/VMBackupJobsReader.h"
 #include "process/ProcessSettings.h"
+#include "schedules/VMBackupSchedulesReader.h"
+#include "settingsfiles/ZRSettings.h"
 #include "types/SnapshotName.h"
 #include "util/FileSystem.h"
 #include "worker/common/ArchiveFiles.h"
@@ -60,6 +63,24 @@ TChildResult TBackupFixtureState::RunWorker(int iCycles, int iCyclePauseMs, std:
 
 void TBackupFixtureState::QueueOnDemandBackup() const {
     TAppDB::AddVMJobToQueue(sVmx, 0, 0, 0, "", jtOnDemand, Now());
+}
+
+int TBackupFixtureState::AddDailySchedule(TDateTime firstRun, int iQuota) const {
+    TZRSettings::CreateDefaults();
+    TScheduleItem item;
+    item.Description = "Every day";
+    item.eType = stDate;
+    item.iRepeatAfter = 1;
+    item.bUnlimited = true;
+    item.iQuota = iQuota;
+    item.sTarget = sVolume;
+    item.dDate = DateOf(firstRun);
+    item.Time = firstRun.ms - DateOf(firstRun).ms;
+    const std::string id = TVMBackupSchedulesReader::addtoSchedulesList(item.Description);
+    TVMBackupJobsReader::addVMtoJobList(sVmx);
+    TVMBackupSchedulesReader::updateSchedule(id, item);
+    TVMBackupJobsReader::addScheduletoVM(sVmx, id);
+    return TVMBackupSchedulesReader::ParseIDFromScheduleID(id);
 }
 
 std::vector<std::string> TBackupFixtureState::WorkerLog() const {

@@ -43,6 +43,9 @@ public:
     static TWorkerKnobs Knobs(int iCycles, int iCyclePauseMs, std::optional<TDateTime> clock = std::nullopt);
     // Adds an on-demand backup of the machine, due now.
     void QueueOnDemandBackup() const;
+    // Gives the machine a daily schedule ("Every day") on the fixture's disk, first due at firstRun and
+    // keeping iQuota archives; its numeric identifier.
+    int AddDailySchedule(TDateTime firstRun, int iQuota) const;
 
     std::vector<std::string> LogRows() const { return db.ActivityRows(); }
     // The messages of the worker program's log, and of the log that its routines write in this process.

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <sys/types.h>
+
+// The system calls a copy or a file write makes, replaceable so tests can fail a read or a write on
+// purpose. An empty call stands for the system's own.
+struct TFileIoSeam {
+    std::function<ssize_t(int, void*, size_t)> read;
+    std::function<ssize_t(int, const void*, size_t)> write;
+};
+
+// Writes every byte to an open descriptor through the seam's write (the system's without a seam),
+// retrying after interruptions; false on an error, with errno set by the write that failed.
+bool WriteAllThrough(const TFileIoSeam* pSeam, int fd, const void* pData, size_t size);
