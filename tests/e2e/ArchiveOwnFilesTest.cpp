@@ -103,8 +103,9 @@ TEST_P(ArchiveOwnFilesTest, DiskThatFillsUpAtItFailsTheBackupWithTheReason) {
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(archiveID);
     EXPECT_EQ(archive.Status, bsFailed);
     EXPECT_EQ(archive.Info, info);
-    if (c.bScheduled)
+    if (c.bScheduled) {
         EXPECT_EQ(TAppDB::VMJobRecordForJobSchedule(1, archive.ScheduleID).lastRunStatus, bsFailed);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
