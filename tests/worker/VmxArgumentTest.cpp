@@ -65,7 +65,7 @@ TEST_F(VmxArgumentTest, OnlyARegularVmxFileByItsAbsolutePathPasses) {
         EXPECT_EQ(VmxPathRefusal(c.vmx).empty(), c.formPasses) << c.vmx;
         EXPECT_EQ(VmxIsGone(c.vmx), c.gone) << c.vmx;
     }
-    EXPECT_EQ(VmxArgumentRefusal("/a\nb.vmx"), Refused("/ab.vmx", "does not exist"));
+    EXPECT_EQ(VmxArgumentRefusal("/VMs/a\nb.vmx"), Refused("/VMs/ab.vmx", "does not exist"));
 }
 
 // Looked at with the user's rights: a file of root's that the user may not read is refused, and inside
