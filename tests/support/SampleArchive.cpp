@@ -117,7 +117,8 @@ TSampleArchive WriteSampleArchive(const TSampleArchiveSpec& spec) {
     if (spec.sMetaDataVersion == "1.2") {
         const std::string failure = TJobMetaDataReader::createBackupMetaData(
             {archive.ArchiveID, archive.sFolder, spec.sVmx, jtOnDemand, spec.bHotBackup, start});
-        if (!failure.empty())
+        // An archive without file rows gets no file, as the backup would leave it.
+        if (!failure.empty() && !archive.rows.empty())
             throw std::runtime_error(failure);
     } else if (!spec.sMetaDataVersion.empty()) {
         WriteOldMetaData(archive.sFolder, spec, TAppDB::BackupArchiveDetailsList(archive.ArchiveID));
