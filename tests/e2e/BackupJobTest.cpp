@@ -9,6 +9,7 @@
 #include "db/AppDBJobs.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBWorkQueue.h"
+#include "ini/IniFile.h"
 #include "metadata/JobMetaDataReader.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
@@ -338,8 +339,14 @@ TEST_F(BackupJobTest, ScheduledBackupsRotateThroughTheirSlots) {
     EXPECT_EQ(TBackupFixtureState::ArchivedFiles(slot1),
               TBackupFixtureState::ArchivedFiles(archives[1].TargetPath));
     TBackupFixtureState::ExpectRowsMatchTheCopies(3);
-    EXPECT_TRUE(fs::exists(slot1 + "../schedule.metadata"));
-    EXPECT_EQ(TAppDB::VMJobRecordForJobSchedule(1, scheduleID).lastRunStatus, 1);
+    // The schedule's metadata describes the run just finished, as its Jobs row does.
+    const TVMJobRecord job = TAppDB::VMJobRecordForJobSchedule(1, scheduleID);
+    EXPECT_EQ(job.lastRunStatus, 1);
+    const TIniFile schedule(slot1 + "../schedule.metadata");
+    ASSERT_TRUE(schedule.Loaded());
+    EXPECT_EQ(schedule.ReadString("vmjob", "lastRunStatus", ""), "1");
+    EXPECT_EQ(schedule.ReadString("vmjob", "lastRunFinished", ""), job.lastRunFinished);
+    EXPECT_EQ(schedule.ReadString("vmjob", "rotation", ""), "1");
 }
 
 } // namespace
