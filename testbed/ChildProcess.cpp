@@ -47,6 +47,7 @@ TChildResult RunChild(TSpawnRequest request, int iTimeoutSeconds) {
     watch.join();
     const int status = child.Wait();
     result.iExitCode = child.EndedBySignal() ? -1 : status;
+    result.iPeakResidentKiB = child.PeakResidentKiB();
     if (timedOut)
         result.sOutput += "\nkilled after " + std::to_string(iTimeoutSeconds) + " s\n";
     return result;

@@ -37,7 +37,8 @@ std::string ServiceCommandText(const std::string& sVerb, const std::string& sArg
 
 int runLaunchCtl(const std::string& sVerb, const std::string& sArgument) {
     std::string output;
-    return TShell::RunTask(ServiceToolPath(), "/", ServiceCommandArguments(sVerb, sArgument), output);
+    return TShell::RunTask(ServiceToolPath(), "/", ServiceCommandArguments(sVerb, sArgument), output,
+                           ToolLimits(TTool::tlServiceControl));
 }
 
 int unloadService(const std::string& sServiceFile) {

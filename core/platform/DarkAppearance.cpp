@@ -30,7 +30,8 @@ bool DarkModeFromGSettings(const std::string& sGSettings) {
     if (sGSettings.empty())
         return FallbackAnswer();
     std::string out;
-    TShell::RunScript(sGSettings, {"get", "org.gnome.desktop.interface", "color-scheme"}, out);
+    TShell::RunScript(sGSettings, {"get", "org.gnome.desktop.interface", "color-scheme"}, out,
+                      ToolLimits(TTool::tlAppearance));
     const std::string answer = Trim(out);
     WriteAppLogLine("Dark Mode " + answer);
     // The value is printed as a quoted text: 'prefer-dark', 'prefer-light' or 'default' (no preference).
@@ -50,7 +51,7 @@ bool IsDarkModeEnabled() {
         return false;
     }
     std::string out;
-    TShell::RunScript(defaults, {"read", "-g", "AppleInterfaceStyle"}, out);
+    TShell::RunScript(defaults, {"read", "-g", "AppleInterfaceStyle"}, out, ToolLimits(TTool::tlAppearance));
     WriteAppLogLine("Dark Mode " + Trim(out));
     return LowerCase(Trim(out)) == "dark";
 #else

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/syscall.h>
@@ -214,6 +217,27 @@ bool ReadInto(int fd, std::string& out) {
     }
 }
 
+// What poll may wait for the deadline: -1 for none, 0 once it has passed.
+int PollTimeout(TSteadyTime deadline) {
+    if (deadline == cNoDeadline)
+        return -1;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
+}
+
+bool Passed(TSteadyTime deadline) {
+    return deadline != cNoDeadline && std::chrono::steady_clock::now() >= deadline;
+}
+
+long PeakKiB(const rusage& usage) {
+#ifdef __APPLE__
+    return usage.ru_maxrss / 1024;
+#else
+    return usage.ru_maxrss;
+#endif
+}
+
 } // namespace
 
 TChildProcess::TChildProcess(const TSpawnRequest& request) {
@@ -288,11 +312,7 @@ TChildProcess::TChildProcess(const TSpawnRequest& request) {
 }
 
 TChildProcess::~TChildProcess() {
-    CloseAll();
-    if (m_pid > 0 && !m_bDone) {
-        ::kill(m_pid, SIGKILL);
-        Wait();
-    }
+    Kill();
 }
 
 void TChildProcess::CloseAll() {
@@ -309,16 +329,24 @@ std::string TChildProcess::ReadOutputToEnd() {
     return out;
 }
 
-bool TChildProcess::ReadOutputSome(std::string& block) {
-    if (m_out < 0)
-        return false;
-    if (ReadInto(m_out, block))
-        return true;
-    CloseFd(m_out);
-    return false;
+TOutputWait TChildProcess::ReadOutputSome(std::string& block, TSteadyTime deadline) {
+    while (m_out >= 0) {
+        // A program that never stops writing still ends at its deadline.
+        if (Passed(deadline))
+            return TOutputWait::owTimeUp;
+        pollfd fd{m_out, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, PollTimeout(deadline));
+        if (ready == 0 || (ready < 0 && errno == EINTR))
+            continue;
+        if (ready > 0 && ReadInto(m_out, block))
+            return TOutputWait::owData;
+        CloseFd(m_out);
+    }
+    return TOutputWait::owClosed;
 }
 
-void TChildProcess::Communicate(const std::string& input, std::string& output, std::string& error) {
+bool TChildProcess::Communicate(const std::string& input, std::string& output, std::string& error,
+                                size_t maxBytes, TSteadyTime deadline) {
     TSigPipeGuard guard;
     size_t written = 0;
     if (m_in >= 0 && input.empty())
@@ -331,7 +359,11 @@ void TChildProcess::Communicate(const std::string& input, std::string& output, s
         for (int fd : {m_in, m_out, m_err})
             if (fd >= 0)
                 fds[count++] = pollfd{fd, static_cast<short>(fd == m_in ? POLLOUT : POLLIN), 0};
-        if (::poll(fds, count, -1) < 0) {
+        if (Passed(deadline) || output.size() + error.size() > maxBytes) {
+            CloseAll();
+            return false;
+        }
+        if (::poll(fds, count, PollTimeout(deadline)) < 0) {
             if (errno == EINTR)
                 continue;
             break;
@@ -355,25 +387,63 @@ void TChildProcess::Communicate(const std::string& input, std::string& output, s
         }
     }
     CloseAll();
+    return output.size() + error.size() <= maxBytes;
+}
+
+void TChildProcess::Reaped(int status, long peakKiB) {
+    m_bDone = true;
+    m_peakKiB = peakKiB;
+    if (WIFEXITED(status))
+        m_status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) {
+        m_bSignaled = true;
+        m_status = 128 + WTERMSIG(status);
+    }
 }
 
 int TChildProcess::Wait() {
     if (m_pid <= 0 || m_bDone)
         return m_status;
     int status = 0;
+    rusage usage{};
     pid_t r;
-    while ((r = ::waitpid(m_pid, &status, 0)) < 0 && errno == EINTR) {
+    while ((r = ::wait4(m_pid, &status, 0, &usage)) < 0 && errno == EINTR) {
     }
-    m_bDone = true;
-    if (r != m_pid)
-        m_status = cCannotStartStatus;
-    else if (WIFEXITED(status))
-        m_status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) {
-        m_bSignaled = true;
-        m_status = 128 + WTERMSIG(status);
-    }
+    if (r == m_pid)
+        Reaped(status, PeakKiB(usage));
+    else
+        m_bDone = true;
     return m_status;
+}
+
+bool TChildProcess::WaitUntil(TSteadyTime deadline) {
+    auto pause = std::chrono::milliseconds(1);
+    while (m_pid > 0 && !m_bDone) {
+        int status = 0;
+        rusage usage{};
+        const pid_t r = ::wait4(m_pid, &status, WNOHANG, &usage);
+        if (r == m_pid) {
+            Reaped(status, PeakKiB(usage));
+        } else if (r < 0 && errno != EINTR) {
+            m_bDone = true;
+        } else if (r == 0 && Passed(deadline)) {
+            Kill();
+            return false;
+        } else if (r == 0) {
+            // No descriptor tells of a child's end everywhere; short naps keep a quick program quick.
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        }
+    }
+    return true;
+}
+
+void TChildProcess::Kill() {
+    CloseAll();
+    if (m_pid > 0 && !m_bDone) {
+        ::kill(m_pid, SIGKILL);
+        Wait();
+    }
 }
 
 void TChildProcess::Detach() {

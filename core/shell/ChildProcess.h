@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -27,6 +29,17 @@ struct TSpawnRequest {
 // The exit status reported for a program that could not be started, as a shell reports it.
 constexpr int cCannotStartStatus = 127;
 
+using TSteadyTime = std::chrono::steady_clock::time_point;
+// No deadline at all: only for a caller that trusts the program to end (the tests' own tools).
+constexpr TSteadyTime cNoDeadline = TSteadyTime::max();
+
+// How a wait for a program's output ended.
+enum class TOutputWait {
+    owData,   // some output was appended
+    owClosed, // the program closed its output
+    owTimeUp, // the deadline passed first
+};
+
 // One started program with its pipes. With trusted programs required, the program is checked at this
 // start, with the rights of the calling thread (those of the user it will run as), and started from the
 // descriptor the check looked at, so a path swapped in between changes nothing;
@@ -44,18 +57,29 @@ public:
     bool Started() const { return m_pid > 0; }
     pid_t Pid() const { return m_pid; }
 
-    // Reads standard output until the program closes it.
+    // Reads standard output until the program closes it, without bound: only for a trusted program.
     std::string ReadOutputToEnd();
-    // Waits until some output has arrived and appends it to block; false once the output is closed.
-    bool ReadOutputSome(std::string& block);
+    // Waits until some output has arrived (appended to block), the output closes or the deadline passes;
+    // never waits past the deadline, also for a program that was stopped.
+    TOutputWait ReadOutputSome(std::string& block, TSteadyTime deadline);
     // Writes input to the program's standard input and closes it, while reading standard output and
     // standard error together until both are closed, so the program never blocks on a full pipe. A
-    // program that stops reading early does not end the caller with SIGPIPE.
-    void Communicate(const std::string& input, std::string& output, std::string& error);
+    // program that stops reading early does not end the caller with SIGPIPE. Reading stops, leaving the
+    // program to its owner, once both outputs together hold more than maxBytes (false) or at the
+    // deadline (false).
+    bool Communicate(const std::string& input, std::string& output, std::string& error,
+                     size_t maxBytes = SIZE_MAX, TSteadyTime deadline = cNoDeadline);
 
     // Waits for the end: the exit code, 128 + the signal number for a program killed by a signal,
     // cCannotStartStatus when it never started.
     int Wait();
+    // Waits for the end until the deadline; a program still running then is killed and reaped, and the
+    // answer is false.
+    bool WaitUntil(TSteadyTime deadline);
+    // Ends the program at once, even a stopped one, and reaps it.
+    void Kill();
+    // After Wait: the most memory the program held at once, in KiB (0 when unknown).
+    long PeakResidentKiB() const { return m_peakKiB; }
     // After Wait: the program was ended by a signal rather than exiting.
     bool EndedBySignal() const { return m_bSignaled; }
     // Lets the program run on without its owner; the caller reaps it later (or never needs to).
@@ -63,7 +87,9 @@ public:
 
 private:
     void CloseAll();
+    void Reaped(int status, long peakKiB);
     pid_t m_pid = -1;
+    long m_peakKiB = 0;
     bool m_bDone = false; // reaped or detached
     bool m_bSignaled = false;
     int m_status = cCannotStartStatus;

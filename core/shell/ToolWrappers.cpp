@@ -28,7 +28,7 @@ void runChmod(const std::string& sFile, const std::string& sMode) {
     if (!FileExists(sFile))
         return;
     std::string out;
-    TShell::RunScript(sChmodPath, {sMode, sFile}, out);
+    TShell::RunScript(sChmodPath, {sMode, sFile}, out, ToolLimits(TTool::tlChmod));
 }
 
 std::string runId(const std::string& sOption) {
@@ -37,7 +37,8 @@ std::string runId(const std::string& sOption) {
         return AccountFullName();
 #endif
     std::string out;
-    TShell::RunScript(sIdPath, sOption.empty() ? TScriptArguments{} : TScriptArguments{sOption}, out);
+    TShell::RunScript(sIdPath, sOption.empty() ? TScriptArguments{} : TScriptArguments{sOption}, out,
+                      ToolLimits(TTool::tlId));
     return Trim(out);
 }
 
@@ -48,7 +49,7 @@ void runCp(const std::string& sSource, const std::string& sDestination, const st
     args.push_back(sSource);
     args.push_back(sDestination);
     std::string out;
-    TShell::RunScript(sCpPath, args, out);
+    TShell::RunScript(sCpPath, args, out, ToolLimits(TTool::tlCp));
 }
 
 int runUnZip(const std::string& sMember, const std::string& sArchive, const std::string& sFolder,
@@ -57,12 +58,14 @@ int runUnZip(const std::string& sMember, const std::string& sArchive, const std:
     args.push_back(UnzipArchiveArgument(sArchive));
     args.push_back(UnzipMemberArgument(sMember));
     std::string out;
-    return TShell::RunTask(sUnzipPath, sFolder, args, out);
+    return TShell::RunTask(sUnzipPath, sFolder, args, out, ToolLimits(TTool::tlUnzipMember));
 }
 
 int runUnZipToMemory(const std::string& sMember, const std::string& sArchive, const std::string& sFolder,
                      size_t maxBytes, std::string& sBytes) {
+    TRunLimits limits = ToolLimits(TTool::tlUnzipToMemory);
+    limits.iMaxOutputBytes = maxBytes;
     return TShell::RunTaskBounded(sUnzipPath, sFolder,
                                   {"-p", UnzipArchiveArgument(sArchive), UnzipMemberArgument(sMember)},
-                                  maxBytes, sBytes);
+                                  limits, sBytes);
 }

@@ -19,6 +19,6 @@ int runUnZip(const std::string& sMember, const std::string& sArchive, const std:
              const std::vector<std::string>& options);
 // unzip -p archive member, in the folder: the member's bytes as unzip unpacks them to its output, nothing
 // written to a disk, and never more than maxBytes whatever the zip claims (unzip is ended past them). The
-// exit status, cOutputPastLimit when the member held more.
+// exit status, cOutputPastLimit when the member held more, cPastTimeLimit when unzip took too long.
 int runUnZipToMemory(const std::string& sMember, const std::string& sArchive, const std::string& sFolder,
                      size_t maxBytes, std::string& sBytes);

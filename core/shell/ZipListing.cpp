@@ -52,7 +52,8 @@ bool ParseZipListingLine(const std::string& sLine, std::string& sName, uint64_t&
 std::optional<TZipListing> ListZipMembers(const std::string& sFolder, const std::string& sZipName) {
     std::string out;
     if (sUnzipPath.empty() ||
-        TShell::RunTask(sUnzipPath, sFolder, {"-Z", "-s", "-T", UnzipArchiveArgument(sZipName)}, out) != 0)
+        TShell::RunTask(sUnzipPath, sFolder, {"-Z", "-s", "-T", UnzipArchiveArgument(sZipName)}, out,
+                        ToolLimits(TTool::tlUnzipListing)) != 0)
         return std::nullopt;
     TZipListing listing;
     for (const std::string& line : SplitLines(out)) {

@@ -75,7 +75,8 @@ TDiskFreeData Read() {
     std::string output;
     if (FileExists(sDfPath))
         // The header is read by its words, so it must not come translated; names stay UTF-8.
-        TShell::RunScriptWithEnvironment(sDfPath, {"-P"}, {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", ""}}, output);
+        TShell::RunScriptWithEnvironment(sDfPath, {"-P"}, {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", ""}}, output,
+                                         ToolLimits(TTool::tlDf));
     else
         TNotifier::Show(TNoticeKind::nkWarning, "File " + sDfPath + " does not exist.");
     return ParseDiskFreeOutput(output);

@@ -123,7 +123,7 @@ TMountData Read() {
     TMountData data;
     std::string output;
     if (FileExists(sMountPath))
-        TShell::RunScript(sMountPath, {}, output);
+        TShell::RunScript(sMountPath, {}, output, ToolLimits(TTool::tlMount));
     else
         TNotifier::Show(TNoticeKind::nkWarning, "File " + sMountPath + " does not exist.");
     if (output.empty())

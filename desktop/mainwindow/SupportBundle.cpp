@@ -12,7 +12,7 @@ std::string CreateSupportBundle() {
         return cSupportBundleScriptMissing;
     runChmod(script, "+x");
     std::string output;
-    TShell::RunScript(script, {}, output);
+    TShell::RunScript(script, {}, output, ToolLimits(TTool::tlSupportBundle));
     output = Trim(output);
     if (output.empty())
         return cSupportBundleNoOutput;

@@ -174,7 +174,7 @@ bool UnZipJobMetaData(const std::string& sFolder, const std::string& sZipName, s
     }
     // Unpacked into memory only, and stopped at the limit whatever the zip claims.
     const int status = runUnZipToMemory(cJobMetaData, sZipName, folder, cMaxJobMetaDataBytes, sBytes);
-    if (status == TShell::cOutputPastLimit) {
+    if (status == cOutputPastLimit) {
         LogPassedOver(folder, tooLarge);
         return true;
     }

@@ -35,5 +35,8 @@ inline constexpr const char* cFaultSnapshotNotTaken = "snapshot-not-taken";
 inline constexpr const char* cFaultSnapshotNotRemoved = "snapshot-not-removed";
 inline constexpr const char* cFaultNoAnswer = "no-answer";
 inline constexpr const char* cFaultGuestWritesLog = "guest-writes-log";
+// These two act on the next host command only and then switch themselves off.
+inline constexpr const char* cFaultFloodOnce = "flood-once"; // writes hundreds of MiB, then answers
+inline constexpr const char* cFaultHaltOnce = "halt-once";   // stops itself (SIGSTOP) before it answers
 
 } // namespace fakevmrun

@@ -5,6 +5,9 @@
 //   vmrun fake start VMX | stop VMX | tools VMX WORD | fault KNOB on|off | guest-log VMX LINES PAUSE_MS |
 //              delay MS
 //
+// The knobs flood-once and halt-once spoil only the next host command: a flood of 256 MiB of output
+// before its answer, or a stop (SIGSTOP) that only its caller can end.
+//
 // The "fake" commands are for tests only. The state lives in $TOLVANE_FAKE_VMRUN_STATE when that is set,
 // else in the folder "vmrun-state" beside this program.
 #include "testbed/fakevmrun/FakeState.h"
@@ -14,6 +17,7 @@
 #include "testbed/fakevmrun/TextFile.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -55,8 +59,29 @@ void LetGuestsWriteTheirLogs(const TFakeState& state) {
             AppendText(TMachine(vmx).LogPath(), "guest is still writing its log\n");
 }
 
+constexpr std::size_t cFloodBytes = 256u << 20;
+
+// Whether a one-shot knob is on; it is switched off before it acts.
+bool FiresOnce(TFakeState& state, const char* sKnob) {
+    if (!state.HasFault(sKnob))
+        return false;
+    state.faults.erase(sKnob);
+    state.Save();
+    return true;
+}
+
+void Flood() {
+    const std::string line(1023, 'x');
+    for (std::size_t written = 0; written < cFloodBytes && std::cout; written += line.size() + 1)
+        std::cout << line << '\n';
+}
+
 // args: the command after "-T Fusion" and its arguments.
-int RunHostCommand(const TFakeState& state, const std::vector<std::string>& args) {
+int RunHostCommand(TFakeState& state, const std::vector<std::string>& args) {
+    if (FiresOnce(state, cFaultFloodOnce))
+        Flood();
+    if (FiresOnce(state, cFaultHaltOnce))
+        std::raise(SIGSTOP);
     if (state.iAnswerDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(state.iAnswerDelayMs));
     if (state.HasFault(cFaultGuestWritesLog))
@@ -140,7 +165,7 @@ int RunControlCommand(TFakeState& state, const std::vector<std::string>& args) {
         RequireCount(args, 3);
         const std::string knob = args[1];
         if (knob != cFaultSnapshotNotTaken && knob != cFaultSnapshotNotRemoved && knob != cFaultNoAnswer &&
-            knob != cFaultGuestWritesLog)
+            knob != cFaultGuestWritesLog && knob != cFaultFloodOnce && knob != cFaultHaltOnce)
             throw TUsageError("unknown fault " + knob);
         if (args[2] == "on")
             state.faults.insert(knob);

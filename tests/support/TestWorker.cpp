@@ -17,6 +17,7 @@ std::vector<std::pair<std::string, std::string>> WorkerKnobEnvironment(const TWo
     number("TOLVANE_TEST_CYCLES", knobs.iCycles);
     number("TOLVANE_TEST_CYCLE_PAUSE_MS", knobs.iCyclePauseMs);
     number("TOLVANE_TEST_HALT_PAUSE_MS", knobs.iHaltPauseMs);
+    number("TOLVANE_TEST_TOOL_TIME_LIMIT_MS", knobs.iToolTimeLimitMs);
     if (knobs.clock)
         env.emplace_back("TOLVANE_TEST_CLOCK", DateTimeToISO(*knobs.clock));
     text("TOLVANE_TEST_STALL_FILE", knobs.sStallFile);

@@ -60,7 +60,7 @@ int runZip(const std::string& sInput, const std::string& sZipName, const std::st
     TScriptArguments args = options;
     args.push_back(ZipArchiveArgument(sZipName));
     args.push_back(sInput);
-    return TShell::LaunchTask(sZipPath, sFolder, args, CallBack);
+    return TShell::LaunchTask(sZipPath, sFolder, args, CallBack, ToolLimits(TTool::tlZip));
 }
 
 std::string dotFileSize(uint64_t iSize) {

@@ -102,7 +102,8 @@ std::string getHostID() {
         return {};
     }
     std::string output, errors;
-    TShell::ExecuteAndWait(script, {}, sAppLibraryPath, "", output, errors);
+    TShell::ExecuteAndWait(script, {}, sAppLibraryPath, "", output, errors,
+                           ToolLimits(TTool::tlHostIdScript));
     output.erase(std::remove(output.begin(), output.end(), '\n'), output.end());
     if (output.empty())
         WriteSysLogLine("getHostId script did not return a result.");

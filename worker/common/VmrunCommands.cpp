@@ -14,7 +14,8 @@ constexpr const char* cRunningListCountLine = "total running vms:";
 
 // Runs vmrun with the Fusion host type and the command's arguments; sMissing completes the log line when
 // the program is not there. Like every program of a job, it runs as the user the worker acts for.
-std::string RunVmrun(const TScriptArguments& command, const char* sMissing) {
+std::string RunVmrun(const TScriptArguments& command, const char* sMissing,
+                     TTool tool = TTool::tlVmrunQuery) {
     if (!FileExists(sVmrunPath)) {
         WriteSysLogLine("File " + sVmrunPath + sMissing);
         return {};
@@ -22,17 +23,18 @@ std::string RunVmrun(const TScriptArguments& command, const char* sMissing) {
     TScriptArguments args{"-T", "Fusion"};
     args.insert(args.end(), command.begin(), command.end());
     std::string output;
-    TShell::RunScript(sVmrunPath, args, output);
+    TShell::RunScript(sVmrunPath, args, output, ToolLimits(tool));
     return output;
 }
 
 // A command about one machine: vmrun is given only a configuration file that the user can read.
-std::string RunVmrunFor(const std::string& sVmx, const TScriptArguments& command, const char* sMissing) {
+std::string RunVmrunFor(const std::string& sVmx, const TScriptArguments& command, const char* sMissing,
+                        TTool tool = TTool::tlVmrunQuery) {
     if (const std::string refusal = VmxArgumentRefusal(sVmx); !refusal.empty()) {
         WriteSysLogLine("vmrun " + command.front() + " not started. " + refusal);
         return {};
     }
-    return RunVmrun(command, sMissing);
+    return RunVmrun(command, sMissing, tool);
 }
 
 // Whether a line of the output, lower-cased and trimmed, is exactly sWanted (already lower-cased). An
@@ -68,12 +70,12 @@ std::string ListVirtualMachineSnapshots(const std::string& sVmx) {
 
 void createVirtualMachineSnapshot(const std::string& sVmx, std::string& sOutput) {
     sOutput = RunVmrunFor(sVmx, {"snapshot", sVmx, cTemporarySnapshotName},
-                          " does not exist. Unable to create a snapshot.");
+                          " does not exist. Unable to create a snapshot.", TTool::tlVmrunSnapshot);
 }
 
 void deleteVirtualMachineSnapshot(const std::string& sVmx, std::string& sOutput) {
     sOutput = RunVmrunFor(sVmx, {"deleteSnapshot", sVmx, cTemporarySnapshotName},
-                          " does not exist. Unable to delete the snapshot.");
+                          " does not exist. Unable to delete the snapshot.", TTool::tlVmrunDeleteSnapshot);
 }
 
 bool hasVirtualMachineToolsInstalled(const std::string& sVmx) {

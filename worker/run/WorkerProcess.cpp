@@ -2,11 +2,13 @@
 
 #include "db/AppDB.h"
 #include "rights/FileRights.h"
+#include "shell/ToolLimits.h"
 #include "worker/run/LaunchTrouble.h"
 #include "worker/run/ProcessJobs.h"
 #include "worker/run/WorkerStartup.h"
 #include "worker/run/WorkerTiming.h"
 
+#include <chrono>
 #include <cxxabi.h>
 #include <exception>
 #include <iostream>
@@ -35,6 +37,7 @@ int EndLaunch(const std::string& sWhy) {
 } // namespace
 
 int RunWorkerProcess(int argc, char** argv) {
+    CapToolTimeLimits(std::chrono::milliseconds(WorkerTiming().iToolTimeCapMs));
     WorkerInitialisationChecks(std::vector<std::string>(argv + 1, argv + argc));
     try {
         firstRun();

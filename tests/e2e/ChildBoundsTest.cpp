@@ -1,0 +1,74 @@
+#include "tests/support/TestSupport.h"
+#include "tests/support/worker/BackupSupport.h"
+
+#include "db/AppDB.h"
+#include "db/AppDBWorkQueue.h"
+#include "util/DateTime.h"
+#include "util/StringUtil.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+// What vmrun may write before the worker ends it (the row of its queries in the table of limits).
+constexpr long cVmrunOutputLimit = 1 << 20;
+// The worker's peak may exceed that of the same launch without the flood by this much at most: the
+// output kept up to the limit, the pieces read and the allocator's slack. The flood itself is 256 MiB.
+constexpr long cFloodAllowanceKiB = 64 * 1024;
+// A test build caps the time of every program the worker starts.
+constexpr int cToolTimeLimitMs = 2000;
+// A launch that has not ended by then waited for its vmrun instead of ending it.
+constexpr int cLaunchTimeoutSeconds = 120;
+
+// The real worker with two backups of one shut-down machine queued, whose fake vmrun floods or stops at
+// the first command: the worker ends that vmrun at its bound, stays within its memory and time, and
+// backs up the machine twice all the same.
+class ChildBoundsTest : public ::testing::Test {
+protected:
+    TBackupFixtureState backup;
+
+    TChildResult RunTwoBackups() const {
+        TAppDB::AddVMJobToQueue(backup.sVmx, 0, 0, 0, "", jtOnDemand, Now());
+        TAppDB::AddVMJobToQueue(backup.sVmx, 0, 0, 0, "", jtOnDemand, IncMilliSeconds(Now(), 1));
+        TWorkerKnobs knobs = TBackupFixtureState::Knobs(4, 10);
+        knobs.iToolTimeLimitMs = cToolTimeLimitMs;
+        const TChildResult run = RunTestWorker(backup.db.sandbox, knobs, {}, cLaunchTimeoutSeconds);
+        EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
+        return run;
+    }
+    long FinishedBackups() const {
+        const std::vector<std::string> rows = backup.LogRows();
+        return std::count(rows.begin(), rows.end(), "8,1,0,Finished");
+    }
+    // The worker's log says that vmrun was ended and why.
+    bool VmrunEndedFor(const std::string& sWhy) const {
+        const std::vector<std::string> log = backup.WorkerLog();
+        return std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+            return line.find("vmrun was ended: ") != std::string::npos && EndsWith(line, sWhy);
+        });
+    }
+};
+
+TEST_F(ChildBoundsTest, FloodingVmrunIsEndedAndTheWorkerStaysWithinItsMemory) {
+    const TChildResult baseline = RunTwoBackups();
+    ASSERT_EQ(FinishedBackups(), 2);
+    ASSERT_GT(baseline.iPeakResidentKiB, 0);
+
+    backup.vmware.SetFault(TFakeFault::ffFloodOnce);
+    const TChildResult flooded = RunTwoBackups();
+    EXPECT_TRUE(VmrunEndedFor("its output went past " + std::to_string(cVmrunOutputLimit) + " bytes."));
+    EXPECT_LT(flooded.iPeakResidentKiB, baseline.iPeakResidentKiB + cFloodAllowanceKiB)
+        << "baseline " << baseline.iPeakResidentKiB << " KiB";
+    EXPECT_EQ(FinishedBackups(), 4);
+}
+
+TEST_F(ChildBoundsTest, StoppedVmrunIsEndedAtItsTimeLimit) {
+    backup.vmware.SetFault(TFakeFault::ffHaltOnce);
+    RunTwoBackups();
+    EXPECT_TRUE(
+        VmrunEndedFor("still running after " + std::to_string(cToolTimeLimitMs / 1000) + " seconds."));
+    EXPECT_EQ(FinishedBackups(), 2);
+}
+
+} // namespace
