@@ -33,6 +33,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -352,6 +353,49 @@ TEST_F(ArchiveWindowTest, AJobWhoseRowIsGoneLeavesTheOtherRowsAsTheyAre) {
     EXPECT_EQ(Cell(0, 5), "7 s");
 }
 
+// A backup that starts while the window is open: its row is selected for the user unless they picked a row
+// since the window was shown, with the mouse (also the row selected already) or with the keys.
+TEST_F(ArchiveWindowTest, TheNewBackupsRowIsSelectedUnlessTheUserPickedARow) {
+    struct TCase {
+        const char* name;
+        std::function<void()> pick;
+        int pickedRow; // the row picked before the new one is listed; -1: none
+    };
+    const TCase cases[] = {
+        {"nothing picked", [] {}, -1},
+        {"a click on the row selected already", [this] { SelectRow(0); }, 0},
+        {"a click on another row", [this] { SelectRow(1); }, 1},
+        {"a key", [this] { QTest::keyClick(Grid(), Qt::Key_Down); }, 1},
+    };
+    AddArchive({});
+    AddArchive({});
+    OpenArchiveWindow();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Visible() != frmVMBackupArchive)
+            Click(WindowForType(C_frmVMOptions), "BackupArchiveBtn");
+        const std::vector<std::vector<std::string>> shown = GridCells();
+        c.pick();
+        const int picked = c.pickedRow < 0 ? -1 : std::stoi(shown[static_cast<size_t>(c.pickedRow)][6]);
+        // The worker starts a backup: its archive row first, then the job.
+        const int made = AddArchive({.status = bsRunning}, false);
+        TAppDB::updateCurrentJob(true, made, vmx, jtOnDemand);
+        frmVMBackupArchive->ProgressUpdate();
+        ASSERT_EQ(std::stoi(Cell(0, 6)), made);
+        EXPECT_EQ(frmVMBackupArchive->SelectedArchiveID(), picked < 0 ? made : picked);
+        EXPECT_EQ(Warning(), "");
+        EXPECT_TRUE(Find(frmVMBackupArchive, "DeleteButton")->isEnabled());
+        // It ends; the choice stands.
+        TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
+        TSqlStatement(TAppDB::Connection(), "UPDATE \"BackupArchive\" SET \"Status\" = 1 WHERE \"ID\" = ?1")
+            .Bind(1, made)
+            .Execute();
+        frmVMBackupArchive->ProgressUpdate();
+        EXPECT_EQ(frmVMBackupArchive->SelectedArchiveID(), picked < 0 ? made : picked);
+        Click(frmVMBackupArchive, "ShowAllBtn");
+    }
+}
+
 TEST_F(ArchiveWindowTest, TheProgressTimerRunsFromTheShowUntilTheWindowIsLeft) {
     OpenArchiveWindow();
     EXPECT_TRUE(frmVMBackupArchive->ProgressTimerActive());
@@ -387,7 +431,7 @@ TEST_F(ArchiveWindowTest, MenuRequestsAreQueuedAfterTheirConfirmation) {
         SCOPED_TRACE(request.question);
         const int id = request.compressed ? packed : plain;
         const std::string question = request.question + std::string("\nOffice Desktop from ") +
-                                     ShownArchiveTime("2024-05-17T09:08:07.000Z") + " ?";
+                                     ShownArchiveTime("2024-05-17T09:08:07.000Z") + "?";
         for (const TDialogAnswer answer : {TDialogAnswer::daNo, TDialogAnswer::daYes}) {
             dialogs.Clear();
             dialogs.Answer(answer);
@@ -452,7 +496,7 @@ TEST_F(ArchiveWindowTest, RestoreAsksThenQueuesIntoTheChosenFolderAndAsksHowForA
     EXPECT_EQ(dialogs.Texts(),
               std::vector<std::string>{"Are you sure you want to restore a backup of VM\nOffice "
                                        "Desktop from " +
-                                       ShownArchiveTime("2024-05-17T09:08:07.000Z") + " ?"});
+                                       ShownArchiveTime("2024-05-17T09:08:07.000Z") + "?"});
     {
         TModalScript script;
         script.Then(ModalSteps::CancelChooser());
