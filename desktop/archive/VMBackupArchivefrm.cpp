@@ -151,7 +151,7 @@ void TfrmVMBackupArchive::FormShow() {
     m_changes.Reset();
     m_iSeenLogID = HighestLogID();
     const int rows = LoadGridFromDatabase();
-    m_jobRow.Reset(m_model->IDs(), FRunID);
+    m_jobRow.Reset();
     if (rows > 0) {
         FLastRow = -1;
         SelectGridRow(0);

@@ -145,7 +145,6 @@ struct TLook {
 struct TFollowCase {
     const char* name;
     std::vector<int> shown;
-    int shownRunID;
     std::vector<TLook> looks;
 };
 
@@ -153,26 +152,22 @@ TEST(JobRowFollowTest, TheJobsRowIsSelectedWhenItAppearsOrMovesUntilTheUserPicks
     const TFollowCase cases[] = {
         {"a backup's row appears above the earlier archives",
          {7, 3},
-         -1,
-         {{{7, 3}, 9, false, -1}, {{9, 7, 3}, 9, false, 0}, {{9, 7, 3}, 9, false, -1}, {{9, 7, 3}, -1, false, -1}}},
-        {"a job that began and ended between two looks", {7}, -1, {{{8, 7}, -1, false, 0}}},
-        {"the first archive of all", {}, -1, {{{}, 4, false, -1}, {{4}, 4, false, 0}}},
-        {"the user picked a row before the job's row appeared", {7, 3}, -1, {{{9, 7, 3}, 9, true, -1}}},
-        {"the user picked a row while the job ran", {7}, -1, {{{9, 7}, 9, false, 0}, {{9, 7}, 9, true, -1}}},
-        {"a job on an archive listed at the show: its row once, again when it moves",
+         {{{7, 3}, 9, false, -1},
+          {{9, 7, 3}, 9, false, 0},
+          {{9, 7, 3}, 9, false, -1},
+          {{9, 7, 3}, -1, false, -1}}},
+        {"a job that began and ended between two looks", {7}, {{{8, 7}, -1, false, 0}}},
+        {"the first archive of all", {}, {{{}, 4, false, -1}, {{4}, 4, false, 0}}},
+        {"the user picked a row before the job's row appeared", {7, 3}, {{{9, 7, 3}, 9, true, -1}}},
+        {"the user picked a row while the job ran", {7}, {{{9, 7}, 9, false, 0}, {{9, 7}, 9, true, -1}}},
+        {"a job on a listed archive: only when its row moves",
          {7, 5, 3},
-         -1,
-         {{{7, 5, 3}, 3, false, 2}, {{7, 5, 3}, 3, false, -1}, {{5, 3}, 3, false, 1}}},
-        {"a job running at the show keeps the show's selection", {7, 5}, 5, {{{7, 5}, 5, false, -1}}},
-        {"a later job on the same archive finds its row anew",
-         {7, 5},
-         -1,
-         {{{9, 7, 5}, 9, false, 0}, {{9, 7, 5}, -1, false, -1}, {{9, 7, 5}, 9, false, 0}}},
-        {"a deleted archive selects nothing", {7, 5}, -1, {{{7, 5}, 7, false, 0}, {{5}, 7, false, -1}}},
+         {{{7, 5, 3}, 3, false, -1}, {{7, 5, 3}, 3, false, -1}, {{5, 3}, 3, false, 1}}},
+        {"the job's archive is deleted", {7, 5}, {{{5}, 7, false, -1}}},
+        {"a row above is deleted while no job runs", {7, 5}, {{{5}, -1, false, -1}}},
     };
     for (const TFollowCase& c : cases) {
         TJobRowFollow follow;
-        follow.Reset(c.shown, c.shownRunID);
         std::vector<int> before = c.shown;
         int look = 0;
         for (const TLook& l : c.looks) {
@@ -183,7 +178,7 @@ TEST(JobRowFollowTest, TheJobsRowIsSelectedWhenItAppearsOrMovesUntilTheUserPicks
             ++look;
         }
         // The next show forgets the user's choice.
-        follow.Reset(before, -1);
+        follow.Reset();
         EXPECT_FALSE(follow.UserHasChosen()) << c.name;
     }
 }

@@ -17,6 +17,7 @@
 #include "types/SnapshotName.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QFrame>
@@ -378,7 +379,7 @@ TEST_F(ArchiveWindowTest, TheNewBackupsRowIsSelectedUnlessTheUserPickedARow) {
         c.pick();
         const int picked = c.pickedRow < 0 ? -1 : std::stoi(shown[static_cast<size_t>(c.pickedRow)][6]);
         // The worker starts a backup: its archive row first, then the job.
-        const int made = AddArchive({.status = bsRunning}, false);
+        const int made = AddArchive({.status = bsRunning});
         TAppDB::updateCurrentJob(true, made, vmx, jtOnDemand);
         frmVMBackupArchive->ProgressUpdate();
         ASSERT_EQ(std::stoi(Cell(0, 6)), made);
@@ -452,6 +453,50 @@ TEST_F(ArchiveWindowTest, MenuRequestsAreQueuedAfterTheirConfirmation) {
         EXPECT_EQ(Queue().back(), Request(request.type, id, ""));
     }
     EXPECT_EQ(Queue().size(), 3u);
+}
+
+// To a screen reader the menu is a menu: its window and its list hold one menu item per choice, with the
+// item's text, and no separators; its keys and its look are those of the list.
+TEST_F(ArchiveWindowTest, ToAScreenReaderTheMenuIsAMenuOfItsChoices) {
+#ifdef __APPLE__
+    const std::string showFolder = "Show In Finder";
+#else
+    const std::string showFolder = "Show in File Manager";
+#endif
+    const std::vector<std::string> choices = {"Add Notes...", "Get Info...", showFolder,
+                                              "Decompress",   "Restore",     "Delete"};
+    AddArchive({.compressed = true});
+    OpenArchiveWindow();
+    TModalScript script;
+    script.Then([&](QWidget* menu) {
+        auto* list = menu->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+        for (QObject* object : {static_cast<QObject*>(menu), static_cast<QObject*>(list)}) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+            ASSERT_NE(iface, nullptr);
+            EXPECT_EQ(iface->role(), QAccessible::PopupMenu);
+            EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), "");
+            std::vector<std::string> names;
+            for (int index = 0; index < iface->childCount(); ++index) {
+                QAccessibleInterface* item = iface->child(index);
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(item->role(), QAccessible::MenuItem) << index;
+                EXPECT_EQ(iface->indexOfChild(item), index);
+                EXPECT_EQ(item->parent(), QAccessible::queryAccessibleInterface(menu));
+                names.push_back(item->text(QAccessible::Name).toStdString());
+            }
+            EXPECT_EQ(names, choices);
+        }
+        // The arrow keys pass the separators; the item under the highlight is the current one.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
+        for (int press = 0; press < 4; ++press)
+            QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentItem()->text().toStdString(), "Restore");
+        EXPECT_TRUE(iface->child(4)->state().hotTracked);
+        EXPECT_FALSE(iface->child(3)->state().hotTracked);
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    WithModals(script, [&] { RightClick(RowCentre(0)); });
+    EXPECT_TRUE(dialogs.Texts().empty());
 }
 
 TEST_F(ArchiveWindowTest, TheMenuSelectsTheLastRowBelowTheRowsAndEscapeDoesNothing) {
