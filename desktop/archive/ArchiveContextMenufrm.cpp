@@ -8,6 +8,9 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <algorithm>
 
 namespace {
 
@@ -122,6 +125,31 @@ void TfrmVMBackupArchiveContextMenu::showEvent(QShowEvent* event) {
     SetNamedStyle(ListBox1, "ContextMenuItemStyle", "ContextMenuItemStyleDark");
     SetNamedStyle(ListBoxHeader1, "ContextMenuHeader", "ContextMenuHeaderDark");
     m_compressItem->setText(FIsCompressed ? tr("Decompress") : tr("Compress"));
+    FitWidth();
+}
+
+void TfrmVMBackupArchiveContextMenu::FitWidth() {
+    // As wide as its widest item as the list's own style lays it out (font, padding, frame), never
+    // narrower than designed.
+    int width = cWidth;
+    for (int row = 0; row < ListBox1->count(); ++row) {
+        QStyleOptionViewItem option;
+        option.initFrom(ListBox1);
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = ListBox1->item(row)->text();
+        option.font = ListBox1->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        option.index = ListBox1->model()->index(row, 0);
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        const QSize item =
+            ListBox1->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, {}, ListBox1);
+        width = std::max(width, item.width() + 2 * ListBox1->frameWidth());
+    }
+    setFixedSize(width, cHeight);
+    ListBox1->setGeometry(0, -cListOffset, width, ListBox1->height());
+    ListBoxHeader1->setGeometry(0, cListOffset - cHeaderHeight, width, cHeaderHeight);
+    for (int row = 0; row < ListBox1->count(); ++row)
+        ListBox1->item(row)->setSizeHint(QSize(width, ListBox1->item(row)->sizeHint().height()));
 }
 
 void TfrmVMBackupArchiveContextMenu::ItemPressed(QListWidgetItem* item) {

@@ -486,6 +486,11 @@ TEST_F(ArchiveWindowTest, ToAScreenReaderTheMenuIsAMenuOfItsChoices) {
             }
             EXPECT_EQ(names, choices);
         }
+        // Every text is whole on the screen, past the items' indent.
+        for (int row = 0; row < list->count(); ++row)
+            EXPECT_GE(list->visualItemRect(list->item(row)).width() - 10,
+                      list->fontMetrics().horizontalAdvance(list->item(row)->text()))
+                << row;
         // The arrow keys pass the separators; the item under the highlight is the current one.
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
         for (int press = 0; press < 4; ++press)
@@ -493,10 +498,13 @@ TEST_F(ArchiveWindowTest, ToAScreenReaderTheMenuIsAMenuOfItsChoices) {
         EXPECT_EQ(list->currentItem()->text().toStdString(), "Restore");
         EXPECT_TRUE(iface->child(4)->state().hotTracked);
         EXPECT_FALSE(iface->child(3)->state().hotTracked);
-        QTest::keyClick(list, Qt::Key_Escape);
+        // A screen reader presses an item as a click does.
+        iface->child(5)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     });
+    dialogs.Answer(TDialogAnswer::daNo);
     WithModals(script, [&] { RightClick(RowCentre(0)); });
-    EXPECT_TRUE(dialogs.Texts().empty());
+    ASSERT_EQ(dialogs.Texts().size(), 1u);
+    EXPECT_EQ(dialogs.Texts().front().rfind("Are you sure you want to delete backup of VM", 0), 0u);
 }
 
 TEST_F(ArchiveWindowTest, TheMenuSelectsTheLastRowBelowTheRowsAndEscapeDoesNothing) {
