@@ -141,16 +141,15 @@ protected:
         ASSERT_EQ(Visible(), frmVMSelectionList);
         ClickRow(Find<QListWidget>(frmVMSelectionList, "VMListBox"), machine.name);
         Click(frmVMSelectionList, "AddBtn");
-        ASSERT_EQ(Visible(), frmVMBackupJobs);
-        ASSERT_EQ(frmVMBackupJobs->GetSelectedVmx(), vmx);
-        dialogs.Answer(TDialogAnswer::daYes);
-        Click(frmVMBackupJobs, "BackupNowButton");
-        ASSERT_EQ(Visible(), frmVMBackupArchive);
+        BackupNowInTheJobsWindow();
     }
     // "Backup Now" again from the archive window, through Options and the jobs window.
     void BackupNowAgain() {
         Click(frmVMBackupArchive, "ShowAllBtn");
         Click(frmVMOptions, "BackupJobsBtn");
+        BackupNowInTheJobsWindow();
+    }
+    void BackupNowInTheJobsWindow() {
         ASSERT_EQ(Visible(), frmVMBackupJobs);
         ASSERT_EQ(frmVMBackupJobs->GetSelectedVmx(), vmx);
         dialogs.Answer(TDialogAnswer::daYes);
