@@ -1,5 +1,6 @@
 #include "desktop/archive/ArchiveContextMenufrm.h"
 
+#include "desktop/archive/MenuListAccessible.h"
 #include "desktop/widgets/NamedStyles.h"
 #include "gui/HandlerGuard.h"
 
@@ -7,6 +8,9 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <algorithm>
 
 namespace {
 
@@ -17,11 +21,31 @@ constexpr int cItemHeight = 19;
 constexpr int cListOffset = 9;
 constexpr int cHeaderHeight = 8;
 
-// The menu's list keeps a strip above its items for the header.
+// The archive's folder opens in the system's file browser, which has a name of its own on the Mac.
+const char* ShowInFolderText() {
+#ifdef __APPLE__
+    return "Show In Finder";
+#else
+    return "Show in File Manager";
+#endif
+}
+
+// The menu's list keeps a strip above its items for the header. Screen readers hear of the item that the
+// highlight moves to as a menu item; the list's own report would count the separators as items.
 class TMenuList : public QListWidget {
 public:
     using QListWidget::QListWidget;
     void SetHeaderStrip(int iHeight) { setViewportMargins(0, iHeight, 0, 0); }
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        QAbstractItemView::currentChanged(current, previous);
+        if (current.isValid())
+            AnnounceMenuItemFocus(this, current.row());
+    }
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+        QAbstractItemView::selectionChanged(selected, deselected);
+    }
 };
 
 } // namespace
@@ -29,12 +53,14 @@ public:
 TfrmVMBackupArchiveContextMenu::TfrmVMBackupArchiveContextMenu(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmVMBackupArchiveContextMenu"));
+    auto* list = new TMenuList(this);
+    ListBox1 = list;
+    // To a screen reader the window is a menu of menu items, never a dialog holding a list.
+    ExposeListAsMenu(this, ListBox1);
     setWindowTitle(QStringLiteral("ArchiveContextmenu"));
     setFixedSize(cWidth, cHeight);
     setStyleSheet(ReadStyleBook(objectName()));
 
-    auto* list = new TMenuList(this);
-    ListBox1 = list;
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(0, -cListOffset, cWidth, 147);
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -50,7 +76,7 @@ TfrmVMBackupArchiveContextMenu::TfrmVMBackupArchiveContextMenu(QWidget* parent)
 
     AddItem("AddNotesItem", tr("Add Notes..."));
     AddItem("GetInfoItem", tr("Get Info..."));
-    AddItem("ShowInFinderItem", tr("Show In Finder"));
+    AddItem("ShowInFinderItem", tr(ShowInFolderText()));
     m_compressItem = AddItem("CompressItem", tr("Compress"));
     AddSeparator(5);
     AddItem("RestoreItem", tr("Restore"));
@@ -99,6 +125,31 @@ void TfrmVMBackupArchiveContextMenu::showEvent(QShowEvent* event) {
     SetNamedStyle(ListBox1, "ContextMenuItemStyle", "ContextMenuItemStyleDark");
     SetNamedStyle(ListBoxHeader1, "ContextMenuHeader", "ContextMenuHeaderDark");
     m_compressItem->setText(FIsCompressed ? tr("Decompress") : tr("Compress"));
+    FitWidth();
+}
+
+void TfrmVMBackupArchiveContextMenu::FitWidth() {
+    // As wide as its widest item as the list's own style lays it out (font, padding, frame), never
+    // narrower than designed.
+    int width = cWidth;
+    for (int row = 0; row < ListBox1->count(); ++row) {
+        QStyleOptionViewItem option;
+        option.initFrom(ListBox1);
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = ListBox1->item(row)->text();
+        option.font = ListBox1->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        option.index = ListBox1->model()->index(row, 0);
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        const QSize item =
+            ListBox1->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, {}, ListBox1);
+        width = std::max(width, item.width() + 2 * ListBox1->frameWidth());
+    }
+    setFixedSize(width, cHeight);
+    ListBox1->setGeometry(0, -cListOffset, width, ListBox1->height());
+    ListBoxHeader1->setGeometry(0, cListOffset - cHeaderHeight, width, cHeaderHeight);
+    for (int row = 0; row < ListBox1->count(); ++row)
+        ListBox1->item(row)->setSizeHint(QSize(width, ListBox1->item(row)->sizeHint().height()));
 }
 
 void TfrmVMBackupArchiveContextMenu::ItemPressed(QListWidgetItem* item) {

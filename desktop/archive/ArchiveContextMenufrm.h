@@ -43,6 +43,8 @@ private:
     void AddSeparator(int iHeight);
     void ItemPressed(QListWidgetItem* item);
     void SelectAndClose();
+    // The items' texts in this platform's font may need more than the designed width.
+    void FitWidth();
 
     QListWidget* ListBox1 = nullptr;
     QFrame* ListBoxHeader1 = nullptr;

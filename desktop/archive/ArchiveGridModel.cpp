@@ -34,6 +34,14 @@ bool TArchiveGridModel::SetRowsIfChanged(std::vector<TArchiveGridRow> rows) {
     return true;
 }
 
+std::vector<int> TArchiveGridModel::IDs() const {
+    std::vector<int> ids;
+    ids.reserve(m_rows.size());
+    for (const TArchiveGridRow& row : m_rows)
+        ids.push_back(row.ID);
+    return ids;
+}
+
 void TArchiveGridModel::SetStatusText(int iRow, const std::string& sStatus) {
     m_rows[static_cast<size_t>(iRow)].sStatus = sStatus;
     emit dataChanged(index(iRow, colStatus), index(iRow, colStatus));

@@ -40,6 +40,8 @@ public:
     // position and selection, when they are the same.
     bool SetRowsIfChanged(std::vector<TArchiveGridRow> rows);
     const TArchiveGridRow& Row(int iRow) const { return m_rows[static_cast<size_t>(iRow)]; }
+    // The archive identifiers of the rows, in grid order.
+    std::vector<int> IDs() const;
     // The status and duration cells change while a job runs on the row's archive.
     void SetStatusText(int iRow, const std::string& sStatus);
     void SetDurationText(int iRow, const std::string& sDuration);

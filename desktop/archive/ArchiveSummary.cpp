@@ -15,7 +15,7 @@ std::string ShownArchiveTime(const std::string& sBackupDateTime, const TDateTime
 
 std::string ArchiveQuestion(const std::string& sFirstLine, const TVMRecord& machine,
                             const TBackupArchiveRecord& archive) {
-    return sFirstLine + "\n" + machine.Name + " from " + ShownArchiveTime(archive.BackupDateTime) + " ?";
+    return sFirstLine + "\n" + machine.Name + " from " + ShownArchiveTime(archive.BackupDateTime) + "?";
 }
 
 TArchiveHeading ArchiveHeading(const TBackupArchiveRecord& archive, const TVMRecord& machine) {

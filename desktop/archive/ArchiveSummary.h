@@ -14,7 +14,7 @@
 std::string ShownArchiveTime(const std::string& sBackupDateTime);
 std::string ShownArchiveTime(const std::string& sBackupDateTime, const TDateTimeForms& forms);
 
-// A confirmation about an archive: the first line, then "<machine> from <start time> ?".
+// A confirmation about an archive: the first line, then "<machine> from <start time>?".
 std::string ArchiveQuestion(const std::string& sFirstLine, const TVMRecord& machine,
                             const TBackupArchiveRecord& archive);
 

@@ -37,6 +37,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -149,7 +150,9 @@ void TfrmVMBackupArchive::FormShow() {
     PollCurrentJobStatus();
     m_changes.Reset();
     m_iSeenLogID = HighestLogID();
-    if (LoadGridFromDatabase() > 0) {
+    const int rows = LoadGridFromDatabase();
+    m_jobRow.Reset();
+    if (rows > 0) {
         FLastRow = -1;
         SelectGridRow(0);
         if (FLastRow == -1)
@@ -216,19 +219,28 @@ bool TfrmVMBackupArchive::IsGridRow(int iRow) const {
 }
 
 void TfrmVMBackupArchive::SelectGridRow(int iRow) {
+    const bool bWasSelecting = std::exchange(m_bSelectingRow, true);
     ArchiveGrid->selectRow(iRow);
+    m_bSelectingRow = bWasSelecting;
+}
+
+int TfrmVMBackupArchive::SelectedGridRow() const {
+    const QModelIndexList selected = ArchiveGrid->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.front().row();
 }
 
 int TfrmVMBackupArchive::SelectedArchiveID() const {
-    const QModelIndexList selected = ArchiveGrid->selectionModel()->selectedRows();
-    if (m_model->rowCount() == 0 || selected.isEmpty())
+    const int row = SelectedGridRow();
+    if (m_model->rowCount() == 0 || row < 0)
         return -1;
-    return m_model->Row(selected.front().row()).ID;
+    return m_model->Row(row).ID;
 }
 
 void TfrmVMBackupArchive::ArchiveGridSelChanged() {
-    const QModelIndexList selected = ArchiveGrid->selectionModel()->selectedRows();
-    OnChangeArchiveRow(selected.isEmpty() ? -1 : selected.front().row());
+    // A change that the window did not make is the user's (keys, or the mouse).
+    if (!m_bSelectingRow)
+        m_jobRow.UserChose();
+    OnChangeArchiveRow(SelectedGridRow());
 }
 
 void TfrmVMBackupArchive::OnChangeArchiveRow(int iRow) {
@@ -341,12 +353,20 @@ void TfrmVMBackupArchive::ShowJobProgress(int ArchiveID) {
 }
 
 void TfrmVMBackupArchive::RefreshGrid() {
-    const QModelIndexList before = ArchiveGrid->selectionModel()->selectedRows();
+    const int before = SelectedGridRow();
     const std::optional<TArchiveGridRow> selected =
-        before.isEmpty() ? std::nullopt : std::optional<TArchiveGridRow>(m_model->Row(before.front().row()));
+        before < 0 ? std::nullopt : std::optional<TArchiveGridRow>(m_model->Row(before));
+    const std::vector<int> idsBefore = m_model->IDs();
     LoadGrid(true);
-    const QModelIndexList after = ArchiveGrid->selectionModel()->selectedRows();
-    if (after.isEmpty()) {
+    const int jobRow = m_jobRow.RowToSelect(idsBefore, m_model->IDs(), FRunID);
+    if (jobRow >= 0 && jobRow != SelectedGridRow()) {
+        // The selection logic runs for the job's row as for any other selection.
+        FLastRow = -1;
+        SelectGridRow(jobRow);
+        return;
+    }
+    const int row = SelectedGridRow();
+    if (row < 0) {
         if (selected) {
             // The archive the user had selected is gone: nothing is left to restore or delete.
             FLastRow = -1;
@@ -355,7 +375,6 @@ void TfrmVMBackupArchive::RefreshGrid() {
         }
         return;
     }
-    const int row = after.front().row();
     if (selected && !SameStoredValues(*selected, m_model->Row(row))) {
         FLastRow = -1;
         OnChangeArchiveRow(row);
@@ -373,6 +392,9 @@ void TfrmVMBackupArchive::ShowJobEnd() {
 bool TfrmVMBackupArchive::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ArchiveGrid->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* press = static_cast<QMouseEvent*>(event);
+        // A click on a row is the user's choice, also on the row that is selected already.
+        if (press->button() == Qt::LeftButton && ArchiveGrid->rowAt(press->position().toPoint().y()) >= 0)
+            m_jobRow.UserChose();
         if (press->button() == Qt::RightButton) {
             Guarded(HandlerName("ArchiveGridMouseDown"), [this, press] { ArchiveGridMouseDown(press); });
             return true;
@@ -384,12 +406,12 @@ bool TfrmVMBackupArchive::eventFilter(QObject* watched, QEvent* event) {
 void TfrmVMBackupArchive::ArchiveGridMouseDown(QMouseEvent* event) {
     const int rows = m_model->rowCount();
     if (rows > 0) {
+        m_jobRow.UserChose();
         const QPoint at = event->position().toPoint();
         int row = ArchiveGrid->rowAt(at.y());
         if (row < 0 || row >= rows)
             row = rows - 1;
-        const QModelIndexList selected = ArchiveGrid->selectionModel()->selectedRows();
-        if (selected.isEmpty() || selected.front().row() != row)
+        if (SelectedGridRow() != row)
             SelectGridRow(row);
         const int column = ArchiveGrid->columnAt(at.x());
         if (column >= 0)

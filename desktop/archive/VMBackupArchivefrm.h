@@ -2,6 +2,7 @@
 
 #include "db/JobStatus.h"
 #include "desktop/archive/DatabaseChanges.h"
+#include "desktop/archive/JobRowFollow.h"
 #include "desktop/base/NavigableWindow.h"
 #include "types/SharedTypes.h"
 
@@ -94,7 +95,9 @@ private:
     void ShowJobEnd();
     void StopProgressTimer();
     bool IsGridRow(int iRow) const;
+    // Selects a row for the user; this is not their choice (see m_jobRow).
     void SelectGridRow(int iRow);
+    int SelectedGridRow() const;
     void ArchiveGridSelChanged();
     void ArchiveGridMouseDown(QMouseEvent* event);
     // Delete, compress and decompress: a confirmation, then the request.
@@ -110,6 +113,9 @@ private:
     // The start of the running job for which the grid was last loaded.
     std::string m_sRunStart;
     TDatabaseChanges m_changes;
+    // Until the user picks a row, the selection follows the job's row.
+    TJobRowFollow m_jobRow;
+    bool m_bSelectingRow = false;
     // The activity-log row up to which job ends have been looked at.
     int64_t m_iSeenLogID = 0;
     // The folder the user chose last for a restore in this run; empty: the home folder.

@@ -81,7 +81,7 @@ void TfrmVMBackupEmailSettings::BuildAccountsTab(QTabWidget* tabs) {
     QWidget* page = Page(tabs, "EmailAccounts_TP", QStringLiteral("Email Accounts"));
     QFormLayout* sender = FormOf(Group(page, "DetailsSenderGrp", QStringLiteral("Details Sender")));
     m_senderName = Field(sender, "SenderName", QStringLiteral("Name:"));
-    m_senderAddress = Field(sender, "SenderAddress", QStringLiteral("Email address:"));
+    m_senderAddress = Field(sender, "SenderAddress", QStringLiteral("Email Address:"));
     QFormLayout* receiver = FormOf(Group(page, "DetailsReceiverGrp", QStringLiteral("Details Receiver")));
     m_receiverName = Field(receiver, "ReceiverName", QStringLiteral("Name:"));
     m_receiverAddress = Field(receiver, "ReceiverAddress", QStringLiteral("Email Address:"));

@@ -12,7 +12,7 @@
 struct TScheduleGridRow {
     std::string sName;
     std::string sNextRun = "-";
-    std::string sLastRun = "not ran";
+    std::string sLastRun = "not run";
     std::string sStatus = "-";
     std::string sScheduleID;
 };

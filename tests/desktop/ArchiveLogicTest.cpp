@@ -1,6 +1,7 @@
 #include "desktop/archive/ArchiveGridText.h"
 #include "desktop/archive/ArchiveProgress.h"
 #include "desktop/archive/ArchiveSummary.h"
+#include "desktop/archive/JobRowFollow.h"
 #include "desktop/archive/MenuPointerWatch.h"
 #include "desktop/targets/VolumeList.h"
 
@@ -50,7 +51,7 @@ TEST(ArchiveSummaryTest, QuestionsAndHeadingsNameTheMachineAndTheStartTime) {
     const std::string when = ShownArchiveTime(archive.BackupDateTime);
     EXPECT_NE(when.find("7"), std::string::npos);
     EXPECT_EQ(ArchiveQuestion("Are you sure?", machine, archive),
-              "Are you sure?\nOffice Desktop from " + when + " ?");
+              "Are you sure?\nOffice Desktop from " + when + "?");
 
     TArchiveHeading heading = ArchiveHeading(archive, machine);
     EXPECT_EQ(heading.sMachine, "Machine: Office Desktop");
@@ -130,6 +131,56 @@ TEST(ArchiveProgressTest, ElapsedTimeFromAMissingStartIsZeroAndTheCurrentFileIsL
     archive.ProcessingFile = "";
     EXPECT_EQ(CurrentFileSize(archive), 0u);
     std::filesystem::remove_all(folder);
+}
+
+// One look of the archive window at the grid: the archives listed (newest first), the running job's archive
+// (-1: none), whether the user picked a row before this look, and the row the window is to select.
+struct TLook {
+    std::vector<int> ids;
+    int runID;
+    bool userChoseBefore;
+    int select;
+};
+
+struct TFollowCase {
+    const char* name;
+    std::vector<int> shown;
+    std::vector<TLook> looks;
+};
+
+TEST(JobRowFollowTest, TheJobsRowIsSelectedWhenItAppearsOrMovesUntilTheUserPicksARow) {
+    const TFollowCase cases[] = {
+        {"a backup's row appears above the earlier archives",
+         {7, 3},
+         {{{7, 3}, 9, false, -1},
+          {{9, 7, 3}, 9, false, 0},
+          {{9, 7, 3}, 9, false, -1},
+          {{9, 7, 3}, -1, false, -1}}},
+        {"a job that began and ended between two looks", {7}, {{{8, 7}, -1, false, 0}}},
+        {"the first archive of all", {}, {{{}, 4, false, -1}, {{4}, 4, false, 0}}},
+        {"the user picked a row before the job's row appeared", {7, 3}, {{{9, 7, 3}, 9, true, -1}}},
+        {"the user picked a row while the job ran", {7}, {{{9, 7}, 9, false, 0}, {{9, 7}, 9, true, -1}}},
+        {"a job on a listed archive: only when its row moves",
+         {7, 5, 3},
+         {{{7, 5, 3}, 3, false, -1}, {{7, 5, 3}, 3, false, -1}, {{5, 3}, 3, false, 1}}},
+        {"the job's archive is deleted", {7, 5}, {{{5}, 7, false, -1}}},
+        {"a row above is deleted while no job runs", {7, 5}, {{{5}, -1, false, -1}}},
+    };
+    for (const TFollowCase& c : cases) {
+        TJobRowFollow follow;
+        std::vector<int> before = c.shown;
+        int look = 0;
+        for (const TLook& l : c.looks) {
+            if (l.userChoseBefore)
+                follow.UserChose();
+            EXPECT_EQ(follow.RowToSelect(before, l.ids, l.runID), l.select) << c.name << ", look " << look;
+            before = l.ids;
+            ++look;
+        }
+        // The next show forgets the user's choice.
+        follow.Reset();
+        EXPECT_FALSE(follow.UserHasChosen()) << c.name;
+    }
 }
 
 TEST(MenuPointerWatchTest, ClosesAtTheNinthTickOutsideAndCountsTheAreaLeftAndAbove) {

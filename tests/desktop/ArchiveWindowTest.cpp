@@ -17,6 +17,7 @@
 #include "types/SnapshotName.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QFrame>
@@ -33,6 +34,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -352,6 +354,49 @@ TEST_F(ArchiveWindowTest, AJobWhoseRowIsGoneLeavesTheOtherRowsAsTheyAre) {
     EXPECT_EQ(Cell(0, 5), "7 s");
 }
 
+// A backup that starts while the window is open: its row is selected for the user unless they picked a row
+// since the window was shown, with the mouse (also the row selected already) or with the keys.
+TEST_F(ArchiveWindowTest, TheNewBackupsRowIsSelectedUnlessTheUserPickedARow) {
+    struct TCase {
+        const char* name;
+        std::function<void()> pick;
+        int pickedRow; // the row picked before the new one is listed; -1: none
+    };
+    const TCase cases[] = {
+        {"nothing picked", [] {}, -1},
+        {"a click on the row selected already", [this] { SelectRow(0); }, 0},
+        {"a click on another row", [this] { SelectRow(1); }, 1},
+        {"a key", [this] { QTest::keyClick(Grid(), Qt::Key_Down); }, 1},
+    };
+    AddArchive({});
+    AddArchive({});
+    OpenArchiveWindow();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Visible() != frmVMBackupArchive)
+            Click(WindowForType(C_frmVMOptions), "BackupArchiveBtn");
+        const std::vector<std::vector<std::string>> shown = GridCells();
+        c.pick();
+        const int picked = c.pickedRow < 0 ? -1 : std::stoi(shown[static_cast<size_t>(c.pickedRow)][6]);
+        // The worker starts a backup: its archive row first, then the job.
+        const int made = AddArchive({.status = bsRunning});
+        TAppDB::updateCurrentJob(true, made, vmx, jtOnDemand);
+        frmVMBackupArchive->ProgressUpdate();
+        ASSERT_EQ(std::stoi(Cell(0, 6)), made);
+        EXPECT_EQ(frmVMBackupArchive->SelectedArchiveID(), picked < 0 ? made : picked);
+        EXPECT_EQ(Warning(), "");
+        EXPECT_TRUE(Find(frmVMBackupArchive, "DeleteButton")->isEnabled());
+        // It ends; the choice stands.
+        TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
+        TSqlStatement(TAppDB::Connection(), "UPDATE \"BackupArchive\" SET \"Status\" = 1 WHERE \"ID\" = ?1")
+            .Bind(1, made)
+            .Execute();
+        frmVMBackupArchive->ProgressUpdate();
+        EXPECT_EQ(frmVMBackupArchive->SelectedArchiveID(), picked < 0 ? made : picked);
+        Click(frmVMBackupArchive, "ShowAllBtn");
+    }
+}
+
 TEST_F(ArchiveWindowTest, TheProgressTimerRunsFromTheShowUntilTheWindowIsLeft) {
     OpenArchiveWindow();
     EXPECT_TRUE(frmVMBackupArchive->ProgressTimerActive());
@@ -387,7 +432,7 @@ TEST_F(ArchiveWindowTest, MenuRequestsAreQueuedAfterTheirConfirmation) {
         SCOPED_TRACE(request.question);
         const int id = request.compressed ? packed : plain;
         const std::string question = request.question + std::string("\nOffice Desktop from ") +
-                                     ShownArchiveTime("2024-05-17T09:08:07.000Z") + " ?";
+                                     ShownArchiveTime("2024-05-17T09:08:07.000Z") + "?";
         for (const TDialogAnswer answer : {TDialogAnswer::daNo, TDialogAnswer::daYes}) {
             dialogs.Clear();
             dialogs.Answer(answer);
@@ -408,6 +453,58 @@ TEST_F(ArchiveWindowTest, MenuRequestsAreQueuedAfterTheirConfirmation) {
         EXPECT_EQ(Queue().back(), Request(request.type, id, ""));
     }
     EXPECT_EQ(Queue().size(), 3u);
+}
+
+// To a screen reader the menu is a menu: its window and its list hold one menu item per choice, with the
+// item's text, and no separators; its keys and its look are those of the list.
+TEST_F(ArchiveWindowTest, ToAScreenReaderTheMenuIsAMenuOfItsChoices) {
+#ifdef __APPLE__
+    const std::string showFolder = "Show In Finder";
+#else
+    const std::string showFolder = "Show in File Manager";
+#endif
+    const std::vector<std::string> choices = {"Add Notes...", "Get Info...", showFolder,
+                                              "Decompress",   "Restore",     "Delete"};
+    AddArchive({.compressed = true});
+    OpenArchiveWindow();
+    TModalScript script;
+    script.Then([&](QWidget* menu) {
+        auto* list = menu->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+        for (QObject* object : {static_cast<QObject*>(menu), static_cast<QObject*>(list)}) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+            ASSERT_NE(iface, nullptr);
+            EXPECT_EQ(iface->role(), QAccessible::PopupMenu);
+            EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), "");
+            std::vector<std::string> names;
+            for (int index = 0; index < iface->childCount(); ++index) {
+                QAccessibleInterface* item = iface->child(index);
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(item->role(), QAccessible::MenuItem) << index;
+                EXPECT_EQ(iface->indexOfChild(item), index);
+                EXPECT_EQ(item->parent(), QAccessible::queryAccessibleInterface(menu));
+                names.push_back(item->text(QAccessible::Name).toStdString());
+            }
+            EXPECT_EQ(names, choices);
+        }
+        // Every text is whole on the screen, past the items' indent.
+        for (int row = 0; row < list->count(); ++row)
+            EXPECT_GE(list->visualItemRect(list->item(row)).width() - 10,
+                      list->fontMetrics().horizontalAdvance(list->item(row)->text()))
+                << row;
+        // The arrow keys pass the separators; the item under the highlight is the current one.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
+        for (int press = 0; press < 4; ++press)
+            QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentItem()->text().toStdString(), "Restore");
+        EXPECT_TRUE(iface->child(4)->state().hotTracked);
+        EXPECT_FALSE(iface->child(3)->state().hotTracked);
+        // A screen reader presses an item as a click does.
+        iface->child(5)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    });
+    dialogs.Answer(TDialogAnswer::daNo);
+    WithModals(script, [&] { RightClick(RowCentre(0)); });
+    ASSERT_EQ(dialogs.Texts().size(), 1u);
+    EXPECT_EQ(dialogs.Texts().front().rfind("Are you sure you want to delete backup of VM", 0), 0u);
 }
 
 TEST_F(ArchiveWindowTest, TheMenuSelectsTheLastRowBelowTheRowsAndEscapeDoesNothing) {
@@ -452,7 +549,7 @@ TEST_F(ArchiveWindowTest, RestoreAsksThenQueuesIntoTheChosenFolderAndAsksHowForA
     EXPECT_EQ(dialogs.Texts(),
               std::vector<std::string>{"Are you sure you want to restore a backup of VM\nOffice "
                                        "Desktop from " +
-                                       ShownArchiveTime("2024-05-17T09:08:07.000Z") + " ?"});
+                                       ShownArchiveTime("2024-05-17T09:08:07.000Z") + "?"});
     {
         TModalScript script;
         script.Then(ModalSteps::CancelChooser());

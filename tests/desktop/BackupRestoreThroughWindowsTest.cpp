@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -84,8 +85,9 @@ protected:
 
     // Runs the worker program while the archive window polls as fast as it can; then one tick more. The
     // worker holds the copy of the disk's last extent until the window has shown the job copying with
-    // its bar moving, however fast the machine copies.
-    TSeen RunWorkerWhileTheWindowPolls() const {
+    // its bar moving, however fast the machine copies, and until whileHeld, run after every poll, gives
+    // true.
+    TSeen RunWorkerWhileTheWindowPolls(const std::function<bool()>& whileHeld = [] { return true; }) const {
         const std::string release = sandbox.Base() + "/release-" + std::to_string(++m_launches);
         TWorkerKnobs knobs = WorkerKnobs();
         knobs.sStallFile = "Virtual Disk-s003.vmdk";
@@ -112,7 +114,8 @@ protected:
             seen.bJobActive |= frmVMBackupArchive->RunID() > 0;
             seen.bCopying |= detail->text().startsWith(QStringLiteral("Copying file "));
             seen.iHighestBar = std::max(seen.iHighestBar, bar->value());
-            if (seen.bJobActive && seen.bCopying && seen.iHighestBar > 0 && !fs::exists(release))
+            if (seen.bJobActive && seen.bCopying && seen.iHighestBar > 0 && !fs::exists(release) &&
+                whileHeld())
                 WriteFileText(release, "");
             worker.waitForFinished(20);
         }
@@ -138,6 +141,15 @@ protected:
         ASSERT_EQ(Visible(), frmVMSelectionList);
         ClickRow(Find<QListWidget>(frmVMSelectionList, "VMListBox"), machine.name);
         Click(frmVMSelectionList, "AddBtn");
+        BackupNowInTheJobsWindow();
+    }
+    // "Backup Now" again from the archive window, through Options and the jobs window.
+    void BackupNowAgain() {
+        Click(frmVMBackupArchive, "ShowAllBtn");
+        Click(frmVMOptions, "BackupJobsBtn");
+        BackupNowInTheJobsWindow();
+    }
+    void BackupNowInTheJobsWindow() {
         ASSERT_EQ(Visible(), frmVMBackupJobs);
         ASSERT_EQ(frmVMBackupJobs->GetSelectedVmx(), vmx);
         dialogs.Answer(TDialogAnswer::daYes);
@@ -282,6 +294,71 @@ TEST_F(BackupRestoreThroughWindowsTest, RunningMachineIsBackedUpAndRestoredIntoI
         ExpectRestoredBundle(archive, std::vector<std::string>(names.begin(), names.end()));
     EXPECT_NE(restoredVmx.find("checkpoint.vmState = \"" + machine.name + "-Snapshot1.vmsn\""),
               std::string::npos);
+}
+
+// A second backup of a machine whose first archive the window lists and selects when it opens: the new
+// archive becomes the selected row as soon as the grid lists it, with its buttons, so that Delete pressed
+// next acts on the archive just made.
+TEST_F(BackupRestoreThroughWindowsTest, TheArchiveJustMadeIsTheSelectedRowOnceListed) {
+    BackupNowThroughTheWindows();
+    const TBackupArchiveRecord earlier = ExpectFinishedArchive(RunWorkerWhileTheWindowPolls());
+    ASSERT_GT(earlier.ID, 0);
+    BackupNowAgain();
+    ASSERT_EQ(frmVMBackupArchive->SelectedArchiveID(), earlier.ID);
+
+    int selectedWhenListed = 0;
+    RunWorkerWhileTheWindowPolls([&] {
+        if (Grid()->model()->rowCount() < 2)
+            return false;
+        if (selectedWhenListed == 0) {
+            selectedWhenListed = frmVMBackupArchive->SelectedArchiveID();
+            EXPECT_EQ(selectedWhenListed, std::stoi(Cell(0, 6)));
+            EXPECT_TRUE(Find(frmVMBackupArchive, "RestoreButton")->isEnabled());
+            EXPECT_TRUE(Find(frmVMBackupArchive, "DeleteButton")->isEnabled());
+            // A backup in progress is no damaged archive.
+            EXPECT_TRUE(Find(frmVMBackupArchive, "oArchiveWarningText")->isHidden());
+        }
+        return true;
+    });
+    ASSERT_EQ(Grid()->model()->rowCount(), 2);
+    const int made = std::stoi(Cell(0, 6));
+    EXPECT_NE(made, earlier.ID);
+    EXPECT_EQ(Cell(0, 4), "Success");
+    EXPECT_EQ(frmVMBackupArchive->SelectedArchiveID(), made);
+
+    dialogs.Answer(TDialogAnswer::daYes);
+    Click(frmVMBackupArchive, "DeleteButton");
+    const TWorkQueueRecord request = TAppDB::WorkQueueRecordForID(TAppDB::HasJobQueued(true));
+    EXPECT_EQ(request.JobType, jtDelete);
+    EXPECT_EQ(request.ArchiveID, made);
+}
+
+// The user clicks the earlier archive while the backup runs: that row stays theirs when the job's row
+// changes and when the job ends.
+TEST_F(BackupRestoreThroughWindowsTest, ARowTheUserClickedWhileTheBackupRunsStaysSelected) {
+    BackupNowThroughTheWindows();
+    const TBackupArchiveRecord earlier = ExpectFinishedArchive(RunWorkerWhileTheWindowPolls());
+    ASSERT_GT(earlier.ID, 0);
+    BackupNowAgain();
+
+    bool bClicked = false;
+    RunWorkerWhileTheWindowPolls([&] {
+        if (bClicked)
+            return true;
+        if (Grid()->model()->rowCount() < 2 || frmVMBackupArchive->SelectedArchiveID() == earlier.ID)
+            return false;
+        // The new archive was selected for the user; they pick the earlier one with the mouse.
+        EXPECT_EQ(std::stoi(Cell(1, 6)), earlier.ID);
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                          Grid()->visualRect(Grid()->model()->index(1, 1)).center());
+        bClicked = true;
+        return true;
+    });
+    EXPECT_TRUE(bClicked);
+    ASSERT_EQ(Grid()->model()->rowCount(), 2);
+    EXPECT_EQ(Cell(0, 4), "Success");
+    EXPECT_EQ(frmVMBackupArchive->SelectedArchiveID(), earlier.ID);
+    EXPECT_TRUE(Find(frmVMBackupArchive, "RestoreButton")->isEnabled());
 }
 
 // Jobs that begin and end between two looks of the archive window, as the worker carries out those of a

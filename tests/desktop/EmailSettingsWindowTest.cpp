@@ -14,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -118,6 +120,23 @@ TEST_F(EmailSettingsWindowTest, AFreshDatabaseShowsPort25AndShowAllStoresEveryth
     Click(frmVMBackupEmailSettings, "HelpBtn");
     EXPECT_EQ(opened, std::vector<std::string>{
                           "https://www.tolvane.com/documentation/configuring-email-notifications/"});
+}
+
+// The accounts tab names its fields alike for the sender and the receiver.
+TEST_F(EmailSettingsWindowTest, TheAccountFieldsHaveTheSameLabelsForSenderAndReceiver) {
+    Open();
+    const std::pair<const char*, const char*> fields[] = {{"SenderName", "Name:"},
+                                                          {"SenderAddress", "Email Address:"},
+                                                          {"ReceiverName", "Name:"},
+                                                          {"ReceiverAddress", "Email Address:"}};
+    for (const auto& [name, label] : fields) {
+        QLineEdit* edit = Edit(name);
+        auto* form = qobject_cast<QFormLayout*>(edit->parentWidget()->layout());
+        ASSERT_NE(form, nullptr) << name;
+        auto* shown = qobject_cast<QLabel*>(form->labelForField(edit));
+        ASSERT_NE(shown, nullptr) << name;
+        EXPECT_EQ(shown->text().toStdString(), label) << name;
+    }
 }
 
 TEST_F(EmailSettingsWindowTest, EncryptionItemsShowAndStoreTheirValues) {

@@ -193,11 +193,11 @@ TEST_F(JobsWindowTest, GridCellsForAQueuedRunAStartedRunARemovedScheduleAndAMiss
     OpenJobsWindow();
     const TDateTime monthEnd = ScheduleItemNextDateTime(schedules[1], "", Now());
     const std::vector<std::vector<std::string>> expected = {
-        {"Weekly backup", ShortDateShortTime(planned), "not ran", "-", "schedule1"},
+        {"Weekly backup", ShortDateShortTime(planned), "not run", "-", "schedule1"},
         {"End of the month", ShortDateShortTime(monthEnd), ShortDateShortTime(started), "Failed",
          "schedule2"},
-        {"End of the Year", "-", "not ran", "-", "schedule3"},
-        {"schedule9", "-", "not ran", "-", "schedule9"},
+        {"End of the Year", "-", "not run", "-", "schedule3"},
+        {"schedule9", "-", "not run", "-", "schedule9"},
     };
     EXPECT_EQ(GridCells(), expected);
     EXPECT_TRUE(AppLogHas("The Job 1;3 is not found in our database, VMJobRecordForJobSchedule."));
