@@ -5,6 +5,7 @@
 //
 //   bench_ActivityLogWindowBench [big rows, default 1000000] [shows, default 15]
 #include "bench/BenchSupport.h"
+#include "bench/QuietOffscreen.h"
 #include "testbed/Sandbox.h"
 
 #include "db/AppDB.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     const long bigRows = argc > 1 ? std::atol(argv[1]) : 1'000'000;
     const int shows = argc > 2 ? std::atoi(argv[2]) : 15;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    DropOffscreenRaiseWarnings();
     QApplication app(argc, argv);
     sAppResourcesPath = std::string(TOLVANE_BUNDLE_DIR) + "/Contents/Resources/";
 

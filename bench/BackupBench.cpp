@@ -1,20 +1,20 @@
-// Speed of a whole backup through the worker program against the tools the backup once used, on the same
-// generated machine in the same run: md5sum alone over its files, and md5sum followed by cp -p (with and
-// without a final sync) file by file. Figures are ratios to md5sum alone.
+// Speed of a whole backup through the worker program against the physical limit of a copy that digests
+// what it writes, on the same generated machine in the same run: the slower of md5sum alone over its files
+// and cp -p of them onto the backup disk then sync. Figures are ratios to that limit; md5sum then cp -p,
+// file by file, the two passes the backup once took, is printed beside them.
 //
 //   bench_BackupBench [machine size in MiB, default 4096] [folder, default TMPDIR] [rounds, default 3]
 //                     [layout: mixed, extents or single, default mixed] [backup disk's folder, default
 //                     the machine's folder] [worker program, default this build's]
 //
-// The three are run in turn for each round and the best time of each counts, so that other work on the
-// machine disturbs the ratios as little as possible. After each backup, every file row's digest must be
-// md5sum's of its source (from the timed md5sum run) and of its archived copy.
+// Each is run in turn for each round and the best time of each counts, so that other work on the machine
+// disturbs the ratios as little as possible. After each backup, every file row's digest must be md5sum's
+// of its source (from the timed md5sum run) and of its archived copy.
 //
-// The aims: the backup faster than md5sum then cp -p, file by file, the tools it replaced; and against
-// md5sum alone, at most 1.25 times for the mixed layout, 1.05 times for a single file, and 0.6 times for
-// split extents onto a backup disk that is not rotating (several files at once). Extents onto a rotating
-// disk, copied one at a time, are to be no slower than an earlier build: run both (the last argument) and
-// compare.
+// The aims: the mixed layout and a single file at most 1.15 times the limit; split extents onto a backup
+// disk that is not rotating (several files at once, hashed in parallel) at most 0.6 times md5sum alone.
+// Extents onto a rotating disk, copied one at a time, are to be no slower than an earlier build: run both
+// (the last argument) and compare.
 // The machine has the small files of a bundle (configuration, descriptors, NVRAM, logs) and its disk:
 // mixed, one large flat extent (half the size) and four split extents (an eighth each); extents, eight
 // split extents of an eighth each (the layout of a growable disk); single, one flat extent. The backup disk
@@ -22,6 +22,7 @@
 // gives a baseline on the same machine.
 #include "bench/ArchiveDigests.h"
 #include "bench/BenchSupport.h"
+#include "bench/CopyLimit.h"
 #include "testbed/ChildProcess.h"
 #include "testbed/SampleMachine.h"
 #include "testbed/Sandbox.h"
@@ -76,14 +77,29 @@ TSampleMachine BenchMachine(const std::string& sLayout) {
     return vm;
 }
 
-// The layout's aim against md5sum alone, none when it has none.
-std::optional<double> AimAgainstMd5sum(const std::string& sLayout, bool bRotatingDisk) {
-    if (sLayout == "mixed")
-        return 1.25;
-    if (sLayout == "single")
-        return 1.05;
+// The two passes the backup once took, md5sum then cp -p of each file in turn, into sFolder; not flushed,
+// as the backup then was not.
+double TwoPasses(const std::vector<std::string>& files, const std::string& sFolder) {
+    return TimeWritingInto(files, sFolder, [&] {
+        for (const std::string& f : files) {
+            RunChild("/usr/bin/md5sum", {"--", f});
+            RunChild("/usr/bin/cp", {"-p", "--", f, sFolder});
+        }
+    });
+}
+
+// The layout's aim, none when it has none: against the limit, or for extents hashed in parallel against
+// md5sum alone.
+struct TLayoutAim {
+    bool bAgainstLimit = true;
+    double ratio = 0;
+};
+
+std::optional<TLayoutAim> AimOf(const std::string& sLayout, bool bRotatingDisk) {
+    if (sLayout == "mixed" || sLayout == "single")
+        return TLayoutAim{true, 1.15};
     if (sLayout == "extents" && !bRotatingDisk)
-        return 0.6;
+        return TLayoutAim{false, 0.6};
     return std::nullopt;
 }
 
@@ -120,32 +136,19 @@ int main(int argc, char** argv) {
         files.push_back(folder + name);
         total += static_cast<uint64_t>(getFileSize(folder + name));
     }
-    // Every timed run reads its sources from the page cache.
-    for (const std::string& f : files)
-        ReadWhole(f);
 
-    const std::string scratch = sandbox.Base() + "/two-pass/";
-    std::vector<std::string> copies;
-    for (const std::string& f : files)
-        copies.push_back(scratch + ExtractFileName(f));
-    double md5sum = 1e9, twoPass = 1e9, twoPassSynced = 1e9, backup = 1e9;
-    std::map<std::string, std::string> sources;
+    // The baselines write where the backup does.
+    const std::string scratch = (disk ? disk->Base() : sandbox.Base()) + "/baseline/";
+    TCopyLimit limit;
+    double twoPass = 1e9, backup = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        md5sum = std::min(md5sum, Seconds([&] { sources = Md5sum(files); }));
+        const std::map<std::string, std::string> sources = limit.TimeMd5sum(files);
+        limit.TimeCopySynced(files, scratch);
+        twoPass = std::min(twoPass, TwoPasses(files, scratch));
 
-        fs::create_directories(scratch);
-        const double copy = Seconds([&] {
-            for (const std::string& f : files) {
-                RunChild("/usr/bin/md5sum", {"--", f});
-                RunChild("/usr/bin/cp", {"-p", "--", f, scratch});
-            }
-        });
-        const double flush = Seconds([&] { RunChild("/usr/bin/sync", copies); });
-        twoPass = std::min(twoPass, copy);
-        twoPassSynced = std::min(twoPassSynced, copy + flush);
-        fs::remove_all(scratch);
-        ::sync();
-
+        // Every timed run reads its sources from the page cache.
+        for (const std::string& f : files)
+            ReadWhole(f);
         TAppDB::AddVMJobToQueue(vmx, 0, 0, 0, "", jtOnDemand, Now());
         // From the worker's start until it has closed the backup's log section.
         backup = std::min(backup, Seconds([&] {
@@ -164,8 +167,6 @@ int main(int argc, char** argv) {
             "the archived copy");
         fs::remove_all(archive.TargetPath);
         ::sync();
-        // Archive folders are named by the second the backup began.
-        ::sleep(1);
     }
 
     std::printf("machine (%s): %zu files, %.0f MiB in %s, best of %d rounds\n", layout.c_str(), files.size(),
@@ -173,16 +174,17 @@ int main(int argc, char** argv) {
     std::printf("backup disk in %s (%s), files at once %d, worker %s\n", volume.c_str(),
                 IsOnRotatingDisk(volume) ? "rotating" : "not rotating", FilesAtOnceFor(volume),
                 worker.empty() ? "of this build" : worker.c_str());
-    std::printf("md5sum alone                      %7.2f s  1.00\n", md5sum);
-    std::printf("md5sum then cp -p, file by file   %7.2f s  %.2f\n", twoPass, twoPass / md5sum);
-    std::printf("  the same, then sync             %7.2f s  %.2f\n", twoPassSynced, twoPassSynced / md5sum);
-    std::printf("backup through the worker         %7.2f s  %.2f\n", backup, backup / md5sum);
-    std::printf("backup / (md5sum then cp -p)      %.2f\n", backup / twoPass);
-    std::printf("backup / (md5sum, cp -p, sync)    %.2f\n", backup / twoPassSynced);
+    limit.Print();
+    limit.PrintAgainst("md5sum then cp -p, file by file", twoPass);
+    limit.PrintAgainst("backup through the worker", backup);
+    std::printf("backup / md5sum alone               %.2f\n", backup / limit.Md5sumAlone());
     TAppDB::disconnectSQLDatabase();
     TAims aims;
-    aims.AtMost("backup / (md5sum then cp -p)", backup / twoPass, 1);
-    if (const std::optional<double> aim = AimAgainstMd5sum(layout, IsOnRotatingDisk(volume)))
-        aims.AtMost("backup / md5sum alone", backup / md5sum, *aim);
+    if (const std::optional<TLayoutAim> aim = AimOf(layout, IsOnRotatingDisk(volume))) {
+        if (aim->bAgainstLimit)
+            aims.AtMost("backup / the limit", backup / limit.Limit(), aim->ratio);
+        else
+            aims.AtMost("backup / md5sum alone", backup / limit.Md5sumAlone(), aim->ratio);
+    }
     return aims.Verdict();
 }

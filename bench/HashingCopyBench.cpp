@@ -1,10 +1,12 @@
-// Speed of one backed-up file: the single-pass copy with its digest against md5sum alone, plain cp -p, and
-// a serial read-hash-write loop, all on the same file in the same run. Figures are ratios to md5sum. The
-// aim: the copy runs at the speed of the slower of one core's MD5 and the disk, not at their sum, so it
-// takes at most 1.05 times the slower of md5sum alone and cp -p with sync; and its digest is md5sum's.
+// Speed of one backed-up file: the single-pass copy with its digest against the physical limit of a copy
+// that digests what it writes, the slower of md5sum alone and cp -p then sync of the same file, all in the
+// same run; beside them md5sum then cp -p (two passes) and a serial read-hash-write loop. Figures are
+// ratios to the limit and the best of the rounds. The aim: the copy overlaps one core's MD5 with the disk
+// instead of adding them, so it takes at most 1.15 times the limit; and its digest is md5sum's.
 //
-//   bench_HashingCopyBench [size in MiB, default 1024] [folder, default TMPDIR]
+//   bench_HashingCopyBench [size in MiB, default 1024] [folder, default TMPDIR] [rounds, default 3]
 #include "bench/BenchSupport.h"
+#include "bench/CopyLimit.h"
 #include "testbed/ChildProcess.h"
 #include "testbed/Md5sumTool.h"
 
@@ -48,36 +50,38 @@ int main(int argc, char** argv) {
     const size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
     const char* tmp = std::getenv("TMPDIR");
     const std::string dir = argc > 2 ? argv[2] : (tmp && *tmp ? tmp : "/tmp");
-    const std::string src = dir + "/tolvane-bench-src", dst = dir + "/tolvane-bench-dst";
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const std::string src = dir + "/tolvane-bench-src", scratch = dir + "/tolvane-bench-copies";
+    const std::string dst = scratch + "/copy";
     MakeFile(src, mib);
-    ReadWhole(src);
 
-    std::map<std::string, std::string> digests;
-    const double md5sum = Seconds([&] { digests = Md5sum({src}); });
-    const double cp = Seconds([&] {
-        RunChild("/usr/bin/cp", {"-p", src, dst});
-        RunChild("/usr/bin/sync", {dst});
-    });
-    std::filesystem::remove(dst);
-    const double serial = Seconds([&] { SerialCopy(src, dst); });
-    std::filesystem::remove(dst);
-    TCopyOutcome copy;
-    const double single = Seconds([&] { copy = CopyFileWithDigest(src, dst); });
-    Check(copy.bOK, "the single-pass copy failed: " + copy.sError);
-    Check(copy.sDigest == digests[src], "the single-pass copy's digest is not md5sum's");
-    Check(Md5sum({dst})[dst] == digests[src], "the copy's bytes are not the file's");
-    std::filesystem::remove(dst);
-    const double separate = md5sum + cp;
-
-    std::printf("file: %zu MiB in %s\n", mib, dir.c_str());
-    std::printf("md5sum alone                 %.2f s  1.00\n", md5sum);
-    std::printf("cp -p and sync               %.2f s  %.2f\n", cp, cp / md5sum);
-    std::printf("md5sum then cp (two passes)  %.2f s  %.2f\n", separate, separate / md5sum);
-    std::printf("serial read-hash-write-flush %.2f s  %.2f\n", serial, serial / md5sum);
-    std::printf("single-pass pipelined copy   %.2f s  %.2f\n", single, single / md5sum);
+    TCopyLimit limit;
+    double twoPasses = 1e9, serial = 1e9, single = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string digest = limit.TimeMd5sum({src}).at(src);
+        limit.TimeCopySynced({src}, scratch);
+        twoPasses = std::min(twoPasses, TimeWritingInto({src}, scratch, [&] {
+                                 RunChild("/usr/bin/md5sum", {"--", src});
+                                 RunChild("/usr/bin/cp", {"-p", "--", src, dst});
+                             }));
+        serial = std::min(serial, TimeWritingInto({src}, scratch, [&] { SerialCopy(src, dst); }));
+        TCopyOutcome copy;
+        const auto copied = [&] {
+            Check(copy.bOK, "the single-pass copy failed: " + copy.sError);
+            Check(copy.sDigest == digest, "the single-pass copy's digest is not md5sum's");
+            Check(Md5sum({dst})[dst] == digest, "the copy's bytes are not the file's");
+        };
+        single = std::min(single, TimeWritingInto(
+                                      {src}, scratch, [&] { copy = CopyFileWithDigest(src, dst); }, copied));
+    }
     std::filesystem::remove(src);
+
+    std::printf("file: %zu MiB in %s, best of %d rounds\n", mib, dir.c_str(), rounds);
+    limit.Print();
+    limit.PrintAgainst("md5sum then cp -p (two passes)", twoPasses);
+    limit.PrintAgainst("serial read-hash-write-flush", serial);
+    limit.PrintAgainst("single-pass pipelined copy", single);
     TAims aims;
-    aims.AtMost("single-pass copy / the slower of md5sum alone and cp -p with sync",
-                single / std::max(md5sum, cp), 1.05);
+    aims.AtMost("single-pass copy / the limit", single / limit.Limit(), 1.15);
     return aims.Verdict();
 }

@@ -4,6 +4,7 @@
 //
 //   bench_MainWindowBench [machines, default 100] [rounds, default 51]
 #include "bench/BenchSupport.h"
+#include "bench/QuietOffscreen.h"
 #include "testbed/SampleMachine.h"
 #include "testbed/Sandbox.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     const int machines = argc > 1 ? std::atoi(argv[1]) : 100;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 51;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    DropOffscreenRaiseWarnings();
     QApplication app(argc, argv);
 
     TSandbox sandbox;

@@ -1,7 +1,7 @@
 // Reading a "job.metadata" of a million entries (as a restore or an import reads it) against reading the
 // file's bytes alone, both from the page cache. Reading must stay linear in the file's size: at most three
 // times as long as the bytes alone is the aim. The figures are the best of the rounds; the benchmark
-// checks what it read and ends with PASS, or FALLS SHORT and exit code 1.
+// checks every entry it read and ends with PASS, or FALLS SHORT and exit code 1.
 //
 //   bench_MetaDataReadBench [entries, default 1000000] [rounds, default 5] [folder, default TMPDIR]
 #include "bench/BenchSupport.h"
@@ -43,6 +43,17 @@ TJobMetaData ManyFiles(size_t iEntries, const std::string& sFile) {
     return md;
 }
 
+// Every entry as written, in the order written.
+void CheckEntries(const TJobMetaData& read, const TJobMetaData& written) {
+    Check(read.Files.size() == written.Files.size(), "not every entry was read");
+    for (size_t i = 0; i < written.Files.size(); ++i) {
+        const TJobFile &got = read.Files[i], &want = written.Files[i];
+        if (got.Name != want.Name || got.Size != want.Size || got.Hash != want.Hash)
+            Check(false, "entry " + std::to_string(i) + " was read as \"" + got.Name + "\", " +
+                             std::to_string(got.Size) + ", \"" + got.Hash + "\"");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,12 +79,7 @@ int main(int argc, char** argv) {
         Check(bytes.size() == size, "not every byte was read");
         TJobMetaData md;
         reading = std::min(reading, Seconds([&] { md = TJobMetaDataReader::Read(file); }));
-        Check(md.Files.size() == entries, "not every entry was read");
-        for (size_t i : {size_t{0}, entries / 2, entries - 1}) {
-            Check(md.Files[i].Name == written.Files[i].Name, "a name was read wrong");
-            Check(md.Files[i].Size == written.Files[i].Size, "a size was read wrong");
-            Check(md.Files[i].Hash == written.Files[i].Hash, "a digest was read wrong");
-        }
+        CheckEntries(md, written);
         Check(md.hotBackup && md.startDate == written.startDate, "the job's keys were read wrong");
     }
 

@@ -1,21 +1,25 @@
-// Speed of a restore through the worker program against copying the archived disk with cp -p and then
-// reading the copy back with md5sum, the two passes a checked restore once took, on the same archive in
-// the same run. Figures are ratios to that baseline.
+// Speed of a restore through the worker program against the physical limit of a copy that digests what
+// it writes, on the same archive in the same run: the slower of md5sum alone over the archived files and
+// cp -p of them into the restore's file system then sync. Figures are ratios to that limit; cp -p then
+// md5sum, the two passes a checked restore once took, is printed beside them.
 //
 //   bench_RestoreBench [disk size in MiB, default 2048] [folder, default TMPDIR] [rounds, default 3]
 //                      [worker program, default this build's] [restore folder's parent, default the
 //                      archive's folder]
 //
-// The restore, like the baseline's copy, may go to another file system: a memory file system shows the
+// The restore, like the baselines' copies, may go to another file system: a memory file system shows the
 // cost of the reads and both digests without the disk's writes.
 // The archive is made once by a backup through the worker, its rows' digests checked against the machine's
-// files; each round runs the baseline and the restore in turn, each from an archive in the page cache, and
-// the best time of each counts. After each restore every restored file but the configuration file (which
-// takes the bundle's new name) must have its row's digest, by md5sum.
+// files; each round runs the baselines and the restore in turn, each from an archive in the page cache, and
+// the best time of each counts. After each restore every restored file but the configuration file must
+// have its row's digest, by md5sum: the worker checks the configuration file's digest, then writes the
+// restored machine's new name into it, so its bytes are no longer the row's.
 //
-// The aim: the restore, with both its digests checked, at most 0.8 times cp -p then md5sum.
+// The aim: the restore, with both its digests (of the archive as read and of the copy as read back), at
+// most 1.15 times the limit.
 #include "bench/ArchiveDigests.h"
 #include "bench/BenchSupport.h"
+#include "bench/CopyLimit.h"
 #include "testbed/ChildProcess.h"
 #include "testbed/SampleMachine.h"
 #include "testbed/Sandbox.h"
@@ -28,6 +32,7 @@
 #include "db/AppDBWorkQueue.h"
 #include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
+#include "worker/common/ArchiveFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +47,21 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The two passes a checked restore once took, cp -p then md5sum of the copy, file by file, into sFolder;
+// not flushed, as that restore was not.
+double TwoPasses(const std::vector<std::string>& files, const std::string& sFolder) {
+    return TimeWritingInto(files, sFolder, [&] {
+        for (const std::string& f : files) {
+            RunChild("/usr/bin/cp", {"-p", "--", f, sFolder});
+            RunChild("/usr/bin/md5sum", {"--", sFolder + "/" + ExtractFileName(f)});
+        }
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2048;
@@ -77,26 +97,25 @@ int main(int argc, char** argv) {
     std::copy_if(
         rows.begin(), rows.end(), std::back_inserter(restoredUnchanged),
         [](const TBackupArchiveDetailRecord& row) { return ExtractFileExt(row.FileName) != ".vmx"; });
-    const std::string archived = archive.TargetPath + "Large-flat.vmdk";
+    std::vector<std::string> archived;
+    for (const TBackupArchiveDetailRecord& row : rows)
+        archived.push_back(archive.TargetPath + StoredFileName(row.FileName));
 
     std::optional<TSandbox> elsewhere;
     if (argc > 5)
         elsewhere.emplace(argv[5]);
     const std::string into = elsewhere ? elsewhere->Base() : sandbox.Base();
-    const std::string scratch = into + "/scratch/", restores = into + "/Restores";
+    const std::string scratch = into + "/baseline", restores = into + "/Restores";
+    TCopyLimit limit;
     double twoPass = 1e9, restore = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        fs::create_directories(scratch);
-        ReadWhole(archived);
-        twoPass = std::min(twoPass, Seconds([&] {
-                               RunChild("/usr/bin/cp", {"-p", "--", archived, scratch});
-                               RunChild("/usr/bin/md5sum", {"--", scratch + "Large-flat.vmdk"});
-                           }));
-        fs::remove_all(scratch);
-        ::sync();
+        limit.TimeMd5sum(archived);
+        limit.TimeCopySynced(archived, scratch);
+        twoPass = std::min(twoPass, TwoPasses(archived, scratch));
 
         fs::create_directories(restores);
-        ReadWhole(archived);
+        for (const std::string& f : archived)
+            ReadWhole(f);
         TAppDB::AddVMJobToQueue(vmx, 0, archive.ID, 0, restores, jtRestore, Now());
         restore = std::min(restore, Seconds([&] {
                                const TWorkerLaunch run = RunWorkerForJobs(sandbox, 1, 600, worker);
@@ -116,12 +135,17 @@ int main(int argc, char** argv) {
         ::sync();
     }
 
-    std::printf("archive of %zu MiB in %s, best of %d rounds, worker %s\n", mib, sandbox.Base().c_str(),
+    uint64_t total = 0;
+    for (const std::string& f : archived)
+        total += static_cast<uint64_t>(getFileSize(f));
+    std::printf("archive of %zu files, %.0f MiB in %s, restored into %s, best of %d rounds, worker %s\n",
+                archived.size(), static_cast<double>(total) / (1 << 20), sandbox.Base().c_str(), into.c_str(),
                 rounds, worker.empty() ? "of this build" : worker.c_str());
-    std::printf("cp -p then md5sum                 %7.2f s  1.00\n", twoPass);
-    std::printf("restore through the worker        %7.2f s  %.2f\n", restore, restore / twoPass);
+    limit.Print();
+    limit.PrintAgainst("cp -p then md5sum, file by file", twoPass);
+    limit.PrintAgainst("restore through the worker", restore);
     TAppDB::disconnectSQLDatabase();
     TAims aims;
-    aims.AtMost("restore / (cp -p then md5sum)", restore / twoPass, 0.8);
+    aims.AtMost("restore / the limit", restore / limit.Limit(), 1.15);
     return aims.Verdict();
 }

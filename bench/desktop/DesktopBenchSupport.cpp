@@ -1,6 +1,7 @@
 #include "bench/desktop/DesktopBenchSupport.h"
 
 #include "bench/BenchSupport.h"
+#include "bench/QuietOffscreen.h"
 
 #include "testbed/SampleMachine.h"
 
@@ -29,6 +30,7 @@ std::unique_ptr<TScriptedAnswers> gDialogs;
 
 TDesktopBench::TDesktopBench(int& argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    DropOffscreenRaiseWarnings();
     qputenv("GSETTINGS_BACKEND", "memory");
     m_sandbox.ApplyToProcess();
     m_sandbox.InstallFakeVmware();

@@ -20,8 +20,9 @@ namespace {
 
 constexpr size_t cChunkSize = 4u << 20;
 constexpr uint64_t cSlots = 6;
-// Chunks that may stay dirty in the page cache behind the writer before it waits for them.
-constexpr uint64_t cFlushLag = 2;
+// Chunks that may stay dirty in the page cache behind the writer before it waits for them: enough that a
+// slow moment of the disk does not stall the hasher, few enough that the final flush stays short.
+constexpr uint64_t cFlushLag = 16;
 
 std::string ErrnoText(const std::string& what, int err) {
     return what + ": " + std::strerror(err);
@@ -155,13 +156,14 @@ private:
                 done += static_cast<size_t>(put);
             }
             offset += static_cast<off_t>(slot.size);
+            // The slot's bytes are in the page cache now: the reader may refill it while the flush waits.
             {
                 std::lock_guard lock(m_mutex);
                 m_writtenBytes = static_cast<uint64_t>(offset);
+                ++m_written;
                 m_cv.notify_all();
             }
             Flush(offset - static_cast<off_t>(slot.size), slot.size, written);
-            Consumed(m_written);
         }
     }
 
