@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTest>
 #include <QToolTip>
 #include <cstdlib>
 #include <set>
@@ -87,7 +88,9 @@ protected:
     // Shows the tool tip of a cell as a pause of the pointer over it does; its text, empty for none.
     static QString ToolTipOf(QTableView* grid, int iRow, int iColumn) {
         QToolTip::hideText();
-        QApplication::processEvents();
+        // The last tip fades out a moment after it is hidden; a generous bound on that wait.
+        for (int i = 0; i < 200 && QToolTip::isVisible(); ++i)
+            QTest::qWait(50);
         const QPoint at = grid->visualRect(grid->model()->index(iRow, iColumn)).center();
         QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
         QApplication::sendEvent(grid->viewport(), &help);
@@ -144,10 +147,10 @@ TEST_P(GridFitTest, ACutCellShowsItsWholeTextAsItsToolTipAndAWholeOneShowsNone) 
 
     // The archive's target keeps its end, the disk's name, and shows its whole path as its tool tip.
     QTableView* archive = Open(cGrids[0]);
+    EXPECT_EQ(ToolTipOf(archive, 0, 4), QString());
     const QString target = Text(archive, 0, 2);
     ASSERT_TRUE(target.endsWith(QStringLiteral("/media/anna/Backup Disk 3"))) << target.toStdString();
     EXPECT_EQ(ToolTipOf(archive, 0, 2), target);
-    EXPECT_EQ(ToolTipOf(archive, 0, 4), QString());
     QToolTip::hideText();
 }
 
