@@ -4,60 +4,24 @@
 #include "log/LogWriter.h"
 #include "process/ProcessSettings.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QColor>
 #include <QFile>
-#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionButton>
-#include <algorithm>
 
 namespace {
-
-bool IsSpinArrow(QStyle::PrimitiveElement element, const QWidget* widget) {
-    const bool arrow = element == QStyle::PE_IndicatorSpinUp || element == QStyle::PE_IndicatorSpinDown ||
-                       element == QStyle::PE_IndicatorSpinPlus || element == QStyle::PE_IndicatorSpinMinus ||
-                       element == QStyle::PE_IndicatorArrowUp || element == QStyle::PE_IndicatorArrowDown;
-    return arrow && qobject_cast<const QAbstractSpinBox*>(widget);
-}
-
-// A small triangle in the middle of the button, in the colour of the text of the control's state.
-void DrawSpinArrow(QStyle::PrimitiveElement element, const QStyleOption* option, QPainter* painter) {
-    const bool up = element == QStyle::PE_IndicatorSpinUp || element == QStyle::PE_IndicatorSpinPlus ||
-                    element == QStyle::PE_IndicatorArrowUp;
-    const QRect area = option->rect;
-    const qreal half = std::max(2, std::min(area.width() / 2 - 2, 4));
-    const QPointF centre = QRectF(area).center();
-    const qreal tip = up ? -half / 2 : half / 2;
-    const QPointF corners[3] = {{centre.x() - half, centre.y() - tip},
-                                {centre.x() + half, centre.y() - tip},
-                                {centre.x(), centre.y() + tip}};
-    const QPalette::ColorGroup group =
-        option->state & QStyle::State_Enabled ? QPalette::Active : QPalette::Disabled;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(option->palette.color(group, QPalette::ButtonText));
-    painter->drawPolygon(corners, 3);
-    painter->restore();
-}
 
 // Fusion outlines check boxes and radio buttons (those of lists too) in a darker shade of the window
 // colour, which the dark palette makes as dark as the boxes' own fill: the outline is taken from a lighter
 // colour, so an unticked box shows in every window and dialog, and from a dimmer one for a disabled box,
-// which must not look usable. The arrows of number boxes and time fields are drawn here in their text's
-// colour, so they show on the dark buttons of the style sheet.
+// which must not look usable.
 class TDarkIndicatorStyle : public QProxyStyle {
 public:
     TDarkIndicatorStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
-        if (IsSpinArrow(element, widget)) {
-            DrawSpinArrow(element, option, painter);
-            return;
-        }
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (button && (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton)) {
             QStyleOptionButton outlined(*button);

@@ -45,7 +45,20 @@ protected:
             return field;
         return control;
     }
-    static void ExpectLooksDisabled(const QWidget* control) {
+    // The lightness of the text as drawn in a field: the pixel of its left part farthest from the fill.
+    static int DrawnText(QWidget* control) {
+        const QImage picture = control->grab().toImage();
+        std::vector<int> lightness;
+        for (int x = 4; x < picture.width() - 20; ++x)
+            for (int y = 4; y < picture.height() - 4; ++y)
+                lightness.push_back(QColor(picture.pixel(x, y)).lightness());
+        std::vector<int> sorted = lightness;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const int fill = sorted[sorted.size() / 2];
+        return *std::max_element(lightness.begin(), lightness.end(),
+                                 [fill](int a, int b) { return std::abs(a - fill) < std::abs(b - fill); });
+    }
+    static void ExpectLooksDisabled(QWidget* control) {
         SCOPED_TRACE(Name(control) + " (" + control->metaObject()->className() + ")");
         ASSERT_FALSE(control->isEnabled());
         const QWidget* text = TextOf(control);
@@ -54,9 +67,18 @@ protected:
         const QColor disabled = colours.color(QPalette::Disabled, text->foregroundRole());
         EXPECT_GE(std::abs(enabled.lightness() - disabled.lightness()), 50)
             << enabled.name().toStdString() << " " << disabled.name().toStdString();
+        // A number box or a time field is drawn in its own way: its text as drawn must be dimmed too.
+        if (qobject_cast<QAbstractSpinBox*>(control)) {
+            const int drawnDisabled = DrawnText(control);
+            control->setEnabled(true);
+            const int drawnEnabled = DrawnText(control);
+            control->setEnabled(false);
+            EXPECT_GE(std::abs(drawnEnabled - drawnDisabled), 40) << drawnEnabled << " " << drawnDisabled;
+        }
     }
-    // The arrows of a number box or a time field stand out from their buttons at its right end: some
-    // pixels there differ clearly from the buttons' fill.
+    // The arrows of a number box or a time field stand out from their buttons at its right end the way
+    // its text stands out from its field: some pixels there are clearly lighter than the buttons' fill
+    // where the text is light, clearly darker where it is dark (a disabled one's less, but still seen).
     static void ExpectArrowsShow(QWidget* control) {
         SCOPED_TRACE(Name(control) + " " + (control->isEnabled() ? "enabled" : "disabled"));
         const QImage picture = control->grab().toImage();
@@ -65,11 +87,16 @@ protected:
         for (int x = width - 14; x < width - 4; ++x)
             for (int y = 3; y < picture.height() - 3; ++y)
                 lightness.push_back(QColor(picture.pixel(x, y)).lightness());
-        std::nth_element(lightness.begin(), lightness.begin() + lightness.size() / 2, lightness.end());
-        const int fill = lightness[lightness.size() / 2];
+        std::vector<int> sorted = lightness;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const int fill = sorted[sorted.size() / 2];
+        const QWidget* text = TextOf(control);
+        const QPalette::ColorGroup group = control->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        const int towards = text->palette().color(group, text->foregroundRole()).lightness() > fill ? 1 : -1;
+        const int contrast = control->isEnabled() ? 60 : 25;
         const auto arrow = std::count_if(lightness.begin(), lightness.end(),
-                                         [fill](int value) { return std::abs(value - fill) >= 60; });
-        EXPECT_GE(arrow, 6) << "fill " << fill;
+                                         [&](int value) { return towards * (value - fill) >= contrast; });
+        EXPECT_GE(arrow, 6) << "fill " << fill << ", towards " << towards;
     }
 };
 
@@ -137,9 +164,10 @@ TEST_P(DisabledLookTest, EveryKindOfControlLooksDisabledWhenDisabled) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Appearances, DisabledLookTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Dark" : "Light";
-                         });
+std::string AppearanceName(const ::testing::TestParamInfo<bool>& appearance) {
+    return appearance.param ? "Dark" : "Light";
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, DisabledLookTest, ::testing::Values(false, true), AppearanceName);
 
 } // namespace

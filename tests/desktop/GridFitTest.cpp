@@ -51,8 +51,9 @@ protected:
         startOptions.bDarkAppearance = GetParam();
         WindowTest::SetUp();
         // Run again under a German locale, the test checks that the locale took.
-        if (const char* expected = std::getenv("TOLVANE_TEST_LOCALE"))
+        if (const char* expected = std::getenv("TOLVANE_TEST_LOCALE")) {
             ASSERT_EQ(QLocale::system().name().toStdString(), expected);
+        }
         int machine = 0;
         for (const char* name : cMachineNames) {
             const std::string vmx = sandbox.Home() + "/vms/" + name + ".vmx";
@@ -154,9 +155,10 @@ TEST_P(GridFitTest, ACutCellShowsItsWholeTextAsItsToolTipAndAWholeOneShowsNone) 
     QToolTip::hideText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Appearances, GridFitTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Dark" : "Light";
-                         });
+std::string AppearanceName(const ::testing::TestParamInfo<bool>& appearance) {
+    return appearance.param ? "Dark" : "Light";
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, GridFitTest, ::testing::Values(false, true), AppearanceName);
 
 } // namespace
