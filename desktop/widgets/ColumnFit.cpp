@@ -39,7 +39,9 @@ int CellTextWidth(const QAbstractItemView* grid, const QString& text) {
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     const QSize size = grid->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), grid);
     const auto* table = qobject_cast<const QTableView*>(grid);
-    return size.width() + (table && table->showGrid() ? 1 : 0);
+    // A few points more, against glyph widths that round up as they are laid out.
+    const int slack = 3;
+    return size.width() + slack + (table && table->showGrid() ? 1 : 0);
 }
 
 int HeadingWidth(const QHeaderView* header, int iColumn) {
