@@ -107,7 +107,7 @@ void AddDemoBackups(const TSandbox& sandbox, const TDesktopDemo& demo) {
     sAppLogFileName = "TolvaneGUI.log";
     fs::create_directories(sUserAppLogPath);
     TAppDB::connectToSQLDatabase();
-    const std::vector<std::string> names = {"Office Desktop", "Web Server", "Build Server"};
+    const std::vector<std::string> names = {"Office Desktop", "Web Server", "Linux Build Host"};
     for (size_t i = 0; i < demo.vmxPaths.size() && i < names.size(); ++i)
         TAppDB::AddVirtualMachine("", demo.vmxPaths[i], names[i], false);
     AddJobs(demo);

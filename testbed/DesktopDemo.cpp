@@ -23,7 +23,7 @@ TDesktopDemo BuildDesktopDemo(const TSandbox& sandbox) {
     const std::vector<TSampleMachine> machines = {
         DemoMachine("Office Desktop", "windows9-64", 8192, 4, "Accounting and mail.|0AKeep three copies."),
         DemoMachine("Web Server", "debian10-64", 4096, 2, "Public web site."),
-        DemoMachine("Build Server", "ubuntu-64", 16384, 8, ""),
+        DemoMachine("Linux Build Host", "ubuntu-64", 16384, 8, ""),
     };
     sandbox.InstallFakeVmware();
     InstallServiceUnit(sandbox);

@@ -50,8 +50,7 @@ int TActivityLogModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TActivityLogModel::data(const QModelIndex& index, int role) const {
-    // A text cut by its column can be read whole in its tool tip.
-    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= rowCount())
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
         return {};
     const TShownRow& row = m_rows[static_cast<size_t>(index.row())];
     switch (index.column()) {

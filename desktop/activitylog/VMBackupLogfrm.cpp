@@ -3,7 +3,8 @@
 #include "desktop/activitylog/ActivityLogModel.h"
 #include "desktop/services/ExternalOpener.h"
 #include "desktop/services/ProductSite.h"
-#include "desktop/widgets/ColumnWidth.h"
+#include "desktop/widgets/ColumnFit.h"
+#include "desktop/widgets/CutTextDelegate.h"
 #include "desktop/widgets/ShownDateTime.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
@@ -12,7 +13,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
-#include <algorithm>
 
 TfrmVMBackupLog::TfrmVMBackupLog()
     : TNavigableWindow(C_frmVMBackupLog, "frmVMBackupLog", QStringLiteral("Activity Log")) {
@@ -28,7 +28,10 @@ TfrmVMBackupLog::TfrmVMBackupLog()
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setWordWrap(false);
-    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The columns fit the grid, so a horizontal bar shows only once the user widens one; a cut activity
+    // shows whole as its tool tip.
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_grid->setItemDelegate(new TCutTextDelegate(m_grid));
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -36,12 +39,8 @@ TfrmVMBackupLog::TfrmVMBackupLog()
     QHeaderView* header = m_grid->horizontalHeader();
     header->setSectionsMovable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(false);
-    // The date column is as wide as the locale's dates need; the activity takes the rest.
-    const int dateWidth = DateColumnWidth(m_grid, ShortDateLongTime, 129);
-    header->resizeSection(0, dateWidth);
-    header->resizeSection(1, 152);
-    header->resizeSection(2, std::max(200, 588 - dateWidth - 152));
+    FitColumnsToFonts(m_grid,
+                      {{129, {WidestDateSample(ShortDateLongTime)}}, {152, MachineNameSamples()}, {307, {}}});
     // The selected row stays marked while the grid is not focused.
     QPalette colours = m_grid->palette();
     colours.setColor(QPalette::Inactive, QPalette::Highlight,

@@ -2,6 +2,8 @@
 
 #include "db/AppDBArchive.h"
 #include "desktop/archive/ArchiveHeadingLabels.h"
+#include "desktop/widgets/ColumnFit.h"
+#include "desktop/widgets/CutTextDelegate.h"
 #include "desktop/widgets/NamedStyles.h"
 #include "gui/HandlerGuard.h"
 #include "gui/QtText.h"
@@ -28,8 +30,8 @@ TfrmVMBackupArchiveDetails::TfrmVMBackupArchiveDetails(QWidget* parent) : QDialo
     ArchiveDetailsGrid = new QTableWidget(0, 2, this);
     ArchiveDetailsGrid->setObjectName(QStringLiteral("ArchiveDetailsGrid"));
     ArchiveDetailsGrid->setHorizontalHeaderLabels({tr("Filename"), tr("Size")});
-    ArchiveDetailsGrid->setColumnWidth(0, 476);
-    ArchiveDetailsGrid->setColumnWidth(1, 100);
+    // A long file name keeps both ends and shows whole as its tool tip.
+    ArchiveDetailsGrid->setItemDelegate(new TCutTextDelegate(ArchiveDetailsGrid, Qt::ElideMiddle));
     ArchiveDetailsGrid->horizontalHeader()->setSectionsMovable(true);
     ArchiveDetailsGrid->verticalHeader()->hide();
     ArchiveDetailsGrid->verticalHeader()->setDefaultSectionSize(21);
@@ -69,6 +71,13 @@ QLabel* TfrmVMBackupArchiveDetails::AddLabel(const char* sName, const QString& s
 
 void TfrmVMBackupArchiveDetails::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!m_bFitted) {
+        // The columns as designed, or as this platform's fonts need; the last one reaches the grid's edge
+        // and the dialog widens when the grid is too narrow for them.
+        m_bFitted = true;
+        const int extra = FitColumns(ArchiveDetailsGrid, {{476, {}}, {100, {QStringLiteral("1023.9 MB")}}});
+        resize(width() + extra, height());
+    }
     if (!event->spontaneous())
         Guarded("TfrmVMBackupArchiveDetails.FormShow", [this] { Reload(); });
 }

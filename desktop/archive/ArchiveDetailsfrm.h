@@ -25,6 +25,7 @@ private:
     void Reload();
 
     int FArchiveID = 0;
+    bool m_bFitted = false;
     QLabel* MachineLbl = nullptr;
     QLabel* BackupDateLbl = nullptr;
     QLabel* SizeLbl = nullptr;

@@ -10,6 +10,7 @@
 #include "desktop/archive/ArchiveDetailsfrm.h"
 #include "desktop/archive/ArchiveGridModel.h"
 #include "desktop/archive/ArchiveGridQuery.h"
+#include "desktop/archive/ArchiveGridText.h"
 #include "desktop/archive/ArchiveProgress.h"
 #include "desktop/archive/ArchiveSummary.h"
 #include "desktop/archive/JobEnds.h"
@@ -17,7 +18,8 @@
 #include "desktop/archive/SelectDirectory.h"
 #include "desktop/services/ExternalOpener.h"
 #include "desktop/services/ProductSite.h"
-#include "desktop/widgets/ColumnWidth.h"
+#include "desktop/widgets/ColumnFit.h"
+#include "desktop/widgets/CutTextDelegate.h"
 #include "desktop/widgets/ShownDateTime.h"
 #include "desktop/widgets/WarningStrip.h"
 #include "gui/HandlerGuard.h"
@@ -33,7 +35,6 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
 #include <optional>
@@ -43,17 +44,6 @@ namespace {
 
 constexpr int cLeft = 16;
 constexpr int cWidth = 609;
-
-class TElideLeftDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->textElideMode = Qt::ElideLeft;
-    }
-};
 
 } // namespace
 
@@ -82,11 +72,14 @@ void TfrmVMBackupArchive::BuildGrid() {
     ArchiveGrid->setAlternatingRowColors(true);
     ArchiveGrid->setShowGrid(true);
     ArchiveGrid->setWordWrap(false);
-    // Long texts keep both ends; a long target keeps its end, where the disk's name is.
-    ArchiveGrid->setTextElideMode(Qt::ElideMiddle);
-    ArchiveGrid->setItemDelegateForColumn(TArchiveGridModel::colTarget, new TElideLeftDelegate(ArchiveGrid));
+    // Long texts keep both ends and show whole as their tool tip; a long target keeps its end, where the
+    // disk's name is.
+    ArchiveGrid->setItemDelegate(new TCutTextDelegate(ArchiveGrid, Qt::ElideMiddle));
+    ArchiveGrid->setItemDelegateForColumn(TArchiveGridModel::colTarget,
+                                          new TCutTextDelegate(ArchiveGrid, Qt::ElideLeft));
     ArchiveGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ArchiveGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The columns fit the grid, so a horizontal bar shows only once the user widens one.
+    ArchiveGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ArchiveGrid->verticalHeader()->hide();
     ArchiveGrid->verticalHeader()->setDefaultSectionSize(21);
     ArchiveGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -94,14 +87,16 @@ void TfrmVMBackupArchive::BuildGrid() {
     header->setSectionsMovable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setHighlightSections(false);
-    // The date column fits the user's date form and the status column its longest text; the machine's name
-    // gives up what they take.
-    const int dateWidth = DateColumnWidth(ArchiveGrid, ShortDateLongTime, 129);
-    const int statusWidth = TextColumnWidth(ArchiveGrid, TAppDB::StatusDescriptions(), 64);
-    const int nameWidth = std::max(90, 152 - (dateWidth - 129) - (statusWidth - 64));
-    const int widths[] = {dateWidth, nameWidth, 104, 80, statusWidth, 64, 100};
-    for (int column = 0; column < TArchiveGridModel::cColumnCount; ++column)
-        ArchiveGrid->setColumnWidth(column, widths[column]);
+    std::vector<QString> types;
+    for (int type = stUndefined; type <= stOnDemand; ++type)
+        types.push_back(QString::fromLatin1(ScheduleTypeToString(type)));
+    FitColumnsToFonts(ArchiveGrid, {{129, {WidestDateSample(ShortDateLongTime)}},
+                                    {152, MachineNameSamples()},
+                                    {104, {}},
+                                    {80, types},
+                                    {64, SampleTexts(TAppDB::StatusDescriptions())},
+                                    {64, {QStringLiteral("1440 min")}},
+                                    {100, {}}});
     ArchiveGrid->setColumnHidden(TArchiveGridModel::colID, true);
     connect(ArchiveGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             GuardedSlot(HandlerName("ArchiveGridSelChanged"), [this] { ArchiveGridSelChanged(); }));

@@ -1,6 +1,7 @@
 #include "desktop/base/LongLivedWindow.h"
 
 #include "desktop/widgets/NamedStyles.h"
+#include "desktop/widgets/WidenFixedLayout.h"
 #include "gui/HandlerGuard.h"
 #include "gui/WindowPlacement.h"
 #include "platform/EndOfProgram.h"
@@ -9,6 +10,8 @@
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTableView>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -77,11 +80,27 @@ QPushButton* TLongLivedWindow::AddHelpButton(const QRect& place, std::function<v
     return help;
 }
 
+void TLongLivedWindow::FitColumnsToFonts(QTableView* grid, std::vector<TColumnFit> columns) {
+    m_gridFits.emplace_back(grid, std::move(columns));
+}
+
+void TLongLivedWindow::FitToFonts() {
+    if (m_bFitted)
+        return;
+    m_bFitted = true;
+    int extra = 0;
+    for (auto& [grid, columns] : m_gridFits)
+        extra = std::max(extra, FitColumns(grid, columns));
+    WidenFixedLayout(this, extra);
+}
+
 void TLongLivedWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
     Guarded(HandlerName("FormShow"), [this] {
+        // At the first show the style sheets have reached every control, so the fonts measure as drawn.
+        FitToFonts();
         ApplyAppearance();
         FormShow();
     });

@@ -1,18 +1,23 @@
 #pragma once
 
 #include "desktop/navigation/FocusTree.h"
+#include "desktop/widgets/ColumnFit.h"
 
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QAbstractButton;
 class QPushButton;
+class QTableView;
 
 // The base of the long-lived windows: a fixed client area of 640 by 501 with only the close and minimise
-// buttons of the title bar, the move from one window to another, and a close by the title bar that is
-// refused and ends the program. Its style sheet is the shared style book "Windows.style" followed by the
-// window's own, named after its object name ("frmVMOptions.style").
+// buttons of the title bar (wider where this platform's fonts need more room for a grid's columns), the move
+// from one window to another, and a close by the title bar that is refused and ends the program. Its style
+// sheet is the shared style book "Windows.style" followed by the window's own, named after its object name
+// ("frmVMOptions.style").
 class TLongLivedWindow : public QWidget {
     Q_OBJECT
 public:
@@ -54,11 +59,19 @@ protected:
     // The round "?" button HelpBtn at place, named "Help" for screen readers, whose click runs handler
     // under the guard as HelpBtnClick.
     QPushButton* AddHelpButton(const QRect& place, std::function<void()> handler);
+    // Fits the columns of grid to this platform's fonts at the window's first show (see FitColumns). When
+    // the columns of a grid need more room than it has, the window widens by what the grid lacks most:
+    // the grid and every control reaching the right margin grow, the controls on the right move along.
+    void FitColumnsToFonts(QTableView* grid, std::vector<TColumnFit> columns);
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void FitToFonts();
+
     TfrmType m_type;
+    std::vector<std::pair<QTableView*, std::vector<TColumnFit>>> m_gridFits;
+    bool m_bFitted = false;
 };

@@ -6,7 +6,8 @@
 #include "desktop/jobs/ScheduleGridRows.h"
 #include "desktop/services/ExternalOpener.h"
 #include "desktop/services/ProductSite.h"
-#include "desktop/widgets/ColumnWidth.h"
+#include "desktop/widgets/ColumnFit.h"
+#include "desktop/widgets/CutTextDelegate.h"
 #include "desktop/widgets/NamedStyles.h"
 #include "desktop/widgets/ShownDateTime.h"
 #include "gui/HandlerGuard.h"
@@ -107,13 +108,14 @@ void TfrmVMBackupJobs::BuildScheduleGrid() {
     m_scheduleGrid->setGeometry(cLeft, cGridTop, cWidth, cGridHeight);
     m_scheduleGrid->setHorizontalHeaderLabels(
         {tr("Schedule"), tr("Next Run"), tr("Last Run"), tr("Status"), QStringLiteral("ID")});
-    // The run columns fit the user's date form; the schedule's name gives up what they take.
-    const int runWidth = DateColumnWidth(m_scheduleGrid, ShortDateShortTime, 116);
-    const int widths[] = {std::max(150, 280 - 2 * (runWidth - 116)), runWidth, runWidth, 76};
-    for (int column = 0; column < 4; ++column)
-        m_scheduleGrid->setColumnWidth(column, widths[column]);
     m_scheduleGrid->setColumnHidden(cHiddenIDColumn, true);
-    m_scheduleGrid->horizontalHeader()->setStretchLastSection(true);
+    m_scheduleGrid->setItemDelegate(new TCutTextDelegate(m_scheduleGrid));
+    const QString run = WidestDateSample(ShortDateShortTime);
+    FitColumnsToFonts(m_scheduleGrid, {{280, {}},
+                                       {116, {run}},
+                                       {116, {run, QStringLiteral("not ran")}},
+                                       {76, {QStringLiteral("Failed")}},
+                                       {0, {}}});
     m_scheduleGrid->verticalHeader()->hide();
     m_scheduleGrid->verticalHeader()->setDefaultSectionSize(cGridRowHeight);
     m_scheduleGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

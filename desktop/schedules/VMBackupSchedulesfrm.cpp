@@ -5,6 +5,9 @@
 #include "desktop/schedules/QtDateTime.h"
 #include "desktop/schedules/ScheduleRows.h"
 #include "desktop/targets/VolumeList.h"
+#include "desktop/widgets/ColumnFit.h"
+#include "desktop/widgets/CutTextDelegate.h"
+#include "desktop/widgets/ShownDateTime.h"
 #include "desktop/widgets/WarningStrip.h"
 #include "gui/HandlerGuard.h"
 #include "gui/MessageDialogs.h"
@@ -77,11 +80,11 @@ void TfrmVMBackupSchedules::BuildGrid() {
     QHeaderView* header = m_grid->horizontalHeader();
     header->setSectionsMovable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(true);
-    // Wider "Time" than designed, so that a date and time in any locale's short form fit.
-    header->resizeSection(0, 211);
-    header->resizeSection(1, 80);
-    header->resizeSection(2, 170);
+    m_grid->setItemDelegate(new TCutTextDelegate(m_grid));
+    FitColumnsToFonts(m_grid, {{241, {}},
+                               {96, {QStringLiteral("Month"), QStringLiteral("Week")}},
+                               {120, {WidestDateSample(ShortDateShortTime)}},
+                               {136, {QStringLiteral("default")}}});
     connect(
         m_grid, &QTableWidget::currentCellChanged, this,
         GuardedSlot(HandlerName("ScheduleGridClick"), [this] { onChangeScheduleRow(m_grid->currentRow()); }));

@@ -14,7 +14,8 @@ namespace {
 
 // Fusion outlines check boxes and radio buttons (those of lists too) in a darker shade of the window
 // colour, which the dark palette makes as dark as the boxes' own fill: the outline is taken from a lighter
-// colour, so an unticked box shows in every window and dialog.
+// colour, so an unticked box shows in every window and dialog, and from a dimmer one for a disabled box,
+// which must not look usable.
 class TDarkIndicatorStyle : public QProxyStyle {
 public:
     TDarkIndicatorStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
@@ -24,7 +25,9 @@ public:
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (button && (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton)) {
             QStyleOptionButton outlined(*button);
-            outlined.palette.setColor(QPalette::Window, QColor(0xc0, 0xc3, 0xc8));
+            const bool enabled = button->state & State_Enabled;
+            outlined.palette.setColor(QPalette::Window,
+                                      enabled ? QColor(0xc0, 0xc3, 0xc8) : QColor(0x70, 0x73, 0x78));
             QProxyStyle::drawPrimitive(element, &outlined, painter, widget);
             return;
         }
@@ -57,6 +60,9 @@ QPalette DarkPalette() {
     p.setColor(QPalette::PlaceholderText, disabledText);
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, disabledText);
+    // A disabled field or box is filled like the window around it, not like one that takes input.
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
+    p.setColor(QPalette::Disabled, QPalette::Button, window);
     return p;
 }
 

@@ -2,7 +2,8 @@
 // worker backs up and restores again, every step checked against the recorded digests. Then the desktop
 // application starts on the sandbox, with the worker running as its service, when a person can see it (a
 // display and a terminal, or --desktop with a display); otherwise the demo says how to look at the windows.
-// usage: tolvaneDemo [--desktop|--no-desktop]
+// The sandbox is removed when the demo ends, unless --keep asks to keep it.
+// usage: tolvaneDemo [--desktop|--no-desktop] [--keep]
 #include "testbed/DemoInstallation.h"
 #include "testbed/Sandbox.h"
 #include "testbed/WorkerLaunch.h"
@@ -146,22 +147,8 @@ int ShowDesktop(const TSandbox& sandbox, const TDemoInstallation& demo, TDesktop
     return exitCode;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    TDesktopChoice desktopChoice = TDesktopChoice::dcWhenSeen;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--desktop") == 0)
-            desktopChoice = TDesktopChoice::dcAlways;
-        else if (std::strcmp(argv[i], "--no-desktop") == 0)
-            desktopChoice = TDesktopChoice::dcNever;
-        else {
-            std::cerr << "usage: tolvaneDemo [--desktop|--no-desktop]\n";
-            return 2;
-        }
-    }
-    TSandbox sandbox;
-    sandbox.Keep();
+// The demo's run in its sandbox; the exit code of the demo.
+int RunDemo(const TSandbox& sandbox, TDesktopChoice desktopChoice) {
     const TDemoInstallation demo = BuildDemoInstallation(sandbox);
     const std::string& officeVmx = demo.sOfficeVmx;
     const std::string& webVmx = demo.sWebVmx;
@@ -212,4 +199,30 @@ int main(int argc, char** argv) {
     if (gFailedChecks != 0)
         return 1;
     return ShowDesktop(sandbox, demo, desktopChoice) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TDesktopChoice desktopChoice = TDesktopChoice::dcWhenSeen;
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--desktop") == 0)
+            desktopChoice = TDesktopChoice::dcAlways;
+        else if (std::strcmp(argv[i], "--no-desktop") == 0)
+            desktopChoice = TDesktopChoice::dcNever;
+        else if (std::strcmp(argv[i], "--keep") == 0)
+            keep = true;
+        else {
+            std::cerr << "usage: tolvaneDemo [--desktop|--no-desktop] [--keep]\n";
+            return 2;
+        }
+    }
+    TSandbox sandbox;
+    if (keep)
+        sandbox.Keep();
+    const int exitCode = RunDemo(sandbox, desktopChoice);
+    std::cout << (keep ? "\nThe sandbox is kept: " + sandbox.Base() + "\n"
+                       : "\nThe sandbox is removed (--keep keeps it).\n");
+    return exitCode;
 }

@@ -1,7 +1,9 @@
 // Renders the windows of the desktop application into PNG files: the real start on a demo installation
-// in a sandbox, in the light or the dark appearance, then every registered shot in the order of its name.
+// in a sandbox (with its disks and backup targets), in the light or the dark appearance, then every
+// registered shot in the order of its name.
 #include "testbed/DesktopDemo.h"
 #include "testbed/Sandbox.h"
+#include "testbed/screenshots/DemoVolumes.h"
 #include "testbed/screenshots/Shots.h"
 #include "testbed/screenshots/WindowFrame.h"
 
@@ -66,6 +68,9 @@ int main(int argc, char** argv) {
         std::cerr << "tolvaneScreenshots: message at start: " << text << '\n';
     for (TLongLivedWindow* window : LongLivedWindows())
         window->hide();
+    // One installation in every picture: its disks and targets are there before the first one.
+    InstallDemoVolumes(true);
+    StoreDemoTargets();
 
     QDir().mkpath(folder);
     std::vector<TShot> shots = RegisteredShots();

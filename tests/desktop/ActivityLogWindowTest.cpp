@@ -62,9 +62,11 @@ TEST_F(ActivityLogWindowTest, AnEmptyLogGivesAnEmptyGridWithItsThreeColumns) {
     EXPECT_EQ(Grid()->model()->headerData(0, Qt::Horizontal).toString(), "Date");
     EXPECT_EQ(Grid()->model()->headerData(1, Qt::Horizontal).toString(), "Virtual Machine");
     EXPECT_EQ(Grid()->model()->headerData(2, Qt::Horizontal).toString(), "Activity");
+    // At least as designed; the activity takes what is left, up to the grid's edge.
     EXPECT_GE(header->sectionSize(0), 129);
-    EXPECT_EQ(header->sectionSize(1), 152);
-    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(2), 129 + 307);
+    EXPECT_GE(header->sectionSize(1), 152);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2),
+              Grid()->viewport()->width());
     EXPECT_TRUE(header->sectionsMovable());
 
     Click(frmVMBackupLog, "HelpBtn");

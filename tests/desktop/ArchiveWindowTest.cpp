@@ -213,8 +213,8 @@ TEST_F(ArchiveWindowTest, GridListsArchivesByNewestIdentifierWithTheirTextsAndLe
     EXPECT_EQ(frmVMBackupArchive->SelectedArchiveID(), other);
 }
 
-// The status column is as wide as its longest text in the grid's font; the machine's column gives up what
-// it takes, so the visible columns keep their width together.
+// The status column is as wide as its longest text in the grid's font, and the visible columns reach the
+// grid's edge.
 TEST_F(ArchiveWindowTest, EveryStatusFitsItsColumn) {
     AddArchive({.status = 9});
     OpenArchiveWindow();
@@ -226,11 +226,7 @@ TEST_F(ArchiveWindowTest, EveryStatusFitsItsColumn) {
     int visible = 0;
     for (int column = 0; column < 6; ++column)
         visible += Grid()->columnWidth(column);
-    // The machine's column keeps a floor of 90 points, below which the others widen the grid.
-    if (Grid()->columnWidth(1) > 90)
-        EXPECT_EQ(visible, 129 + 152 + 104 + 80 + 64 + 64);
-    else
-        EXPECT_GT(visible, 129 + 152 + 104 + 80 + 64 + 64);
+    EXPECT_EQ(visible, Grid()->viewport()->width());
 }
 
 TEST_F(ArchiveWindowTest, AnEmptyArchiveSelectsNothingAndValidatesNothing) {

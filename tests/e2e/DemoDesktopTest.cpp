@@ -37,12 +37,12 @@ std::vector<std::string> ProcessesWith(const std::string& sText) {
 // The demo, run as scripts/demo runs it, with a display: after its checks the desktop application shows
 // its main window on the demo's sandbox, with the demo's last backup in the database it opened and the
 // demo's disk as its backup target, while the worker runs as its service would; closing the window ends
-// the worker too.
+// the worker too. Asked to, the demo keeps its sandbox and says where it is.
 TEST(DemoDesktopTest, AfterItsChecksTheDemoShowsTheDesktopOnItsSandboxWithItsWorkerRunning) {
     REQUIRE_OR_SKIP(XvfbInstalled(), cNeedsXvfb);
     TTempDir temp;
     const std::string output = RunUnderXvfb(temp, cMainWindowTitle, BuiltProgramPath("tolvaneDemo"),
-                                            {"--desktop"}, {{"TMPDIR", temp.Path()}});
+                                            {"--desktop", "--keep"}, {{"TMPDIR", temp.Path()}});
     EXPECT_NE(output.find("Every check passed.\n"), std::string::npos) << output;
     const size_t service = output.find("The worker runs on the sandbox as its service would");
     const size_t starting = output.find("Starting the desktop application on the sandbox");
@@ -60,6 +60,7 @@ TEST(DemoDesktopTest, AfterItsChecksTheDemoShowsTheDesktopOnItsSandboxWithItsWor
     ASSERT_TRUE(std::regex_search(output, sandbox, std::regex("Sandbox: (\\S+)\n"))) << output;
     const std::string home = sandbox[1].str() + "/home";
     const std::string volume = sandbox[1].str() + "/Volumes/Backup";
+    EXPECT_NE(output.find("The sandbox is kept: " + sandbox[1].str() + "\n"), std::string::npos) << output;
     // The desktop application's own log in the sandbox's home: it started there, not in the tester's.
     EXPECT_TRUE(fs::exists(home + "/Library/Logs/Tolvane/TolvaneGUI.log"));
     sUserAppSupportPath = home + "/Library/Application Support/Tolvane/";
@@ -78,8 +79,9 @@ TEST(DemoDesktopTest, AfterItsChecksTheDemoShowsTheDesktopOnItsSandboxWithItsWor
     EXPECT_EQ(defaultTarget, volume);
 }
 
-// Without a display the demo finishes on its own and says how to look at the windows.
-TEST(DemoDesktopTest, WithoutADisplayTheDemoEndsAndPointsToTheScreenshots) {
+// Without a display the demo finishes on its own, says how to look at the windows and removes its
+// sandbox.
+TEST(DemoDesktopTest, WithoutADisplayTheDemoEndsPointsToTheScreenshotsAndRemovesItsSandbox) {
     TTempDir temp;
     const TChildResult run = RunChild(BuiltProgramPath("tolvaneDemo"), {"--desktop"},
                                       {{"TMPDIR", temp.Path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
@@ -87,6 +89,12 @@ TEST(DemoDesktopTest, WithoutADisplayTheDemoEndsAndPointsToTheScreenshots) {
     EXPECT_NE(run.sOutput.find("To look at the windows: scripts/screenshots"), std::string::npos)
         << run.sOutput;
     EXPECT_EQ(run.sOutput.find("Starting the desktop application"), std::string::npos) << run.sOutput;
+    std::smatch sandbox;
+    ASSERT_TRUE(std::regex_search(run.sOutput, sandbox, std::regex("Sandbox: (\\S+)\n"))) << run.sOutput;
+    EXPECT_TRUE(fs::is_directory(temp.Path()));
+    EXPECT_FALSE(fs::exists(sandbox[1].str()));
+    EXPECT_NE(run.sOutput.find("The sandbox is removed (--keep keeps it).\n"), std::string::npos)
+        << run.sOutput;
 }
 
 } // namespace
