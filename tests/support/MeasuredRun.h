@@ -14,5 +14,7 @@ struct TMeasuredRun {
 };
 
 // Runs the request (program, arguments, extra environment, working folder) with its output in a file of
-// sOutputFile, and kills it after iTimeoutSeconds.
+// sOutputFile, and kills it after iTimeoutSeconds. The program starts as a copy of this process, whose
+// memory counts towards its peak until it is replaced: the peak is an upper bound of the program's own, and
+// a test keeps large data out of this process.
 TMeasuredRun RunMeasured(const TSpawnRequest& request, const std::string& sOutputFile, int iTimeoutSeconds);
