@@ -9,7 +9,7 @@
 namespace {
 
 bool IsPlainName(std::string_view s) {
-    if (s.empty() || s == "." || s == ".." || s.find('/') != std::string_view::npos)
+    if (s.empty() || s.size() > NAME_MAX || s == "." || s == ".." || s.find('/') != std::string_view::npos)
         return false;
     for (unsigned char c : s)
         if (c < 0x20 || c == 0x7F)
@@ -19,7 +19,7 @@ bool IsPlainName(std::string_view s) {
 
 // No empty, "." or ".." part anywhere after the leading "/".
 bool IsCleanAbsolute(const std::string& s) {
-    if (s.empty() || s[0] != '/')
+    if (s.empty() || s[0] != '/' || !FitsPlatformPathLimits(s))
         return false;
     size_t start = 1;
     while (start <= s.size()) {
@@ -56,6 +56,21 @@ std::string ResolveExisting(const std::string& sPath) {
 }
 
 } // namespace
+
+bool FitsPlatformPathLimits(std::string_view sPath) {
+    if (sPath.size() >= PATH_MAX)
+        return false;
+    size_t start = 0;
+    while (start <= sPath.size()) {
+        size_t end = sPath.find('/', start);
+        if (end == std::string_view::npos)
+            end = sPath.size();
+        if (end - start > NAME_MAX)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
 
 std::string ArchiveTreeRoot(const std::string& sTarget) {
     return IncludeTrailingPathDelimiter(sTarget) + "Tolvane/Archive/";

@@ -10,6 +10,7 @@
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -22,6 +23,22 @@ constexpr int cNoFollow = 0;
 
 const char* const cMoreThanOneSystemRow =
     "The System table has more than one row, this is unexpected.\nPlease report this to the developer.";
+
+std::optional<TDatabaseBounds> g_bounds;
+
+// Opens the file without creating it; a link in its place is not followed: the database is the file in the
+// user's folder.
+sqlite3* OpenDatabaseFile() {
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(TAppDB::DatabasePath().c_str(), &db, SQLITE_OPEN_READWRITE | cNoFollow, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        throw EDatabaseError("Unable to open database " + TAppDB::DatabasePath() + ": " + msg, rc);
+    }
+    return db;
+}
 
 int64_t SystemRowCount() {
     TSqlStatement q(TAppDB::Connection(), "SELECT count(*) FROM \"System\"");
@@ -44,19 +61,24 @@ bool IsConnected() {
     return TProcessConnection::Held() != nullptr;
 }
 
+void BoundConnections(const TDatabaseBounds& bounds) {
+    g_bounds = bounds;
+}
+
 sqlite3* Connection() {
     if (sqlite3* held = TProcessConnection::Held())
         return held;
-    sqlite3* db = nullptr;
-    // Never create the file: a missing database is the desktop start's job (template copy). A link in its
-    // place is not followed: the database is the file in the user's folder.
-    const int rc = sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READWRITE | cNoFollow, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // Never create the file: a missing database is the desktop start's job (template copy).
+    sqlite3* db = OpenDatabaseFile();
+    try {
+        sqlite3_busy_timeout(db, cBusyTimeoutMs);
+        TUntrustedDatabase::Harden(db);
+        if (g_bounds)
+            TUntrustedDatabase::Bound(db, *g_bounds);
+    } catch (...) {
         sqlite3_close(db);
-        throw EDatabaseError("Unable to open database " + DatabasePath() + ": " + msg, rc);
+        throw;
     }
-    sqlite3_busy_timeout(db, cBusyTimeoutMs);
     TProcessConnection::Hold(db);
     return db;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/SqlStatement.h"
+#include "db/UntrustedDatabase.h"
 
 #include <string>
 
@@ -17,6 +18,9 @@ constexpr int cBusyTimeoutMs = 10000;
 std::string DatabasePath();
 
 void initSQLDatabaseObject();
+// Every connection opened from now on is bounded so (UntrustedDatabase.h): the worker's, which acts as
+// root on what the user's database says. Without it a connection is only hardened.
+void BoundConnections(const TDatabaseBounds& bounds);
 void connectToSQLDatabase();
 // True while the process holds an open connection.
 bool IsConnected();

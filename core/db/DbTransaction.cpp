@@ -2,6 +2,7 @@
 
 #include "db/ProcessConnection.h"
 #include "db/SqlStatement.h"
+#include "db/StepTimeBound.h"
 
 #include <sqlite3.h>
 
@@ -19,6 +20,7 @@ TDbTransaction::~TDbTransaction() {
     if (!m_open || !ConnectionOpen())
         return;
     const char* undo = m_bNested ? "ROLLBACK TO \"nested\"; RELEASE \"nested\"" : "ROLLBACK";
+    TStepTimeBound::StepStarts();
     sqlite3_exec(m_db, undo, nullptr, nullptr, nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "db/SqlStatement.h"
 
+#include "db/StepTimeBound.h"
+
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
@@ -37,6 +39,8 @@ TSqlStatement::TSqlStatement(sqlite3* db, const char* sql, TUse eUse) : m_db(db)
     if (eUse == suReused && (m_stmt = TakeIdle(db, sql)) != nullptr)
         return;
     const unsigned flags = eUse == suReused ? SQLITE_PREPARE_PERSISTENT : 0;
+    // Preparing can read the schema, which runs statements of SQLite's own.
+    TStepTimeBound::StepStarts();
     if (sqlite3_prepare_v3(db, sql, -1, flags, &m_stmt, nullptr) != SQLITE_OK)
         Fail("prepare");
 }
@@ -72,8 +76,29 @@ bool EDatabaseError::IsBusy() const {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+bool EDatabaseError::IsBound() const {
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_TOOBIG || primary == SQLITE_INTERRUPT;
+}
+
+namespace {
+
+// SQLite's message, with the bound that was hit when it was one of ours.
+std::string ErrorText(sqlite3* db) {
+    std::string text = sqlite3_errmsg(db);
+    const int primary = sqlite3_extended_errcode(db) & 0xff;
+    if (primary == SQLITE_TOOBIG)
+        text += " (a value or row is longer than " +
+                std::to_string(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1)) + " bytes)";
+    else if (primary == SQLITE_INTERRUPT && TStepTimeBound::LastStopMs() > 0)
+        text += " (it ran longer than " + std::to_string(TStepTimeBound::LastStopMs()) + " ms)";
+    return text;
+}
+
+} // namespace
+
 void TSqlStatement::Fail(const char* what) const {
-    throw EDatabaseError(std::string("SQLite ") + what + " failed: " + sqlite3_errmsg(m_db),
+    throw EDatabaseError(std::string("SQLite ") + what + " failed: " + ErrorText(m_db),
                          sqlite3_extended_errcode(m_db));
 }
 
@@ -97,6 +122,7 @@ TSqlStatement& TSqlStatement::BindNull(int index) {
 }
 
 bool TSqlStatement::Step() {
+    TStepTimeBound::StepStarts();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -137,9 +163,10 @@ int64_t TSqlStatement::Changes() const {
 
 void ExecuteScript(sqlite3* db, const char* sql) {
     char* err = nullptr;
+    TStepTimeBound::StepStarts();
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string msg = err ? err : "unknown error";
         sqlite3_free(err);
+        const std::string msg = ErrorText(db);
         throw EDatabaseError("SQLite script failed: " + msg, sqlite3_extended_errcode(db));
     }
 }

@@ -7,8 +7,9 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// Raised when a statement fails (a lock held past the busy time-out, a broken file); the callers of the
-// database layer do not catch it, except the worker's loop, which waits a cycle for a busy database.
+// Raised when a statement fails (a lock held past the busy time-out, a broken file, a bound hit); the
+// callers of the database layer do not catch it, except the worker's loop, which waits a cycle for a busy
+// database and fails the job or the cycle that hit a bound.
 class EDatabaseError : public std::runtime_error {
 public:
     explicit EDatabaseError(const std::string& sMessage, int iCode = 0)
@@ -17,6 +18,10 @@ public:
     int Code() const { return m_code; }
     // Another connection holds the lock longer than the busy time-out; trying again later may work.
     bool IsBusy() const;
+    // A bound the program puts on the user's database was hit: a value too long or a step that ran too long
+    // (UntrustedDatabase.h). The statement failed and nothing else; the work that needed it fails, the
+    // program goes on.
+    bool IsBound() const;
 
 private:
     int m_code;

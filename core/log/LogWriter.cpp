@@ -51,7 +51,26 @@ std::string Failed(const char* sWhat) {
     return std::string(sWhat) + " (" + std::strerror(errno) + ")";
 }
 
+// The longest start of s, at most iMax bytes, that does not end inside a UTF-8 sequence.
+std::string Utf8Prefix(const std::string& s, size_t iMax) {
+    if (s.size() <= iMax)
+        return s;
+    std::string head = s.substr(0, iMax);
+    head.resize(head.size() - Utf8IncompleteTailLength(head));
+    return head;
+}
+
 } // namespace
+
+std::string LogMessageText(const std::string& sLine) {
+    // Escaping takes at most four bytes for one, so a start of the message that long is enough; the rest is
+    // never copied.
+    const std::string visible = Utf8Visible(sLine.substr(0, cMaxLogMessageBytes + 1));
+    if (sLine.size() <= cMaxLogMessageBytes && visible.size() <= cMaxLogMessageBytes)
+        return visible;
+    const std::string note = " [cut, the message has " + std::to_string(sLine.size()) + " bytes]";
+    return Utf8Prefix(visible, cMaxLogMessageBytes - note.size()) + note;
+}
 
 void DebugWriteln(const std::string& sText) {
     std::cout << sText << '\n' << std::flush;
@@ -108,7 +127,7 @@ void WriteLogLine(const std::string& sFolder, const std::string& sFileName, cons
         return;
     // Values in a line come from the database, files, disks and tools: none may start a line of its own,
     // carry a terminal's command or make the file something other than UTF-8 text.
-    const std::string line = Utf8Visible(sLine);
+    const std::string line = LogMessageText(sLine);
     const std::string sFile = sFolder + sFileName;
     if (!CreateIfNotExistsPath(sFolder) || !CreateIfNotExistsFile(sFile))
         return LogLineLost(sFile, Failed("cannot be created"), line);
@@ -148,7 +167,7 @@ void WriteSysLogLine(const std::string& sLine) {
             WriteLogLine(sSystemLogPath, sSystemLogFileName, sLine);
         }
     } catch (const std::exception& e) {
-        std::cerr << e.what() << ":" << DateTimeStamp() << Utf8Visible(sLine) << std::endl;
+        std::cerr << e.what() << ":" << DateTimeStamp() << LogMessageText(sLine) << std::endl;
     }
 }
 

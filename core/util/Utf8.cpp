@@ -84,12 +84,32 @@ size_t Utf8IncompleteTailLength(const std::string& s) {
     return 0;
 }
 
+namespace {
+
+// Characters that change how the text around them is shown or where a line ends, beyond the C0 and C1
+// controls: the bidirectional marks, embeddings, overrides and isolates, and the line and paragraph
+// separators. A log line with one of them can show something other than what it holds.
+bool IsFormatControl(uint32_t cp) {
+    return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
+}
+
+uint32_t CodePointAt(const std::string& s, size_t pos, size_t length) {
+    const auto lead = static_cast<unsigned char>(s[pos]);
+    uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
+    return cp;
+}
+
+} // namespace
+
 std::string Utf8Visible(const std::string& s) {
     static const char cHex[] = "0123456789ABCDEF";
-    const auto escape = [&](std::string& out, const char* sForm, unsigned value) {
+    const auto escape = [&](std::string& out, const char* sForm, unsigned value, int digits) {
         out += sForm;
-        out += cHex[value >> 4];
-        out += cHex[value & 0xF];
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+            out += cHex[(value >> shift) & 0xF];
     };
     std::string out;
     out.reserve(s.size());
@@ -98,15 +118,15 @@ std::string Utf8Visible(const std::string& s) {
         const auto lead = static_cast<unsigned char>(s[pos]);
         size_t length = 0;
         if (ValidSequencePrefix(s, pos, length) != length || length == 0) {
-            escape(out, "\\x", lead);
+            escape(out, "\\x", lead, 2);
             ++pos;
             continue;
         }
-        const unsigned second = length == 2 ? static_cast<unsigned char>(s[pos + 1]) : 0;
-        if (lead < 0x20 || lead == 0x7F)
-            escape(out, "\\x", lead);
-        else if (lead == 0xC2 && second >= 0x80 && second <= 0x9F)
-            escape(out, "\\u00", second);
+        const uint32_t cp = CodePointAt(s, pos, length);
+        if (cp < 0x20 || cp == 0x7F)
+            escape(out, "\\x", cp, 2);
+        else if ((cp >= 0x80 && cp <= 0x9F) || IsFormatControl(cp))
+            escape(out, "\\u", cp, 4);
         else
             out.append(s, pos, length);
         pos += length;
@@ -126,11 +146,7 @@ std::u32string Utf8ToUtf32(const std::string& s) {
             pos += valid == 0 ? 1 : valid;
             continue;
         }
-        const auto lead = static_cast<unsigned char>(s[pos]);
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t i = 1; i < length; ++i)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
-        out += cp;
+        out += static_cast<char32_t>(CodePointAt(s, pos, length));
         pos += length;
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include "archive/ArchivePaths.h"
 
+#include <climits>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -28,6 +29,9 @@ TEST(ArchivePathsTest, StoredFileNames) {
         {"line\nbreak", false},
         {"backupSnapshot/a/b", false},
         {"-rf", true},
+        {std::string(255, 'n'), true},
+        {std::string(256, 'n'), false},
+        {"backupSnapshot/" + std::string(256, 'n'), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsSafeStoredFileName(c.name), c.safe) << c.name;
@@ -40,6 +44,10 @@ TEST(ArchivePathsTest, ArchiveFoldersMustStayInsideTheTree) {
     fs::create_directories(root + "host/vm");
     fs::create_directories(dir.Path() + "/elsewhere");
     fs::create_directory_symlink(dir.Path() + "/elsewhere", root + "host/escape");
+    // Short parts, but longer in all than any path the system takes.
+    std::string deep;
+    while (deep.size() < PATH_MAX)
+        deep += std::string(99, 'd') + "/";
     const struct {
         std::string folder;
         bool inside;
@@ -55,10 +63,38 @@ TEST(ArchivePathsTest, ArchiveFoldersMustStayInsideTheTree) {
         {root + "host/escape/vm/", false},
         {"relative/Tolvane/Archive/x/", false},
         {"/", false},
+        {root + "host/" + std::string(255, 'n') + "/", true},
+        {root + "host/" + std::string(256, 'n') + "/", false},
+        {root + "host/" + deep, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsArchiveFolderInTree(c.folder, target), c.inside) << c.folder;
+        EXPECT_EQ(IsArchiveFolderInTree(c.folder, target), c.inside) << c.folder.substr(0, 300);
     EXPECT_FALSE(IsArchiveFolderInTree(root + "host/vm/", ""));
+}
+
+} // namespace
+
+namespace {
+
+// What the system cannot take is damaged, whatever the rest of the path says.
+TEST(ArchivePathsTest, PathsWithinThePlatformLimits) {
+    std::string longest(PATH_MAX - 1, 'p');
+    for (size_t i = 0; i < longest.size(); i += 200)
+        longest[i] = '/';
+    const struct {
+        std::string path;
+        bool fits;
+    } cases[] = {
+        {"/Users/me/Virtual Machines/Win 10.vmwarevm/Win 10.vmx", true},
+        {"", true},
+        {longest, true},
+        {longest + "p", false},
+        {"/a/" + std::string(NAME_MAX, 'n') + "/b", true},
+        {"/a/" + std::string(NAME_MAX + 1, 'n') + "/b", false},
+        {std::string(NAME_MAX + 1, 'n'), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitsPlatformPathLimits(c.path), c.fits) << c.path.size();
 }
 
 } // namespace

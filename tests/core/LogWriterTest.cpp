@@ -2,6 +2,7 @@
 
 #include "log/LogWriter.h"
 #include "process/ProcessSettings.h"
+#include "util/Utf8.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -113,6 +114,15 @@ TEST_F(LogWriterTest, ControlCharactersAndInvalidUtf8AreWrittenAsEscapes) {
          "bytes \\xFF \\xC3 \\xE2\\x82 \\xED\\xA0\\x80 \\xC0\\xAF"},
         {"kept: Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBE \\ path",
          "kept: Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBE \\ path"},
+        // Bidirectional controls show a name in another order than it is written; the separators end a line
+        // for some readers.
+        {"vm \xE2\x80\xAE" "exe.vmx \xE2\x81\xA6" "a\xE2\x81\xA7" "b\xE2\x81\xA8" "c\xE2\x81\xA9",
+         "vm \\u202Eexe.vmx \\u2066a\\u2067b\\u2068c\\u2069"},
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD \xE2\x80\x8E\xE2\x80\x8F\xD8\x9C",
+         "\\u202A\\u202B\\u202C\\u202D \\u200E\\u200F\\u061C"},
+        {"one\xE2\x80\xA8two\xE2\x80\xA9three", "one\\u2028two\\u2029three"},
+        {"kept: \xE2\x80\x94 \xE2\x80\xAF \xE2\x81\xA0 \xE2\x80\x8B",
+         "kept: \xE2\x80\x94 \xE2\x80\xAF \xE2\x81\xA0 \xE2\x80\x8B"},
     };
     for (const auto& c : cases)
         WriteLogLine(folder, "test.log", c.line);
@@ -120,6 +130,43 @@ TEST_F(LogWriterTest, ControlCharactersAndInvalidUtf8AreWrittenAsEscapes) {
     for (const auto& c : cases)
         written.push_back(c.written);
     EXPECT_EQ(WithoutLogHeaders(LogMessages(file)), written);
+}
+
+// A message far longer than any real one (a value from the user's database, a tool's output) is cut, with
+// a note of its length, so no single line can make a file or the folder of its generations large.
+TEST_F(LogWriterTest, LongMessagesAreCutAndTheFolderStaysBounded) {
+    const std::string huge(3 * 1024 * 1024, 'v');
+    for (int n = 0; n < 12; ++n)
+        WriteLogLine(folder, "test.log", huge);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ++files;
+        EXPECT_LE(entry.file_size(), static_cast<uintmax_t>(cLogRolloverSize)) << entry.path();
+    }
+    EXPECT_EQ(files, 1u);
+    const std::vector<std::string> written = WithoutLogHeaders(LogMessages(file));
+    ASSERT_EQ(written.size(), 12u);
+    EXPECT_EQ(written[0].size(), cMaxLogMessageBytes);
+    EXPECT_TRUE(written[0].ends_with("v [cut, the message has 3145728 bytes]")) << written[0].substr(4000);
+
+    // Cut where a character or an escape would not fit whole, the rest stays valid text of at most the
+    // bound; a message of exactly the bound is kept whole.
+    const struct {
+        std::string message;
+        std::string ending;
+    } cases[] = {
+        {std::string(cMaxLogMessageBytes, 'x'), "xxx"},
+        {std::string(cMaxLogMessageBytes - 1, 'x') + "\xC3\xA9", " bytes]"},
+        {std::string(5000, '\x01'), " [cut, the message has 5000 bytes]"},
+        {"A" + std::string(3000, '\xE2') + "\xE2\x82\xAC", " [cut, the message has 3004 bytes]"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = LogMessageText(c.message);
+        EXPECT_LE(text.size(), cMaxLogMessageBytes);
+        EXPECT_TRUE(IsValidUtf8(text));
+        EXPECT_TRUE(text.ends_with(c.ending)) << text.substr(text.size() - 60);
+    }
+    EXPECT_EQ(LogMessageText(cases[0].message), cases[0].message);
 }
 
 // A pipe at a fixed log name (anyone can plant one in /tmp) must not hang the program that logs: the line

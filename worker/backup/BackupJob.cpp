@@ -241,7 +241,7 @@ void ProcessBackupJob(const TjobWorker& job, const TFileIoSeam* pSeam, int iFile
         run.Run();
     } catch (const std::exception& e) {
         run.Abort(e);
-        throw EJobAborted(e.what());
+        throw EJobAborted(e);
     }
     CloseJobLogSection();
 }

@@ -1,6 +1,7 @@
 #include "worker/common/JobAbort.h"
 
 #include "db/AppDBSystem.h"
+#include "db/SqlStatement.h"
 #include "log/LogWriter.h"
 #include "worker/common/JobStatusTrail.h"
 
@@ -15,4 +16,9 @@ void RecordAbortedJob(const TjobWorker& job, const std::exception& e) {
         } catch (const std::exception&) {
         }
     }
+}
+
+EJobAborted::EJobAborted(const std::exception& cause) : std::runtime_error(cause.what()) {
+    const auto* database = dynamic_cast<const EDatabaseError*>(&cause);
+    m_bBound = database != nullptr && database->IsBound();
 }

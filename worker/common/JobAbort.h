@@ -14,5 +14,11 @@ void RecordAbortedJob(const TjobWorker& job, const std::exception& e);
 // dispatcher); the dispatcher lets it pass to end the launch without recording the job twice.
 class EJobAborted : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // The abort of a job that cause ended; it keeps whether that was a bound on the user's database.
+    explicit EJobAborted(const std::exception& cause);
+    // A bound on the user's database ended the job: the job failed, the launch goes on.
+    bool CausedByBound() const { return m_bBound; }
+
+private:
+    bool m_bBound;
 };

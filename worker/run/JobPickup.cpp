@@ -1,13 +1,17 @@
 #include "worker/run/JobPickup.h"
 
+#include "archive/ArchivePaths.h"
 #include "db/AppDBSchedules.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
+#include "db/SqlStatement.h"
 #include "log/LogWriter.h"
 #include "process/ProcessSettings.h"
 #include "settingsfiles/ZRSettings.h"
 #include "worker/run/WorkerCommandLine.h"
 #include "worker/run/WorkerStartup.h"
+
+#include <optional>
 
 namespace {
 
@@ -46,10 +50,22 @@ TjobWorker JobFromRow(const TWorkQueueRecord& row, const std::string& sVmx) {
     return job;
 }
 
-TjobWorker PickFromQueue(bool bBackupEnabled, TDateTime now) {
-    const int64_t id = TAppDB::HasJobQueuedAt(bBackupEnabled, now);
-    if (id == -1)
-        return CreateEmptyJob();
+void RemoveEntry(int64_t id, const std::string& sWhy) {
+    WriteSysLogLine(sProgName + " Error: " + sWhy + ", the entry is removed.");
+    TAppDB::DeleteWorkQueueRecordByID(id);
+}
+
+// A path longer than the system takes cannot name the machine or a folder: the row is damaged.
+std::optional<std::string> OverlongPath(const TWorkQueueRecord& row, const std::string& sVmx) {
+    if (!FitsPlatformPathLimits(sVmx))
+        return "the machine " + std::to_string(row.VMID) + " of queue entry " + std::to_string(row.ID) +
+               " has a path longer than the system allows";
+    if (!FitsPlatformPathLimits(row.sTargetPath))
+        return "queue entry " + std::to_string(row.ID) + " names a folder longer than the system allows";
+    return std::nullopt;
+}
+
+TjobWorker TakeQueueEntry(int64_t id) {
     const TWorkQueueRecord row = TAppDB::WorkQueueRecordForID(id);
     if (row.ID == -1)
         return CreateEmptyJob();
@@ -57,9 +73,12 @@ TjobWorker PickFromQueue(bool bBackupEnabled, TDateTime now) {
     const std::string vmx = vm.VMID > -1 ? vm.Vmx : "";
     if (vmx.empty()) {
         // A row whose machine is gone would otherwise hold up the queue for ever.
-        WriteSysLogLine(sProgName + " Error: the machine " + std::to_string(row.VMID) + " of queue entry " +
-                        std::to_string(row.ID) + " does not exist, the entry is removed.");
-        TAppDB::DeleteWorkQueueRecordByID(id);
+        RemoveEntry(id, "the machine " + std::to_string(row.VMID) + " of queue entry " +
+                            std::to_string(row.ID) + " does not exist");
+        return CreateEmptyJob();
+    }
+    if (const std::optional<std::string> overlong = OverlongPath(row, vmx)) {
+        RemoveEntry(id, *overlong);
         return CreateEmptyJob();
     }
     if (row.JobType < jtBackup || row.JobType > jtUnZip)
@@ -72,6 +91,21 @@ TjobWorker PickFromQueue(bool bBackupEnabled, TDateTime now) {
     TjobWorker job = JobFromRow(row, vmx);
     TAppDB::DeleteWorkQueueRecordByID(id);
     return job;
+}
+
+TjobWorker PickFromQueue(bool bBackupEnabled, TDateTime now) {
+    const int64_t id = TAppDB::HasJobQueuedAt(bBackupEnabled, now);
+    if (id == -1)
+        return CreateEmptyJob();
+    try {
+        return TakeQueueEntry(id);
+    } catch (const EDatabaseError& e) {
+        // A value of the row, its machine or its schedule past the bound would stop every cycle at it.
+        if (!e.IsBound())
+            throw;
+        RemoveEntry(id, "queue entry " + std::to_string(id) + " cannot be read (" + e.what() + ")");
+        return CreateEmptyJob();
+    }
 }
 
 } // namespace

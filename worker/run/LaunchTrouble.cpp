@@ -8,7 +8,7 @@
 
 void ReportLaunchTrouble(const std::string& sLine) {
     const std::string line = sProgName + ": " + sLine;
-    std::cerr << line << std::endl;
+    std::cerr << LogMessageText(line) << std::endl;
     try {
         WriteSysLogLine(line);
     } catch (const std::exception&) {

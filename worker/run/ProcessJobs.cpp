@@ -59,6 +59,12 @@ void DispatchJob(const TjobWorker& job) {
     }
 }
 
+// A job that hit a bound on the user's database has failed with its reason; the launch goes on.
+void ReportJobBound(const std::exception& e) {
+    ReportLaunchTrouble(std::string("the job failed at a bound on the user's database (") + e.what() +
+                        "), the next cycle runs.");
+}
+
 // Everything a cycle does before it hands a job out; nothing when the database stays busy, so the cycle
 // waits for the next one instead of ending the launch.
 std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now) {
@@ -74,6 +80,15 @@ std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now
         state.bQueueDue = false;
         return CheckIfNewJob(enabled, now);
     } catch (const EDatabaseError& e) {
+        if (e.IsBound()) {
+            // What hit the bound would hit it again at once: the recovery and the calculation wait for the
+            // next launch and the next turn.
+            state.bRecovered = true;
+            state.bQueueDue = false;
+            ReportLaunchTrouble(std::string("the cycle ends at a bound on the user's database (") + e.what() +
+                                "), the next cycle runs.");
+            return std::nullopt;
+        }
         if (!e.IsBusy())
             throw;
         ReportLaunchTrouble(std::string("the database is busy (") + e.what() +
@@ -94,8 +109,15 @@ void ProcessJobs(int iCycle, TLaunchState& state, TDateTime now) {
             RefuseJob(*job, *refusal);
         else
             DispatchJob(*job);
-    } catch (const EJobAborted&) {
-        throw;
+    } catch (const EJobAborted& e) {
+        if (!e.CausedByBound())
+            throw;
+        ReportJobBound(e);
+    } catch (const EDatabaseError& e) {
+        RecordAbortedJob(*job, e);
+        if (!e.IsBound())
+            throw;
+        ReportJobBound(e);
     } catch (const std::exception& e) {
         RecordAbortedJob(*job, e);
         throw;

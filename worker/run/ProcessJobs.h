@@ -10,6 +10,7 @@ struct TLaunchState {
 
 // One job step of a worker cycle: in the launch's first cycle the recovery of interrupted jobs, then the
 // queue calculation, pickup and dispatch of one job. A database that stays locked past the busy time-out
-// before a job is handed out is tried again at the next cycle; now is the time the cycle takes for
+// before a job is handed out is tried again at the next cycle; a statement that hits a bound on the user's
+// database fails its job or its cycle, and the next cycle runs; now is the time the cycle takes for
 // deciding what is due.
 void ProcessJobs(int iCycle, TLaunchState& state, TDateTime now = Now());

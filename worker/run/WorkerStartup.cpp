@@ -46,6 +46,9 @@ void IdentifyActingUser() {
 bool WorkerInitialisationChecks(const std::vector<std::string>& args) {
     sProgName = "tolvaneWorker";
     TAppDB::initSQLDatabaseObject();
+    // The rows and the schema of the user's database are the user's: root takes bounded values from it and
+    // lets no statement of it run for ever.
+    TAppDB::BoundConnections({.iMaxStepMs = WorkerTiming().iMaxStepMs});
     AddCloseStep(TAppDB::disconnectSQLDatabase);
     WorkerReadCLIParameters(args);
     sSystemAppSupportPath = TSystemRoot::Path("/Library/Application Support/Tolvane");

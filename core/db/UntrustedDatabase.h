@@ -1,0 +1,27 @@
+#pragma once
+
+struct sqlite3;
+
+// The user's database is input like any file of the user's: whoever has the user's rights can have written
+// its rows and its schema (triggers, views). What a program takes from it is bounded.
+
+struct TDatabaseBounds {
+    // The longest text or blob value, and row, that a statement reads or writes; a longer one fails the
+    // statement with SQLITE_TOOBIG before it is copied anywhere. No value the programs write comes near it
+    // (paths and names are at most a few KiB, messages shorter still).
+    int iMaxValueBytes = 1'048'576;
+    // How long one step of a statement may run, a wait for the other program's lock (at most the busy
+    // time-out) included. Far above what the largest archive's statements take.
+    int iMaxStepMs = 30'000;
+};
+
+namespace TUntrustedDatabase {
+
+// Every connection: defensive mode (SQL cannot write the schema table or the file's pages directly) and an
+// untrusted schema (triggers and views may only use functions without side effects).
+void Harden(sqlite3* db);
+// The connection of a program that acts for the user as root: the bounds above, no other database
+// attached, and cell sizes checked as pages are read, so a damaged file fails instead of misleading.
+void Bound(sqlite3* db, const TDatabaseBounds& bounds);
+
+} // namespace TUntrustedDatabase
