@@ -534,9 +534,9 @@ TEST_F(UninstallTest, ALogFileOfAnotherUserIsNeverWritten) {
 // every user may read.
 struct TUsersEnvironmentFile {
     const char* sName;
-    // The file's place holds a link to a file in a folder only root may enter: the user reads no file
-    // there, and the uninstaller takes the defaults.
-    bool bLinkToRootsFile;
+    // The per-user folder is a link to a folder only root may enter, which holds the file: the user reads
+    // no file there, and the uninstaller takes the defaults.
+    bool bLinkToRootsFolder;
 };
 
 void PrintTo(const TUsersEnvironmentFile& file, std::ostream* out) {
@@ -547,7 +547,7 @@ const std::string cPrivate = "/Users/someone/a private place";
 
 const TUsersEnvironmentFile cUsersEnvironmentFiles[] = {
     {"TheUsersOwnFile", false},
-    {"ALinkToAFileOnlyRootMayRead", true},
+    {"ALinkToAFolderOnlyRootMayEnter", true},
 };
 
 class UsersEnvironmentFileTest : public UninstallTest,
@@ -560,19 +560,19 @@ TEST_P(UsersEnvironmentFileTest, IsReadWithTheUsersRightsAndNoValueOfItIsLogged)
     sandbox.WriteEnvironmentFile({{"vmware/fusion.BundleURLPath", cPrivate},
                                   {"base/tolvane.BundleURLPath", cPrivate},
                                   {"base/homePath", cPrivate}});
-    if (GetParam().bLinkToRootsFile) {
+    if (GetParam().bLinkToRootsFolder) {
         const std::string rootOnly = Outside() + "/root only";
-        fs::create_directories(rootOnly);
+        fs::create_directories(Outside());
+        fs::rename(UserFolder(), rootOnly);
         fs::permissions(rootOnly, fs::perms::owner_all);
-        fs::rename(sandbox.EnvironmentFilePath(), rootOnly + "/tolvane.ini");
-        fs::create_symlink(rootOnly + "/tolvane.ini", sandbox.EnvironmentFilePath());
+        fs::create_symlink(rootOnly, UserFolder());
     }
     fs::permissions(sandbox.Base(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     GiveTree(sandbox.Home(), *account);
     SetAskingUserForTests(TAskingUser{account->uid, sandbox.Home()});
 
     Show();
-    EXPECT_EQ(sFusionBundlePath, GetParam().bLinkToRootsFile ? sandbox.FakeVmwareBundle() : cPrivate);
+    EXPECT_EQ(sFusionBundlePath, GetParam().bLinkToRootsFolder ? sandbox.FakeVmwareBundle() : cPrivate);
     const std::vector<std::string> log = Log();
     for (const std::string& line : log)
         EXPECT_EQ(line.find(cPrivate), std::string::npos) << line;
