@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -14,6 +15,11 @@ namespace {
 std::optional<uid_t>& OverriddenUserId() {
     static std::optional<uid_t> uid;
     return uid;
+}
+
+std::optional<TAskingUser>& OverriddenAskingUser() {
+    static std::optional<TAskingUser> user;
+    return user;
 }
 #endif
 
@@ -40,6 +46,10 @@ std::optional<TAskingUser> AccountOf(const std::string& sUid) {
 } // namespace
 
 TAskingUser AskingUser() {
+#ifdef TOLVANE_TEST_HOOKS
+    if (OverriddenAskingUser())
+        return *OverriddenAskingUser();
+#endif
     for (const char* name : {"SUDO_UID", "PKEXEC_UID"})
         if (const std::optional<TAskingUser> user = AccountOf(Environment(name)))
             return *user;
@@ -56,6 +66,10 @@ uid_t EffectiveUserId() {
 
 void SetEffectiveUserIdForTests(std::optional<uid_t> uid) {
     OverriddenUserId() = uid;
+}
+
+void SetAskingUserForTests(std::optional<TAskingUser> user) {
+    OverriddenAskingUser() = std::move(user);
 }
 #else
 uid_t EffectiveUserId() {

@@ -19,4 +19,6 @@ uid_t EffectiveUserId();
 #ifdef TOLVANE_TEST_HOOKS
 // A build for the tests lets them put another id in its place; nullopt gives the process's own back.
 void SetEffectiveUserIdForTests(std::optional<uid_t> uid);
+// The same for the asking user, whose account's home a test cannot choose; nullopt: found as above again.
+void SetAskingUserForTests(std::optional<TAskingUser> user);
 #endif

@@ -6,10 +6,32 @@
 
 #include "log/LogWriter.h"
 #include "process/ProcessSettings.h"
+#include "rights/ActingUser.h"
+#include "rights/FileRights.h"
 #include "util/FileSystem.h"
 
+#include <exception>
+
+namespace {
+
+// The environment file lies in the asking user's folder: it is read with that user's rights, so that a
+// link the user put there reaches nothing the user could not read anyway.
+void ReadEnvironmentAsUser(uid_t uid) {
+    TActingUser::IdentifyAccount(uid);
+    try {
+        const TUserRights asUser;
+        ReadEnvironmentSettings();
+    } catch (const std::exception& e) {
+        SetFixedToolPaths();
+        WriteSysLogLine(sProgName + ": readEnvironmentSettings: " + e.what());
+    }
+}
+
+} // namespace
+
 TUninstallStart UninstallInitialisationChecks() {
-    const TUninstallPaths paths = UninstallPaths(AskingUser().sHome);
+    const TAskingUser user = AskingUser();
+    const TUninstallPaths paths = UninstallPaths(user.sHome);
     bDarkMode = false;
     sHomePath = paths.sHome;
     sUserAppSupportPath = paths.sUserFolder;
@@ -20,7 +42,7 @@ TUninstallStart UninstallInitialisationChecks() {
     if (sUserAppSupportPath.empty())
         SetFixedToolPaths();
     else
-        ReadEnvironmentSettings();
+        ReadEnvironmentAsUser(user.uid);
     // Root is what the kernel says, not the name a tool prints.
     if (EffectiveUserId() != 0)
         return TUninstallStart::usNotRoot;

@@ -84,7 +84,8 @@ void TfrmUninstall::FormShow() {
     }
     // The uninstaller always has the default appearance; the button stays usable either way.
     m_workerRemoved->setVisible(start == TUninstallStart::usNotInstalled);
-    LogEnvironmentSettings();
+    // Its log lies in the shared temporary folder: the values of the user's file stay out of it.
+    LogEnvironmentSettings(TEnvironmentLog::elWithoutFileValues);
 }
 
 void TfrmUninstall::UninstallBtnClick() {

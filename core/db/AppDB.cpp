@@ -136,11 +136,6 @@ std::string BooleanToString(bool b) {
     return b ? "Y" : "N";
 }
 
-bool StringToBoolean(const std::string& s) {
-    const std::string t = LowerCase(Trim(s));
-    return t == "t" || t == "y";
-}
-
 bool FlagIsSet(const std::string& s) {
     return s == "Y";
 }

@@ -3,7 +3,9 @@
 #include "db/SqlStatement.h"
 #include "db/UntrustedDatabase.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 
@@ -35,7 +37,8 @@ void UpdateSQLDatabase(int iDBVersion);
 void disconnectSQLDatabase();
 
 std::string BooleanToString(bool b);
-bool StringToBoolean(const std::string& s);
+// The words for True in the e-mail flags of the System row (read with StringToBoolean of util/BooleanText.h).
+inline constexpr std::array<std::string_view, 2> cTrueWords = {"t", "y"};
 // How flag columns are read: True only for exactly "Y".
 bool FlagIsSet(const std::string& s);
 

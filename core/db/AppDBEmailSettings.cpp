@@ -5,6 +5,7 @@
 #include "log/LogWriter.h"
 #include "process/ProcessSettings.h"
 #include "secrets/SecretBox.h"
+#include "util/BooleanText.h"
 
 namespace {
 
@@ -74,11 +75,11 @@ TEmailSettingsItem readEmailSettings() {
     email.smtpServerEncryption = static_cast<TSmtpEncryption>(q.Int(6));
     email.smtpLoginID = q.Text(7);
     email.smtpPassword = RecoveredPassword(q.Text(8));
-    email.emailOnSuccess = StringToBoolean(q.Text(9));
+    email.emailOnSuccess = StringToBoolean(q.Text(9), cTrueWords);
     email.emailSuccess = q.Text(10);
-    email.emailOnFail = StringToBoolean(q.Text(11));
+    email.emailOnFail = StringToBoolean(q.Text(11), cTrueWords);
     email.emailFail = q.Text(12);
-    email.emailOnWarning = StringToBoolean(q.Text(13));
+    email.emailOnWarning = StringToBoolean(q.Text(13), cTrueWords);
     email.emailWarning = q.Text(14);
     return email;
 }

@@ -128,11 +128,6 @@ int ParseIDFromJobID(const std::string& sJobID) {
     return ParseNumberAfterPrefix(sJobID, cJobWord);
 }
 
-bool StringToBoolean(const std::string& s) {
-    const std::string t = LowerCase(Trim(s));
-    return t == "true" || t == "yes" || t == "on";
-}
-
 bool JobIDExists(const TIniFile& ini, const std::string& sJobID) {
     return ini.ValueExists(cJobsSection, Trim(sJobID));
 }
@@ -154,7 +149,7 @@ TJobScheduledList ReadJobSchedules(const TIniFile& ini, const std::string& sJobI
     if (const TIniFile::TSection* section = ini.FindSection(sJobID))
         for (const TIniFile::TEntry& entry : section->entries)
             if (StartsWith(entry.key, "schedule"))
-                list.push_back({entry.key, StringToBoolean(entry.value)});
+                list.push_back({entry.key, StringToBoolean(entry.value, cJobsFileTrueWords)});
     return list;
 }
 
@@ -165,7 +160,8 @@ TJobItem GetJobItem(const TIniFile& ini, const std::string& sJobID, const std::s
     job.JobID = sJobID;
     job.ID = ParseIDFromJobID(sJobID);
     if (ini.SectionExists(sJobID)) {
-        job.IsSelected = StringToBoolean(ini.ReadString(sJobID, cIsSelectedKey, BooleanToString(false)));
+        job.IsSelected = StringToBoolean(ini.ReadString(sJobID, cIsSelectedKey, BooleanToString(false)),
+                                         cJobsFileTrueWords);
         job.Scheduled = ReadJobSchedules(ini, sJobID);
     }
     return job;

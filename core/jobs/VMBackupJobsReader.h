@@ -3,6 +3,7 @@
 #include "ini/IniFile.h"
 #include "jobs/JobItem.h"
 #include "schedules/ScheduleTextForms.h"
+#include "util/BooleanText.h"
 
 #include <string>
 
@@ -29,10 +30,8 @@ void changeJobState(const std::string& sJobID, bool bSelected);
 
 // N of "job" + N; -1 when the text does not have that form, -2 when N is not a number.
 int ParseIDFromJobID(const std::string& sJobID);
-// True for "true", "yes" or "on" in any case, blanks ignored.
-bool StringToBoolean(const std::string& s);
-// "true" or "false", as in "schedules.ini".
-using TVMBackupSchedulesReader::BooleanToString;
+// The words for True in the jobs file: those of the other files, and "on", which marks a job's schedules.
+inline constexpr std::array<std::string_view, 3> cJobsFileTrueWords = {"true", "yes", "on"};
 
 // Questions about a file already read.
 // A key of section "jobs" equals the identifier, without regard to case or outer blanks.

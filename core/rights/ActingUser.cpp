@@ -114,6 +114,13 @@ bool Identify(const std::string& sFolder, std::string& sReason) {
     return true;
 }
 
+void IdentifyAccount(uid_t uid) {
+    TActingState& state = State();
+    state.process = OwnIdentity();
+    state.bIdentified = true;
+    state.user = AccountIdentity(uid);
+}
+
 bool IsIdentified() {
     return State().bIdentified;
 }

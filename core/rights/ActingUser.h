@@ -23,6 +23,9 @@ namespace TActingUser {
 // opened the program acts as the unprivileged "nobody" instead, never with its own rights, and the result
 // is false with the reason.
 bool Identify(const std::string& sFolder, std::string& sReason);
+// Takes the account uid as the acting user, with the groups the account database gives it: for a program
+// that knows whom it serves from how it was started (the user who asked for it through sudo or pkexec).
+void IdentifyAccount(uid_t uid);
 bool IsIdentified();
 // The acting user; the process's own identity before one is identified.
 const TUserIdentity& User();

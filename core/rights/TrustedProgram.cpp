@@ -22,6 +22,9 @@ constexpr int cLookFlags = O_RDONLY;
 
 std::atomic<bool> g_bRequired{false};
 
+// How the root folder is shown; a walk starts there and starts over there at an absolute link.
+const std::string cRootShown = "/";
+
 bool TrustedOwner(uid_t uid) {
     return uid == 0 || uid == ::geteuid();
 }
@@ -85,7 +88,7 @@ TFileDescriptor OpenTrustedProgram(const std::string& sPath, std::string& sReaso
     std::deque<std::string> names;
     PushFront(names, sPath);
     TFileDescriptor folder = OpenFile("/", cLookFlags | O_DIRECTORY);
-    std::string shown = "/";
+    std::string shown = cRootShown;
     struct stat st {};
     if (!folder.IsOpen() || ::fstat(folder.Get(), &st) != 0 || !SafeFolder(st, shown, sReason)) {
         if (sReason.empty())
@@ -116,7 +119,7 @@ TFileDescriptor OpenTrustedProgram(const std::string& sPath, std::string& sReaso
             PushFront(names, target);
             if (target[0] == '/') {
                 folder = OpenFile("/", cLookFlags | O_DIRECTORY);
-                shown = "/";
+                shown = cRootShown;
             }
             continue;
         }

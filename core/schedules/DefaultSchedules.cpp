@@ -8,6 +8,7 @@
 #include "schedules/ScheduleTextForms.h"
 #include "schedules/SchedulesFile.h"
 #include "util/AtomicFile.h"
+#include "util/BooleanText.h"
 
 #include <algorithm>
 #include <string>

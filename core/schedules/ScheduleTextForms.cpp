@@ -18,13 +18,4 @@ std::string ScheduleTypeToString(TScheduleType eType) {
     return names && *names->sIniText ? names->sIniText : "Date";
 }
 
-bool StringToBoolean(const std::string& s) {
-    const std::string t = LowerCase(Trim(s));
-    return t == "true" || t == "yes";
-}
-
-std::string BooleanToString(bool b) {
-    return b ? "true" : "false";
-}
-
 } // namespace TVMBackupSchedulesReader

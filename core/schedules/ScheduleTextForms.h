@@ -13,8 +13,5 @@ TScheduleType StringToScheduleType(const std::string& sType);
 // "Date", "DayOfWeek", "DayOfMonth" or "DayOfYear"; the types that no schedule file holds are written as
 // "Date".
 std::string ScheduleTypeToString(TScheduleType eType);
-// True for "true" or "yes" in any case, blanks ignored.
-bool StringToBoolean(const std::string& s);
-std::string BooleanToString(bool b);
 
 } // namespace TVMBackupSchedulesReader

@@ -5,6 +5,7 @@
 #include "process/ProcessSettings.h"
 #include "schedules/ScheduleTextForms.h"
 #include "types/ScheduleDays.h"
+#include "util/BooleanText.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
@@ -59,10 +60,6 @@ bool ScheduleIDExists(const TIniFile& ini, const std::string& sScheduleID) {
     return ini.ValueExists(cSchedulesSection, Trim(sScheduleID));
 }
 
-bool ScheduleDescriptionExists(const TIniFile& ini, const std::string& sDescription) {
-    return !FindScheduleIdforDescription(ini, sDescription).empty();
-}
-
 std::string FindScheduleIdforDescription(const TIniFile& ini, const std::string& sDescription) {
     return FindKeyForValue(ini, cSchedulesSection, sDescription);
 }
@@ -89,7 +86,7 @@ TScheduleItem GetScheduleItem(const TIniFile& ini, const std::string& sScheduleI
     item.iRepeatAfter = ReadValue<int>(ini, sScheduleID, "RepeatAfter", 0, ToInteger);
     item.iRepeatTimes = ReadValue<int>(ini, sScheduleID, "RepeatTimes", 0, ToInteger);
     item.iQuota = ReadValue<int>(ini, sScheduleID, "Quota", 0, ToInteger);
-    item.bUnlimited = StringToBoolean(ini.ReadString(sScheduleID, "Unlimited", "false"));
+    item.bUnlimited = StringToBoolean(ini.ReadString(sScheduleID, "Unlimited", "false"), cFileTrueWords);
     item.sTarget = ini.ReadString(sScheduleID, "Target", "");
     return item;
 }

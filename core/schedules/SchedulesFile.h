@@ -23,7 +23,6 @@ int ParseIDFromScheduleID(const std::string& sScheduleID);
 int findLastScheduleID(const TIniFile& ini);
 // A key of section "schedules" equals the identifier, without regard to case or outer blanks.
 bool ScheduleIDExists(const TIniFile& ini, const std::string& sScheduleID);
-bool ScheduleDescriptionExists(const TIniFile& ini, const std::string& sDescription);
 // The key of the last line of section "schedules" whose description is the trimmed description, "" when
 // none.
 std::string FindScheduleIdforDescription(const TIniFile& ini, const std::string& sDescription);

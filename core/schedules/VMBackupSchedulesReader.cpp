@@ -6,6 +6,7 @@
 #include "log/LogWriter.h"
 #include "process/ProcessSettings.h"
 #include "schedules/DefaultSchedules.h"
+#include "util/BooleanText.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
@@ -103,13 +104,6 @@ void removefromSchedulesList(const std::string& sScheduleID) {
     TIniFile ini(SchedulesFilePath());
     if (ScheduleIDExists(ini, id) && RemoveSchedule(ini, id))
         TAppDB::markScheduleDeleted(ParseIDFromScheduleID(id));
-}
-
-void removefromSchedulesListByDescription(const std::string& sDescription) {
-    TIniFile ini(SchedulesFilePath());
-    const std::string id = FindScheduleIdforDescription(ini, sDescription);
-    if (!id.empty())
-        RemoveSchedule(ini, id);
 }
 
 TScheduleItem findScheduleListItemByID(const TScheduleList& ScheduleList, const std::string& sID) {

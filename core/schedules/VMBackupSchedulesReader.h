@@ -28,8 +28,6 @@ std::string addtoSchedulesList(const std::string& sDescription);
 void updateSchedule(const std::string& sScheduleID, const TScheduleItem& ScheduleItem);
 // Removes the schedule from the file, then marks its row deleted.
 void removefromSchedulesList(const std::string& sScheduleID);
-// Removes the schedule with this description from the file only.
-void removefromSchedulesListByDescription(const std::string& sDescription);
 
 // The last item whose ScheduleID equals sID exactly; the empty item when sID is empty or nothing matches.
 TScheduleItem findScheduleListItemByID(const TScheduleList& ScheduleList, const std::string& sID);

@@ -51,10 +51,12 @@ void ReadEnvironmentSettings() {
     sFusionBundlePath = ini.ReadString("vmware", "fusion.BundleURLPath", "");
 }
 
-void LogEnvironmentSettings() {
+void LogEnvironmentSettings(TEnvironmentLog eLog) {
+    const std::string notLogged = cValueNotLogged;
+    const bool withFileValues = eLog == TEnvironmentLog::elWithFileValues;
     const std::pair<const char*, const std::string*> lines[] = {
-        {": fusion bundle ", &sFusionBundlePath},
-        {": app bundle ", &sAppBundlePath},
+        {": fusion bundle ", withFileValues ? &sFusionBundlePath : &notLogged},
+        {": app bundle ", withFileValues ? &sAppBundlePath : &notLogged},
         {": User app Support Path ", &sUserAppSupportPath},
         {": vmrun ", &sVmrunPath},
         {": rsync ", &sRsyncPath},

@@ -8,4 +8,10 @@
 void ReadEnvironmentSettings();
 // The tool paths alone, as the background programs take them (what ReadEnvironmentSettings sets).
 void SetFixedToolPaths();
-void LogEnvironmentSettings();
+// Whether the settings lines show the values taken from the environment file. A log that other users may
+// read (the uninstaller's, in the shared temporary folder) shows none: the file is the user's, and what it
+// holds is nobody else's business.
+enum class TEnvironmentLog { elWithFileValues, elWithoutFileValues };
+// The text that stands for a value of the file in a log without them.
+inline constexpr const char* cValueNotLogged = "(from the user's environment file, not logged)";
+void LogEnvironmentSettings(TEnvironmentLog eLog = TEnvironmentLog::elWithFileValues);

@@ -4,6 +4,7 @@
 #include "log/LogWriter.h"
 #include "platform/Notifier.h"
 #include "process/ProcessSettings.h"
+#include "util/BooleanText.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
@@ -29,7 +30,8 @@ TZRSettingsData Read() {
     data.FileExists = true;
     data.Config = FilePath();
     data.Main.configVersion = ini.ReadString(cSection, "config.version", "1.0");
-    data.Main.backupEnabled = StringToBoolean(ini.ReadString(cSection, "Backup.Enabled", "false"));
+    data.Main.backupEnabled =
+        StringToBoolean(ini.ReadString(cSection, "Backup.Enabled", "false"), cFileTrueWords);
     return data;
 }
 
@@ -59,37 +61,6 @@ void changeBackupState(bool bSelected) {
         "Error: There was a problem reading the general settings file while trying to make a change.\n"
         "Your last change in settings is most likely ignored.\n"
         "Please restart the application and try again.");
-}
-
-std::string smtpEncryptionToString(int Encryption) {
-    switch (Encryption) {
-    case smtpNoEncryption:
-        return "none";
-    case smtpTLS:
-        return "TLS";
-    case smtpSSL:
-        return "SSL";
-    default:
-        return "";
-    }
-}
-
-TSmtpEncryption StringToEncryptionType(const std::string& sEncrypt) {
-    const std::string s = UpperCase(sEncrypt);
-    if (s == "SSL")
-        return smtpSSL;
-    if (s == "TLS")
-        return smtpTLS;
-    return smtpNoEncryption;
-}
-
-bool StringToBoolean(const std::string& s) {
-    const std::string t = LowerCase(Trim(s));
-    return t == "true" || t == "yes";
-}
-
-std::string BooleanToString(bool b) {
-    return b ? "true" : "false";
 }
 
 } // namespace TZRSettings

@@ -27,10 +27,4 @@ TZRSettingsData Read();
 void CreateDefaults();
 void changeBackupState(bool bSelected);
 
-std::string smtpEncryptionToString(int Encryption);
-TSmtpEncryption StringToEncryptionType(const std::string& sEncrypt);
-// True for "true" or "yes" in any case, blanks around ignored.
-bool StringToBoolean(const std::string& s);
-std::string BooleanToString(bool b);
-
 } // namespace TZRSettings

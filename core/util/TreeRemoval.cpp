@@ -22,6 +22,14 @@ TRemovalError Failure(const std::string& sPath, int iError) {
     return sPath + ": " + std::strerror(iError);
 }
 
+TRemovalError AnotherMount(const std::string& sPath) {
+    return sPath + " is another mount; it was left alone";
+}
+
+TRemovalError MountUnknown(const std::string& sPath) {
+    return sPath + ": its mount cannot be told; it was left alone";
+}
+
 void Keep(TRemovalError& error, TRemovalError next) {
     if (error.empty())
         error = std::move(next);
@@ -71,11 +79,27 @@ std::optional<uint64_t> MountIdOf(int fd) {
 #endif
 }
 
+// The file system and the mount an open folder lies on.
+struct TMountIdentity {
+    dev_t device;
+    uint64_t mount;
+    bool operator==(const TMountIdentity&) const = default;
+};
+
+std::optional<TMountIdentity> MountIdentityOf(const TFileDescriptor& folder) {
+    struct stat st {};
+    if (::fstat(folder.Get(), &st) != 0)
+        return std::nullopt;
+    const std::optional<uint64_t> mount = MountIdOf(folder.Get());
+    if (!mount)
+        return std::nullopt;
+    return TMountIdentity{st.st_dev, *mount};
+}
+
 // What a walk stays inside: the mount (and file system) of the folder it starts in and, below a user's
 // folder, what that user owns. The first failure is kept and the rest goes on, so as much as possible goes.
 struct TWalk {
-    dev_t device;
-    uint64_t mount;
+    TMountIdentity anchor;
     std::optional<uid_t> owner;
     TRemovalError error;
 };
@@ -118,9 +142,8 @@ void RemoveEntry(const TFileDescriptor& parent, const std::string& sName, const 
         Keep(walk.error, Failure(sPath, errno));
         return;
     }
-    const std::optional<uint64_t> mount = MountIdOf(folder.Get());
-    if (st.st_dev != walk.device || mount != walk.mount) {
-        Keep(walk.error, sPath + " is another mount; it was left alone");
+    if (MountIdentityOf(folder) != walk.anchor) {
+        Keep(walk.error, AnotherMount(sPath));
         return;
     }
     if (walk.owner && st.st_uid != *walk.owner) {
@@ -135,15 +158,41 @@ void RemoveEntry(const TFileDescriptor& parent, const std::string& sName, const 
 // The walk stays on the mount of the folder the entry lies in.
 TRemovalError RemoveTop(const TFileDescriptor& parent, const std::string& sName, const std::string& sPath,
                         std::optional<uid_t> owner) {
-    struct stat st {};
-    if (::fstat(parent.Get(), &st) != 0)
-        return Failure(ExtractFilePath(sPath), errno);
-    const std::optional<uint64_t> mount = MountIdOf(parent.Get());
-    if (!mount)
-        return sPath + ": its mount cannot be told; it was left alone";
-    TWalk walk{st.st_dev, *mount, owner, {}};
+    const std::optional<TMountIdentity> anchor = MountIdentityOf(parent);
+    if (!anchor)
+        return MountUnknown(sPath);
+    TWalk walk{*anchor, owner, {}};
     RemoveEntry(parent, sName, sPath, walk);
     return walk.error;
+}
+
+// Opens the folder sName of an open folder on the way down, without following a link, and only when it lies
+// on the anchor's mount: a mount on the way (a bind mount of another user's folder) is never entered.
+TFileDescriptor OpenOnTheWay(const TFileDescriptor& current, const std::string& sName,
+                             const std::string& sPath, const TMountIdentity& anchor, TRemovalError& error) {
+    TFileDescriptor next = OpenFileAt(current, sName, cOpenFolder | O_NOFOLLOW);
+    if (!next.IsOpen()) {
+        const int err = errno;
+        struct stat st {};
+        if (err == ENOENT)
+            error.clear();
+        else if (::fstatat(current.Get(), sName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISLNK(st.st_mode))
+            error = sPath + " is a link; it was not followed";
+        else
+            error = Failure(sPath, err);
+        return next;
+    }
+    const std::optional<TMountIdentity> mount = MountIdentityOf(next);
+    if (!mount) {
+        error = MountUnknown(sPath);
+        return TFileDescriptor();
+    }
+    if (*mount != anchor) {
+        error = AnotherMount(sPath);
+        return TFileDescriptor();
+    }
+    return next;
 }
 
 std::string WithoutTrailingSlashes(std::string sPath) {
@@ -176,19 +225,15 @@ TRemovalError DeleteTreeNoFollow(const std::string& sAnchor, const std::string& 
     TFileDescriptor current = OpenFile(path, cOpenFolder);
     if (!current.IsOpen())
         return errno == ENOENT ? TRemovalError() : Failure(path, errno);
+    const std::optional<TMountIdentity> anchor = MountIdentityOf(current);
+    if (!anchor)
+        return MountUnknown(path);
     for (size_t i = 0; i + 1 < names.size(); ++i) {
         path += "/" + names[i];
-        TFileDescriptor next = OpenFileAt(current, names[i], cOpenFolder | O_NOFOLLOW);
-        if (!next.IsOpen()) {
-            const int err = errno;
-            if (err == ENOENT)
-                return {};
-            struct stat st {};
-            if (::fstatat(current.Get(), names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(st.st_mode))
-                return path + " is a link; it was not followed";
-            return Failure(path, err);
-        }
+        TRemovalError error;
+        TFileDescriptor next = OpenOnTheWay(current, names[i], path, *anchor, error);
+        if (!next.IsOpen())
+            return error;
         current = std::move(next);
     }
     return RemoveTop(current, names.back(), path + "/" + names.back(), owner);

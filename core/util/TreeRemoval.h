@@ -18,8 +18,9 @@ TRemovalError DeleteFileNoFollow(const std::string& sPath);
 
 // Deletes sRelative below the folder sAnchor with everything in it. The anchor is trusted as it stands;
 // every name of sRelative ("Library/Application Support/Tolvane") is opened without following a link, so
-// a link on the way refuses the removal and a link at the end is removed as a link. With owner, a folder
-// at the end that belongs to anyone else is refused.
+// a link on the way refuses the removal and a link at the end is removed as a link. Every folder on the
+// way must lie on the anchor's mount, so a mount on the way (a bind mount of another folder) refuses it
+// too. With owner, a folder at the end that belongs to anyone else is refused.
 TRemovalError DeleteTreeNoFollow(const std::string& sAnchor, const std::string& sRelative,
                                  std::optional<uid_t> owner = std::nullopt);
 // The same for a folder whose parent is trusted: the anchor is its parent.

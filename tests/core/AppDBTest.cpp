@@ -5,6 +5,7 @@
 #include "db/Schema.h"
 #include "log/LogWriter.h"
 #include "process/ProcessSettings.h"
+#include "util/BooleanText.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -245,7 +246,7 @@ TEST(DatabaseValuesTest, BooleanTexts) {
     } cases[] = {{"Y", true},     {" y ", true}, {"t", true},  {"T", true}, {"yes", false},
                  {"true", false}, {"", false},   {"N", false}, {"1", false}};
     for (const auto& c : cases)
-        EXPECT_EQ(TAppDB::StringToBoolean(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(StringToBoolean(c.text, TAppDB::cTrueWords), c.value) << '"' << c.text << '"';
     EXPECT_EQ(TAppDB::BooleanToString(false), "N");
     EXPECT_EQ(TAppDB::BooleanToString(true), "Y");
 }

@@ -6,6 +6,7 @@
 #include "log/LogWriter.h"
 #include "process/ProcessSettings.h"
 #include "schedules/VMBackupSchedulesReader.h"
+#include "util/BooleanText.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
@@ -277,11 +278,6 @@ TEST_F(SchedulesTest, CreateSaveAndRemoveKeepFileAndRowsInStep) {
     // Saving a removed schedule again is refused by the file, so the row stays deleted.
     updateSchedule(id, item);
     EXPECT_EQ(Row(4, "Deleted"), "Y");
-
-    // Removing by description touches the file only.
-    removefromSchedulesListByDescription(" End of the month");
-    EXPECT_EQ(FileText().find("schedule2"), std::string::npos);
-    EXPECT_EQ(Row(2, "Deleted"), "N");
 }
 
 TEST_F(SchedulesTest, NumbersAreNeverGivenTwice) {
@@ -397,10 +393,10 @@ TEST(ScheduleTextFormsTest, TypesAndFlags) {
     EXPECT_EQ(ScheduleTypeToString(stDayOfMonth), "DayOfMonth");
     EXPECT_EQ(ScheduleTypeToString(stOnDemand), "Date");
     EXPECT_EQ(ScheduleTypeToString(stUndefined), "Date");
-    EXPECT_TRUE(StringToBoolean(" Yes"));
-    EXPECT_TRUE(StringToBoolean("TRUE"));
-    EXPECT_FALSE(StringToBoolean("on"));
-    EXPECT_FALSE(StringToBoolean("1"));
+    EXPECT_TRUE(StringToBoolean(" Yes", cFileTrueWords));
+    EXPECT_TRUE(StringToBoolean("TRUE", cFileTrueWords));
+    EXPECT_FALSE(StringToBoolean("on", cFileTrueWords));
+    EXPECT_FALSE(StringToBoolean("1", cFileTrueWords));
 }
 
 } // namespace

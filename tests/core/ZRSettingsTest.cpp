@@ -88,14 +88,4 @@ TEST_F(ZRSettingsTest, ReaderNeverSeesTheSwitchOffWhileItIsRewritten) {
     EXPECT_GT(readsWhileWriting, 0);
 }
 
-TEST(ZRSettingsConvertTest, EncryptionTexts) {
-    EXPECT_EQ(TZRSettings::smtpEncryptionToString(smtpNoEncryption), "none");
-    EXPECT_EQ(TZRSettings::smtpEncryptionToString(smtpTLS), "TLS");
-    EXPECT_EQ(TZRSettings::smtpEncryptionToString(smtpSSL), "SSL");
-    EXPECT_EQ(TZRSettings::smtpEncryptionToString(7), "");
-    EXPECT_EQ(TZRSettings::StringToEncryptionType("ssl"), smtpSSL);
-    EXPECT_EQ(TZRSettings::StringToEncryptionType("Tls"), smtpTLS);
-    EXPECT_EQ(TZRSettings::StringToEncryptionType("STARTTLS"), smtpNoEncryption);
-}
-
 } // namespace

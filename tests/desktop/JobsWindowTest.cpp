@@ -102,7 +102,8 @@ protected:
         return cells;
     }
     static bool IsSelectedInFile(const std::string& sJobID) {
-        return StringToBoolean(TIniFile(JobsFilePath()).ReadString(sJobID, "IsSelected", ""));
+        return StringToBoolean(TIniFile(JobsFilePath()).ReadString(sJobID, "IsSelected", ""),
+                               cJobsFileTrueWords);
     }
     static long long QueuedRows(const std::string& sCondition = "1") {
         TSqlStatement q(TAppDB::Connection(),

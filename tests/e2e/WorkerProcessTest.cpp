@@ -98,21 +98,6 @@ TEST_F(WorkerProcessTest, NoArgumentsFindsNothingAndHalts) {
     EXPECT_EQ(log[4], "Required Worker database version 4 at /brix.db");
 }
 
-// The user writes the environment file and the worker runs as root: a tool path in it is not even looked
-// at, so nothing about it reaches the log.
-TEST_F(WorkerProcessTest, ToolPathOfTheUsersFileIsNeverLookedAt) {
-    sandbox.CreateDatabase(4);
-    const std::string open = sandbox.Base() + "/open";
-    fs::create_directories(open);
-    fs::permissions(open, fs::perms::all);
-    fs::copy_file("/usr/bin/true", open + "/zip");
-    sandbox.WriteEnvironmentFile(
-        {{"system/osx.zip", open + "/zip"}, {"vmware/fusion.vmrun", "/usr/bin/cat"}});
-    const TChildResult run = RunWorker();
-    EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
-    EXPECT_FALSE(fs::exists(sandbox.WorkerLogFile())) << ReadFileText(sandbox.WorkerLogFile());
-}
-
 // The launch that creates the log prints nothing: its output is the service's journal.
 TEST_F(WorkerProcessTest, FirstRunBannerIsWrittenOnceAndTheTagRemoved) {
     sandbox.CreateDatabase(4);

@@ -7,6 +7,7 @@
 #include "gui/ProgramEnd.h"
 #include "platform/EndOfProgram.h"
 #include "process/ProcessSettings.h"
+#include "rights/ActingUser.h"
 #include "util/StringUtil.h"
 
 #include <QCheckBox>
@@ -50,6 +51,8 @@ void UninstallTest::TearDown() {
     form.reset();
     ResetEndOfProgram();
     SetEffectiveUserIdForTests(std::nullopt);
+    SetAskingUserForTests(std::nullopt);
+    TActingUser::Forget();
     ResetProcessSettings();
     EXPECT_EQ(dialogs.Unscripted(), std::vector<std::string>{}) << "questions without a scripted answer";
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u) << "scripted answers that no question used";

@@ -6,6 +6,9 @@
 #include "uninstaller/AskingUser.h"
 #include "util/StringUtil.h"
 
+#include "process/ProcessSettings.h"
+#include "settingsfiles/EnvironmentReader.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -86,7 +89,7 @@ TEST_F(UninstallTest, NothingInstalledShowsTheLabelAsksAndOnlyLogsTheSteps) {
     std::vector<std::string> log = Log();
     const std::vector<std::string> environment = EnvironmentLines(log);
     ASSERT_EQ(environment.size(), 14u);
-    EXPECT_EQ(environment.front(), "TolvaneUninstall: fusion bundle " + sandbox.FakeVmwareBundle());
+    EXPECT_EQ(environment.front(), std::string("TolvaneUninstall: fusion bundle ") + cValueNotLogged);
     EXPECT_EQ(environment.back(), "TolvaneUninstall: cp " + sandbox.SystemToolPath("cp"));
     std::erase_if(log, [](const std::string& line) { return line.starts_with("TolvaneUninstall: "); });
     EXPECT_EQ(log, (std::vector<std::string>{
@@ -427,7 +430,7 @@ struct TForeignEntry {
     // Plants the entry below the per-user folder (the mount through m); empty, or why it cannot be planted.
     std::function<std::string(const UninstallTest&, TBindMount& m)> plant;
     // What must stay unchanged, below the sandbox, and the error listed ("USER" stands for the per-user
-    // folder).
+    // folder, "HOME" for the home folder).
     std::string sStays;
     std::string sError;
 };
@@ -467,6 +470,14 @@ const TForeignEntry cForeignEntries[] = {
          return m.Mount(p.Outside() + "/shared", p.UserFolder() + "/mounted");
      },
      "outside/shared", "USER/mounted is another mount; it was left alone"},
+    // Root's own per-user folder, reached through a bind mount on the way down from the home.
+    {"ABindMountOnTheWayToTheUserFolder",
+     [](const UninstallTest& p, TBindMount& m) {
+         fs::create_directories(p.Outside() + "/root support/Tolvane");
+         WriteFileText(p.Outside() + "/root support/Tolvane/brix.db", "root's database");
+         return m.Mount(p.Outside() + "/root support", p.sandbox.Home() + "/Library/Application Support");
+     },
+     "outside/root support", "HOME/Library/Application Support is another mount; it was left alone"},
 };
 
 class ForeignEntryTest : public UninstallTest, public testing::WithParamInterface<TForeignEntry> {};
@@ -487,6 +498,7 @@ TEST_P(ForeignEntryTest, StaysAndIsListed) {
     ClickUninstall(true, TDialogAnswer::daYes);
     std::string error = GetParam().sError;
     ReplaceAll(error, "USER", UserFolder());
+    ReplaceAll(error, "HOME", sandbox.Home());
     EXPECT_EQ(dialogs.Texts().back(), Incomplete({error}));
     ASSERT_TRUE(fs::exists(fs::symlink_status(stays)));
     EXPECT_EQ(kept(), before);
@@ -516,6 +528,67 @@ TEST_F(UninstallTest, ALogFileOfAnotherUserIsNeverWritten) {
     EXPECT_NE(lost.find("belongs to another user"), std::string::npos);
     EXPECT_NE(lost.find("Starting to uninstall removeAll = False"), std::string::npos);
 }
+
+// The environment file is the asking user's: it is read with that user's rights, so a link in its place
+// reaches nothing that only root may read, and none of its values reaches the uninstaller's log, which
+// every user may read.
+struct TUsersEnvironmentFile {
+    const char* sName;
+    // The per-user folder is a link to a folder only root may enter, which holds the file: the user reads
+    // no file there, and the uninstaller takes the defaults.
+    bool bLinkToRootsFolder;
+};
+
+void PrintTo(const TUsersEnvironmentFile& file, std::ostream* out) {
+    *out << file.sName;
+}
+
+const std::string cPrivate = "/Users/someone/a private place";
+
+const TUsersEnvironmentFile cUsersEnvironmentFiles[] = {
+    {"TheUsersOwnFile", false},
+    {"ALinkToAFolderOnlyRootMayEnter", true},
+};
+
+class UsersEnvironmentFileTest : public UninstallTest,
+                                 public testing::WithParamInterface<TUsersEnvironmentFile> {};
+
+TEST_P(UsersEnvironmentFileTest, IsReadWithTheUsersRightsAndNoValueOfItIsLogged) {
+    const std::optional<TTestAccount> account = UnprivilegedAccount();
+    REQUIRE_OR_SKIP(account, cNeedsAccount);
+    InstallEverything();
+    sandbox.WriteEnvironmentFile({{"vmware/fusion.BundleURLPath", cPrivate},
+                                  {"base/tolvane.BundleURLPath", cPrivate},
+                                  {"base/homePath", cPrivate}});
+    if (GetParam().bLinkToRootsFolder) {
+        const std::string rootOnly = Outside() + "/root only";
+        fs::create_directories(Outside());
+        fs::rename(UserFolder(), rootOnly);
+        fs::permissions(rootOnly, fs::perms::owner_all);
+        fs::create_symlink(rootOnly, UserFolder());
+    }
+    fs::permissions(sandbox.Base(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    GiveTree(sandbox.Home(), *account);
+    SetAskingUserForTests(TAskingUser{account->uid, sandbox.Home()});
+
+    Show();
+    EXPECT_EQ(sFusionBundlePath, GetParam().bLinkToRootsFolder ? sandbox.FakeVmwareBundle() : cPrivate);
+    const std::vector<std::string> log = Log();
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find(cPrivate), std::string::npos) << line;
+    const std::vector<std::string> environment = EnvironmentLines(log);
+    EXPECT_NE(std::find(environment.begin(), environment.end(),
+                        std::string("TolvaneUninstall: fusion bundle ") + cValueNotLogged),
+              environment.end());
+    EXPECT_NE(std::find(environment.begin(), environment.end(),
+                        std::string("TolvaneUninstall: app bundle ") + cValueNotLogged),
+              environment.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Uninstall, UsersEnvironmentFileTest, testing::ValuesIn(cUsersEnvironmentFiles),
+                         [](const testing::TestParamInfo<TUsersEnvironmentFile>& param) {
+                             return param.param.sName;
+                         });
 
 TEST(AskingUserTest, IsTheUserWhoAskedThroughSudoOrPkexecElseTheProcess) {
     const passwd* nobody = ::getpwnam("nobody");

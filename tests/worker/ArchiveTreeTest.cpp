@@ -6,6 +6,7 @@
 #include "db/AppDBVirtualMachines.h"
 #include "ini/IniFile.h"
 #include "process/ProcessSettings.h"
+#include "util/DateTime.h"
 #include "worker/backup/ArchiveMetaDataFiles.h"
 #include "worker/backup/ArchiveTree.h"
 #include "worker/backup/RotationCleanup.h"
@@ -106,6 +107,15 @@ TEST_F(ArchiveTreeTest, OnDemandArchiveWithoutHost) {
     EXPECT_TRUE(SysLogHas("Unable to run the getHostId script. Script could not be located."));
 }
 
+// The folder name of a moment ("yyyymmddhhnnss"), spelled out from its ISO text.
+std::string FolderName(TDateTime dt) {
+    std::string name;
+    for (const char c : DateTimeToISO(dt).substr(0, 19))
+        if (c >= '0' && c <= '9')
+            name += c;
+    return name;
+}
+
 // Two archives never share a folder: an on-demand folder that exists (even as a link) or that an archive
 // row names, deleted or not, is passed over for the next free second, and is left as it was.
 TEST_F(ArchiveTreeTest, OnDemandFoldersAreNeverShared) {
@@ -117,41 +127,48 @@ TEST_F(ArchiveTreeTest, OnDemandFoldersAreNeverShared) {
     job.sTargetVolumeName = volume;
     const std::string onDemand = root + "001/OnDemand/";
     fs::create_directories(onDemand);
-    // The names of this second and the next five: two folders, a link, two recorded (one deleted), a
-    // folder again.
-    const TDateTime now = Now();
+    // At a given moment, the names of its second and the next five: two folders, a link, two recorded (one
+    // deleted), a folder again.
+    const TDateTime moment = EncodeDateTime({2024, 12, 31, 23, 59, 57});
     std::vector<std::string> names;
-    for (int ahead = 0; ahead < 6; ++ahead)
-        names.push_back(onDemand + DateTimeTag(IncMilliSeconds(now, ahead * 1000)));
+    for (const char* name : {"20241231235957", "20241231235958", "20241231235959", "20250101000000",
+                             "20250101000001", "20250101000002"})
+        names.push_back(onDemand + name);
     const std::string elsewhere = db.core.temp.Path() + "/elsewhere";
     fs::create_directory(elsewhere);
     fs::create_directory(names[0]);
     fs::create_directory_symlink(elsewhere, names[1]);
     const int recorded =
-        TAppDB::AddBackupArchive(vmx, 0, bsSuccess, volume, names[2] + "/", stOnDemand, 0, now);
+        TAppDB::AddBackupArchive(vmx, 0, bsSuccess, volume, names[2] + "/", stOnDemand, 0, moment);
     TAppDB::markBackupArchiveDeleted(recorded);
-    TAppDB::AddBackupArchive(vmx, 0, bsSuccess, volume, names[3] + "/", stOnDemand, 0, now);
+    TAppDB::AddBackupArchive(vmx, 0, bsSuccess, volume, names[3] + "/", stOnDemand, 0, moment);
     fs::create_directory(names[4]);
     fs::create_directory(names[5]);
-    std::set<std::string> taken;
-    for (const std::string& name : names)
-        taken.insert(name + "/");
 
-    // At a given time every taken name is passed over, and each claim takes the next free second.
-    for (int ahead = 6; ahead < 9; ++ahead) {
-        const std::string target = ClaimOnDemandFolder(onDemand, now);
-        EXPECT_EQ(target, onDemand + DateTimeTag(IncMilliSeconds(now, ahead * 1000)) + "/");
+    // Every taken name is passed over, and each claim takes the next free second.
+    for (const char* expected : {"20250101000003", "20250101000004", "20250101000005"}) {
+        const std::string target = ClaimOnDemandFolder(onDemand, moment);
+        EXPECT_EQ(target, onDemand + expected + "/");
         EXPECT_TRUE(fs::is_directory(fs::symlink_status(target))) << target;
-        taken.insert(target);
     }
-    // The job itself, at whatever second it runs now, gets a folder of its own.
+    EXPECT_TRUE(fs::is_empty(names[0]));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+
+    // The job itself, at whatever second it runs now, passes over the folders of the seconds around it.
+    const TDateTime now = Now();
+    std::set<std::string> taken;
+    for (int ahead = 0; ahead < 6; ++ahead) {
+        const std::string name = onDemand + FolderName(IncMilliSeconds(now, ahead * 1000));
+        fs::create_directory(name);
+        taken.insert(name + "/");
+    }
     const std::string target = Place(job).sTarget;
     ASSERT_EQ(target.size(), onDemand.size() + 15) << target;
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(target))) << target;
     EXPECT_FALSE(taken.contains(target)) << target;
     EXPECT_GT(target, *taken.begin());
-    EXPECT_TRUE(fs::is_empty(names[0]));
-    EXPECT_TRUE(fs::is_empty(elsewhere));
+    for (const std::string& name : taken)
+        EXPECT_TRUE(fs::is_empty(name)) << name;
 }
 
 TEST_F(ArchiveTreeTest, MissingRowsAndUnknownTypes) {
