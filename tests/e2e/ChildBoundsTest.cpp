@@ -5,6 +5,7 @@
 #include "db/AppDBWorkQueue.h"
 #include "util/DateTime.h"
 #include "util/StringUtil.h"
+#include "worker/backup/BackupValidation.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -69,6 +70,18 @@ TEST_F(ChildBoundsTest, StoppedVmrunIsEndedAtItsTimeLimit) {
     EXPECT_TRUE(
         VmrunEndedFor("still running after " + std::to_string(cToolTimeLimitMs / 1000) + " seconds."));
     EXPECT_EQ(FinishedBackups(), 2);
+}
+
+// A running machine whose first list of running machines is flooded looks shut down at first; it is
+// still never copied without a snapshot, and the next backup takes one.
+TEST_F(ChildBoundsTest, ARunningMachineWhoseFirstListFailedIsNotCopiedLive) {
+    backup.vmware.Start(backup.sVmx);
+    backup.vmware.SetFault(TFakeFault::ffFloodOnce);
+    RunTwoBackups();
+    const std::vector<std::string> rows = backup.LogRows();
+    EXPECT_TRUE(HasLine(rows, std::string("8,2,0,") + cRunningAfterAllReason));
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "8,1,0,Finished."), 1);
+    EXPECT_FALSE(backup.HasTemporarySnapshot());
 }
 
 } // namespace

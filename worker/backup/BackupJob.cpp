@@ -138,10 +138,10 @@ void TBackupRun::BackupIntoNewArchive(bool bRunning, const TVMFileList& files) {
 
 void TBackupRun::ShutdownCopy(const TVMFileList& files) {
     WriteSysLogLine("Backup non running VM to: " + m_job.sTarget);
-    // vmrun may have stopped answering since the machine was checked: a machine that shows signs of
+    // vmrun may have stopped answering, or failed only at the first look: a machine that shows signs of
     // running is never copied without a snapshot.
-    if (IsRunningStateUnknown(m_job.sVmx)) {
-        Ends(bsFailed, cRunningStateUnknownReason);
+    if (const std::string refusal = ShutdownCopyRefusal(m_job.sVmx); !refusal.empty()) {
+        Ends(bsFailed, refusal);
         return;
     }
     if (BackupShutdownVM(m_job, files, m_setup) == srFailed) {

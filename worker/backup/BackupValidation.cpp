@@ -45,6 +45,14 @@ bool IsRunningStateUnknown(const std::string& sVmx) {
     return true;
 }
 
+std::string ShutdownCopyRefusal(const std::string& sVmx) {
+    if (IsRunningStateUnknown(sVmx))
+        return cRunningStateUnknownReason;
+    if (!FindMachineLock(sVmx).empty() && CheckVmIsRunning(sVmx))
+        return cRunningAfterAllReason;
+    return {};
+}
+
 bool ValidateBackupJob(const std::string& sVmx, std::string& sReasons) {
     bool autoProtect = false;
     bool rawDisk = false;

@@ -13,6 +13,8 @@ inline constexpr const char* cNonLocalDiskReason =
     "VM has a disk outside of the current bundle, unable to backup.";
 inline constexpr const char* cRunningStateUnknownReason =
     "VM appears to be running but vmrun cannot tell, unable to backup without a snapshot.";
+inline constexpr const char* cRunningAfterAllReason =
+    "VM was found shut down but is running now, unable to backup without a snapshot.";
 
 // A present device of type bdtRawDisk on a present adapter (a disk partition of the host).
 bool HasRawDisk(const TDiskSystem& diskSystem);
@@ -24,6 +26,11 @@ bool HasNonLocalDisk(const std::string& sVmx, const TDiskSystem& diskSystem);
 // answering, cannot say whether it runs: then its files may only be copied from a snapshot, which cannot
 // be taken. Logs why.
 bool IsRunningStateUnknown(const std::string& sVmx);
+
+// Asked just before a machine found shut down is copied without a snapshot: the reason it may not be
+// (vmrun cannot tell, or it lists the machine after all, as when the first list failed or the machine
+// was started since), or empty when it may.
+std::string ShutdownCopyRefusal(const std::string& sVmx);
 
 // True when the machine may be backed up; otherwise appends the reasons to sReasons. A machine whose .vmx
 // is missing or unreadable has no disks and is accepted here.
