@@ -35,7 +35,8 @@ void TFakeVmware::SetToolsState(const std::string& sVmx, const std::string& sSta
 void TFakeVmware::SetFault(TFakeFault fault, bool bOn) const {
     // The fake's knob names, in the order of TFakeFault.
     static const char* const knobs[] = {"snapshot-not-taken", "snapshot-not-removed", "no-answer",
-                                        "guest-writes-log",   "flood-once",           "halt-once"};
+                                        "guest-writes-log",   "flood-once",           "halt-once",
+                                        "flood-second"};
     Control({"fake", "fault", knobs[static_cast<int>(fault)], bOn ? "on" : "off"});
 }
 

@@ -14,6 +14,7 @@ enum class TFakeFault {
     ffGuestWritesLog,     // each vmrun command adds a line to the log of every running machine
     ffFloodOnce,          // the next vmrun command writes 256 MiB before it answers
     ffHaltOnce,           // the next vmrun command stops itself (SIGSTOP) before it answers
+    ffFloodSecond,        // the vmrun command after the next one writes 256 MiB before it answers
 };
 
 // Drives the fake vmrun of the test bed through its control commands ("vmrun fake ..."); the fake alone

@@ -38,5 +38,7 @@ inline constexpr const char* cFaultGuestWritesLog = "guest-writes-log";
 // These two act on the next host command only and then switch themselves off.
 inline constexpr const char* cFaultFloodOnce = "flood-once"; // writes hundreds of MiB, then answers
 inline constexpr const char* cFaultHaltOnce = "halt-once";   // stops itself (SIGSTOP) before it answers
+// Answers the next host command in full and switches flood-once on for the one after it.
+inline constexpr const char* cFaultFloodSecond = "flood-second";
 
 } // namespace fakevmrun

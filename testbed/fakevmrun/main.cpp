@@ -6,7 +6,7 @@
 //              delay MS
 //
 // The knobs flood-once and halt-once spoil only the next host command: a flood of 256 MiB of output
-// before its answer, or a stop (SIGSTOP) that only its caller can end.
+// before its answer, or a stop (SIGSTOP) that only its caller can end; flood-second floods the one after.
 //
 // The "fake" commands are for tests only. The state lives in $TOLVANE_FAKE_VMRUN_STATE when that is set,
 // else in the folder "vmrun-state" beside this program.
@@ -78,7 +78,12 @@ void Flood() {
 
 // args: the command after "-T Fusion" and its arguments.
 int RunHostCommand(TFakeState& state, const std::vector<std::string>& args) {
-    if (FiresOnce(state, cFaultFloodOnce))
+    const bool flood = FiresOnce(state, cFaultFloodOnce);
+    if (FiresOnce(state, cFaultFloodSecond)) {
+        state.faults.insert(cFaultFloodOnce);
+        state.Save();
+    }
+    if (flood)
         Flood();
     if (FiresOnce(state, cFaultHaltOnce))
         std::raise(SIGSTOP);
@@ -165,7 +170,8 @@ int RunControlCommand(TFakeState& state, const std::vector<std::string>& args) {
         RequireCount(args, 3);
         const std::string knob = args[1];
         if (knob != cFaultSnapshotNotTaken && knob != cFaultSnapshotNotRemoved && knob != cFaultNoAnswer &&
-            knob != cFaultGuestWritesLog && knob != cFaultFloodOnce && knob != cFaultHaltOnce)
+            knob != cFaultGuestWritesLog && knob != cFaultFloodOnce && knob != cFaultHaltOnce &&
+            knob != cFaultFloodSecond)
             throw TUsageError("unknown fault " + knob);
         if (args[2] == "on")
             state.faults.insert(knob);

@@ -72,11 +72,11 @@ TEST_F(ChildBoundsTest, StoppedVmrunIsEndedAtItsTimeLimit) {
     EXPECT_EQ(FinishedBackups(), 2);
 }
 
-// A running machine whose first list of running machines is flooded looks shut down at first; it is
-// still never copied without a snapshot, and the next backup takes one.
-TEST_F(ChildBoundsTest, ARunningMachineWhoseFirstListFailedIsNotCopiedLive) {
+// A running machine whose look at the running machines is flooded (after a check that vmrun answers)
+// seems shut down; it is still never copied without a snapshot, and the next backup takes one.
+TEST_F(ChildBoundsTest, ARunningMachineWhoseListFailedIsNotCopiedLive) {
     backup.vmware.Start(backup.sVmx);
-    backup.vmware.SetFault(TFakeFault::ffFloodOnce);
+    backup.vmware.SetFault(TFakeFault::ffFloodSecond);
     RunTwoBackups();
     const std::vector<std::string> rows = backup.LogRows();
     EXPECT_TRUE(HasLine(rows, std::string("8,2,0,") + cRunningAfterAllReason));
