@@ -299,9 +299,10 @@ public:
     TFaultLog(const TFaultLog&) = delete;
     TFaultLog& operator=(const TFaultLog&) = delete;
 
-    void Add(const std::string& sLine) {
+    // The line is made only for the first fault: a file of a million faults costs no million lines.
+    template <class TLine> void Add(TLine&& line) {
         if (++m_count == 1)
-            WriteTextLogLine(sLine);
+            WriteTextLogLine(line());
     }
 
 private:
@@ -319,12 +320,16 @@ void TakeFiles(const TFileEntries& entries, const std::string& sFileName, TJobMe
         const std::string_view size = keys.size.data() ? keys.size : "0";
         unsigned long long v = 0;
         if (!TryStrToUInt64(size, v))
-            sizes.Add("Unreadable size \"" + std::string(size) + "\" of " + std::string(prefix) + " in " +
-                      sFileName + ", read as 0.");
+            sizes.Add([&] {
+                return "Unreadable size \"" + std::string(size) + "\" of " + std::string(prefix) + " in " +
+                       sFileName + ", read as 0.";
+            });
         // The names come from a backup disk: only names that stay inside the archive folder are used.
         if (!IsSafeStoredFileName(keys.name)) {
-            names.Add("Unsafe file name \"" + StripLineBreaks(std::string(keys.name)) + "\" of " +
-                      std::string(prefix) + " in " + sFileName + " passed over.");
+            names.Add([&] {
+                return "Unsafe file name \"" + StripLineBreaks(std::string(keys.name)) + "\" of " +
+                       std::string(prefix) + " in " + sFileName + " passed over.";
+            });
             ++md.nUnsafeFiles;
             continue;
         }
