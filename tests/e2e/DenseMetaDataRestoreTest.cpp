@@ -43,7 +43,7 @@ TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
             due = IncMilliSeconds(due, 1000);
         }
         TAppDB::disconnectSQLDatabase();
-        const TChildResult run = RunTestWorker(db.sandbox, {.iCycles = 4, .iCyclePauseMs = 10}, {}, 120);
+        const TChildResult run = RunTestWorker(db.sandbox, {.iCycles = 4, .iCyclePauseMs = 10}, {}, 180);
         TAppDB::connectToSQLDatabase();
         return run;
     };

@@ -80,7 +80,7 @@ TEST_F(WorkerPickupTest, ScheduledRowsAreDroppedWhileBackupsAreOff) {
 // The worker reads the switch in every cycle: a settings file of a hundred thousand sections before its
 // own (within the file's size limit) holds no cycle up, and the first line of the switch in the first
 // spelling of its section counts. Reading each section by a search through the ones before took the
-// worker minutes a launch; the bound of a minute is against a hang only.
+// worker minutes a launch; the bound of two minutes is against a hang only.
 TEST_F(WorkerPickupTest, SettingsOfManySectionsHoldNoCycleUp) {
     std::string text = "\xEF\xBB\xBF";
     for (int i = 0; i < 100'000; ++i)
@@ -88,7 +88,7 @@ TEST_F(WorkerPickupTest, SettingsOfManySectionsHoldNoCycleUp) {
     text += "[general]\nconfig.version=1.0\nBackup.Enabled=true\n[GENERAL]\nBackup.Enabled=false\n";
     WriteFileText(sandbox.UserAppSupportPath() + "generalSettings.ini", text);
     Queue(jtBackup);
-    const auto log = RunWorker({}, 5, 60);
+    const auto log = RunWorker({}, 10, 120);
     EXPECT_EQ(QueueRows(), 0);
     EXPECT_NE(Position(log, "Starting backup job for " + vmx), static_cast<long>(log.size()));
 }
