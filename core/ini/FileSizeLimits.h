@@ -12,6 +12,10 @@ constexpr size_t cMaxSettingsFileBytes = 16 * 1024 * 1024;
 // "job.metadata": room for a million entries whose names have the longest length a stored name can have
 // (about 380 bytes an entry).
 constexpr size_t cMaxJobMetaDataBytes = 384 * 1024 * 1024;
+// The most entries a "job.metadata" may list, and so the most its reader keeps: each costs about a
+// hundred bytes however short its lines, so a dense file within the byte limit cannot make the reader hold
+// many times its size.
+constexpr size_t cMaxJobMetaDataEntries = 1'000'000;
 
 // The bundle's own resources read whole (the About page, the style books); real ones are a few kilobytes.
 constexpr size_t cMaxResourceFileBytes = 4 * 1024 * 1024;

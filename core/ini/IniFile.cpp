@@ -35,18 +35,18 @@ TIniFile::TIniFile(std::string sPath, size_t maxBytes) : m_path(std::move(sPath)
 
 void TIniFile::Parse(const std::string& sBytes) {
     m_sections.clear();
+    m_index.clear();
     std::string storage;
     // An index, not a pointer: the list of sections grows.
     size_t current = 0;
     ScanIniLines(
         IniText(sBytes, storage),
         [&](std::string_view name) {
-            const TSection* found = FindSection(std::string(name));
-            if (!found) {
+            // A section met again adds to the first one of its name, whose spelling stays.
+            const auto [at, added] = m_index.try_emplace(LowerCase(std::string(name)), m_sections.size());
+            if (added)
                 m_sections.push_back({std::string(name), {}});
-                found = &m_sections.back();
-            }
-            current = static_cast<size_t>(found - m_sections.data());
+            current = at->second;
         },
         [&](std::string_view key, std::string_view value) {
             m_sections[current].entries.push_back({std::string(key), std::string(value)});
@@ -73,17 +73,19 @@ bool TIniFile::SaveAs(const std::string& sPath) const {
 }
 
 TIniFile::TSection* TIniFile::FindSectionMutable(const std::string& sSection) {
-    for (TSection& sec : m_sections)
-        if (SameText(sec.name, sSection))
-            return &sec;
-    return nullptr;
+    const auto at = m_index.find(LowerCase(sSection));
+    return at == m_index.end() ? nullptr : &m_sections[at->second];
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const std::string& sSection) const {
-    for (const TSection& sec : m_sections)
-        if (SameText(sec.name, sSection))
-            return &sec;
-    return nullptr;
+    const auto at = m_index.find(LowerCase(sSection));
+    return at == m_index.end() ? nullptr : &m_sections[at->second];
+}
+
+TIniFile::TSection& TIniFile::AddSection(std::string sName) {
+    m_index.emplace(LowerCase(sName), m_sections.size());
+    m_sections.push_back({std::move(sName), {}});
+    return m_sections.back();
 }
 
 bool TIniFile::SectionExists(const std::string& sSection) const {
@@ -115,8 +117,7 @@ TIniFile::TSection& TIniFile::SectionForWriting(const std::string& sSection) {
     const std::string section = StripLineBreaks(sSection);
     if (TSection* sec = FindSectionMutable(section))
         return *sec;
-    m_sections.push_back({section, {}});
-    return m_sections.back();
+    return AddSection(section);
 }
 
 void TIniFile::WriteString(const std::string& sSection, const std::string& sKey, const std::string& sValue) {
@@ -152,7 +153,13 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& sSection) cons
 }
 
 void TIniFile::EraseSection(const std::string& sSection) {
-    std::erase_if(m_sections, [&](const TSection& sec) { return SameText(sec.name, sSection); });
+    const auto at = m_index.find(LowerCase(sSection));
+    if (at == m_index.end())
+        return;
+    m_sections.erase(m_sections.begin() + static_cast<std::ptrdiff_t>(at->second));
+    m_index.clear();
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        m_index.emplace(LowerCase(m_sections[i].name), i);
 }
 
 void TIniFile::DeleteKey(const std::string& sSection, const std::string& sKey) {

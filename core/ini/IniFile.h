@@ -3,6 +3,7 @@
 #include "ini/FileSizeLimits.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The programs' own INI files, read whole and rewritten whole. Sections and keys match without regard to
@@ -57,9 +58,14 @@ private:
     TSection* FindSectionMutable(const std::string& sSection);
     // The section, added at the end when it is missing.
     TSection& SectionForWriting(const std::string& sSection);
+    // Adds a section at the end and to the index.
+    TSection& AddSection(std::string sName);
     std::string m_path;
     bool m_loaded = false;
     std::vector<TSection> m_sections;
+    // Each section's place by its name in lower case, so that a file of many sections is read in time
+    // linear in its length (the worker reads one in every cycle).
+    std::unordered_map<std::string, size_t> m_index;
 };
 
 // Reads a whole regular file; false when it cannot be read, is a link, is no regular file or holds more

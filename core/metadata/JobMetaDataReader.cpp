@@ -125,6 +125,7 @@ namespace {
 // The first values of "<prefix>.Name", ".Size" and ".md5sum" in the [VM] section, as reading each key by
 // itself would find them; a value not found has no data.
 struct TFileKeys {
+    std::string_view prefix; // as the first entry with it spells it
     std::string_view name, size, md5;
 };
 
@@ -149,27 +150,35 @@ std::string ValueOr(const std::optional<std::string_view>& value, const char* sD
 // Numbers the prefixes of the [VM] keys, the letter case of "file" aside, so that a prefix met again finds
 // its values. A prefix "file" + a number (the form the programs write) is found by its number in a table
 // that grows with the section, so a list of a million entries costs no search; any other prefix by its
-// text in lower case.
+// text in lower case. At most cMaxJobMetaDataEntries prefixes are numbered: a file that lists more counts
+// as damaged.
 class TPrefixNumbers {
 public:
-    size_t Count() const { return m_count; }
+    static constexpr size_t cNone = static_cast<size_t>(-1);
 
-    // The prefix's number; the next new one when it was not met before. iLines is the number of keys met so
-    // far: it bounds the table, however large the numbers in the keys.
+    // The prefix's number; the next new one when it was not met before, cNone when that would be one too
+    // many. iLines is the number of keys met so far: with the limit it bounds the table, however large the
+    // numbers in the keys.
     size_t Of(std::string_view prefix, size_t iLines) {
         const std::optional<size_t> number = FileNumber(prefix);
-        if (number && *number < iLines + cSpare) {
+        if (number && *number < std::min(iLines + cSpare, cMaxJobMetaDataEntries)) {
             if (*number >= m_byNumber.size())
                 m_byNumber.resize(std::max(*number + 1, m_byNumber.size() * 2));
-            size_t& slot = m_byNumber[*number];
-            if (slot == 0)
-                slot = ++m_count;
+            uint32_t& slot = m_byNumber[*number];
+            if (slot == 0) {
+                if (m_count == cMaxJobMetaDataEntries)
+                    return cNone;
+                slot = static_cast<uint32_t>(++m_count);
+            }
             return slot - 1;
         }
-        const auto [at, added] = m_others.try_emplace(LowerCase(std::string(prefix)), m_count);
-        if (added)
-            ++m_count;
-        return at->second;
+        std::string folded = LowerCase(std::string(prefix));
+        if (const auto at = m_others.find(folded); at != m_others.end())
+            return at->second;
+        if (m_count == cMaxJobMetaDataEntries)
+            return cNone;
+        m_others.emplace(std::move(folded), m_count);
+        return m_count++;
     }
 
 private:
@@ -186,7 +195,7 @@ private:
         return static_cast<size_t>(n);
     }
 
-    std::vector<size_t> m_byNumber; // a prefix's number + 1, 0 for none
+    std::vector<uint32_t> m_byNumber; // a prefix's number + 1, 0 for none
     std::unordered_map<std::string, size_t> m_others;
     size_t m_count = 0;
 };
@@ -197,16 +206,20 @@ bool StartsWithFileNoCase(std::string_view s) {
 
 // The [VM] section in one pass: an entry begins at each key whose prefix (the text before its first ".")
 // begins with "file" and differs from the previous key's prefix, and takes the first values of that
-// prefix's keys wherever they stand in the section.
+// prefix's keys wherever they stand in the section. What it keeps is bounded: each entry is one number, and
+// there are at most cMaxJobMetaDataEntries entries and prefixes; past them it keeps nothing more and says
+// so (TooMany).
 class TFileEntries {
 public:
     void Take(std::string_view key, std::string_view value) {
+        if (m_tooMany)
+            return;
         ++m_lines;
         const size_t dot = key.find('.');
         const std::string_view prefix =
             dot == std::string_view::npos ? std::string_view() : key.substr(0, dot);
-        if (prefix.starts_with("file") && prefix != m_previous)
-            m_entries.emplace_back(prefix, Keys(prefix));
+        if (prefix.starts_with("file") && prefix != m_previous && !Begin(prefix))
+            return;
         m_previous = prefix;
         if (dot == std::string_view::npos || !StartsWithFileNoCase(prefix))
             return;
@@ -218,22 +231,51 @@ public:
             slot = &TFileKeys::size;
         else if (SameText(field, "md5sum"))
             slot = &TFileKeys::md5;
-        if (!slot)
+        const size_t number = slot ? Keys(prefix) : cNone;
+        if (number == cNone)
             return;
-        TFileKeys& keys = m_keys[Keys(prefix)];
+        TFileKeys& keys = m_keys[number];
         if (!(keys.*slot).data())
             keys.*slot = value.data() ? value : std::string_view("", 0);
     }
 
-    // Each entry's prefix and the number of its keys, in the order the entries began.
-    const std::vector<std::pair<std::string_view, size_t>>& Entries() const { return m_entries; }
+    bool TooMany() const { return m_tooMany; }
+    // Each entry's prefix number, in the order the entries began.
+    const std::vector<uint32_t>& Entries() const { return m_entries; }
     const TFileKeys& KeysOf(size_t number) const { return m_keys[number]; }
 
+    // The bytes of text the entries hold together. A file that lists each entry once holds each name and
+    // digest once, so only entries listed again can make it more than the text's size.
+    uint64_t TextBytes() const {
+        uint64_t total = 0;
+        for (const uint32_t number : m_entries)
+            total += m_keys[number].name.size() + m_keys[number].md5.size();
+        return total;
+    }
+
 private:
+    static constexpr size_t cNone = TPrefixNumbers::cNone;
+
+    // Adds the entry that begins at a key; false (and TooMany) when there is no room for it.
+    bool Begin(std::string_view prefix) {
+        const size_t number = m_entries.size() < cMaxJobMetaDataEntries ? Keys(prefix) : cNone;
+        m_tooMany = number == cNone;
+        if (m_tooMany)
+            return false;
+        if (!m_keys[number].prefix.data())
+            m_keys[number].prefix = prefix;
+        m_entries.push_back(static_cast<uint32_t>(number));
+        return true;
+    }
+
     // The keys of one entry usually stand together: the last prefix is remembered.
     size_t Keys(std::string_view prefix) {
         if (m_lastNumber == cNone || prefix != m_lastPrefix) {
-            m_lastNumber = m_numbers.Of(prefix, m_lines);
+            const size_t number = m_numbers.Of(prefix, m_lines);
+            m_tooMany = m_tooMany || number == cNone;
+            if (number == cNone)
+                return cNone;
+            m_lastNumber = number;
             m_lastPrefix = prefix;
             if (m_lastNumber >= m_keys.size())
                 m_keys.resize(m_lastNumber + 1);
@@ -241,14 +283,14 @@ private:
         return m_lastNumber;
     }
 
-    static constexpr size_t cNone = static_cast<size_t>(-1);
     TPrefixNumbers m_numbers;
     std::vector<TFileKeys> m_keys;
-    std::vector<std::pair<std::string_view, size_t>> m_entries;
+    std::vector<uint32_t> m_entries;
     std::string_view m_previous;
     std::string_view m_lastPrefix;
     size_t m_lastNumber = cNone;
     size_t m_lines = 0;
+    bool m_tooMany = false;
 };
 
 // Logs the first of a kind of fault in a file by itself and the rest as one count, so that a damaged file
@@ -263,9 +305,10 @@ public:
     TFaultLog(const TFaultLog&) = delete;
     TFaultLog& operator=(const TFaultLog&) = delete;
 
-    void Add(const std::string& sLine) {
+    // The line is made only for the first fault: a file of a million faults costs no million lines.
+    template <class TLine> void Add(TLine&& line) {
         if (++m_count == 1)
-            WriteTextLogLine(sLine);
+            WriteTextLogLine(line());
     }
 
 private:
@@ -277,17 +320,22 @@ void TakeFiles(const TFileEntries& entries, const std::string& sFileName, TJobMe
     TFaultLog sizes(" more unreadable sizes in " + sFileName + " read as 0.");
     TFaultLog names(" more unsafe file names in " + sFileName + " passed over.");
     md.Files.reserve(entries.Entries().size());
-    for (const auto& [prefix, number] : entries.Entries()) {
+    for (const uint32_t number : entries.Entries()) {
         const TFileKeys& keys = entries.KeysOf(number);
+        const std::string_view prefix = keys.prefix;
         const std::string_view size = keys.size.data() ? keys.size : "0";
         unsigned long long v = 0;
         if (!TryStrToUInt64(size, v))
-            sizes.Add("Unreadable size \"" + std::string(size) + "\" of " + std::string(prefix) + " in " +
-                      sFileName + ", read as 0.");
+            sizes.Add([&] {
+                return "Unreadable size \"" + std::string(size) + "\" of " + std::string(prefix) + " in " +
+                       sFileName + ", read as 0.";
+            });
         // The names come from a backup disk: only names that stay inside the archive folder are used.
         if (!IsSafeStoredFileName(keys.name)) {
-            names.Add("Unsafe file name \"" + StripLineBreaks(std::string(keys.name)) + "\" of " +
-                      std::string(prefix) + " in " + sFileName + " passed over.");
+            names.Add([&] {
+                return "Unsafe file name \"" + StripLineBreaks(std::string(keys.name)) + "\" of " +
+                       std::string(prefix) + " in " + sFileName + " passed over.";
+            });
             ++md.nUnsafeFiles;
             continue;
         }
@@ -298,31 +346,29 @@ void TakeFiles(const TFileEntries& entries, const std::string& sFileName, TJobMe
 
 } // namespace
 
-TJobMetaData Read(const std::string& sFileName) {
-    std::string bytes;
-    if (!ReadWholeFile(sFileName, bytes, cMaxJobMetaDataBytes))
-        return createEmpty();
-    return ReadFromText(bytes, sFileName);
-}
+namespace {
 
-TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileName) {
-    // One pass over the text, linear in its size however many files it lists.
+// One pass over the text, linear in its size however many files it lists: the [Job] values, and the
+// [VM] entries when files is given.
+TJobKeys ScanMetaData(std::string_view text, TFileEntries* files) {
     enum { inOther, inJob, inVM } where = inOther;
     TJobKeys job;
-    TFileEntries files;
-    std::string storage;
     ScanIniLines(
-        IniText(sBytes, storage),
+        text,
         [&](std::string_view name) {
             where = SameText(name, "Job") ? inJob : SameText(name, "VM") ? inVM : inOther;
         },
         [&](std::string_view key, std::string_view value) {
             if (where == inJob)
                 job.Take(key, value);
-            else if (where == inVM)
-                files.Take(key, value);
+            else if (where == inVM && files)
+                files->Take(key, value);
         });
+    return job;
+}
 
+// The record with the [Job] values and no files.
+TJobMetaData JobValues(const TJobKeys& job, const std::string& sFileName) {
     TJobMetaData md = createEmpty();
     md.FileExists = true;
     md.Config = sFileName;
@@ -335,12 +381,48 @@ TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileNam
     const std::string hot = LowerCase(Trim(ValueOr(job.values[TJobKeys::jkHotBackup], "false")));
     md.hotBackup = hot == "true" || hot == "yes";
     md.notes = decodeNotes(ValueOr(job.values[TJobKeys::jkNotes], ""));
+    return md;
+}
+
+// A file whose list would cost the reader many times its size is not read, like one over its byte limit.
+TJobMetaData Damaged(const std::string& sFileName, const std::string& sWhy) {
+    WriteTextLogLine(sFileName + " " + sWhy + "; it is not read and counts as damaged.");
+    return createEmpty();
+}
+
+} // namespace
+
+TJobMetaData Read(const std::string& sFileName) {
+    std::string bytes;
+    if (!ReadWholeFile(sFileName, bytes, cMaxJobMetaDataBytes))
+        return createEmpty();
+    return ReadFromText(bytes, sFileName);
+}
+
+TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileName) {
+    std::string storage;
+    const std::string_view text = IniText(sBytes, storage);
+    TFileEntries files;
+    const TJobKeys job = ScanMetaData(text, &files);
+    if (files.TooMany())
+        return Damaged(sFileName, "lists more than " + std::to_string(cMaxJobMetaDataEntries) + " files");
+    if (files.TextBytes() > text.size())
+        return Damaged(sFileName, "lists its entries again beyond its own size");
+    TJobMetaData md = JobValues(job, sFileName);
     TakeFiles(files, sFileName, md);
     return md;
 }
 
+TJobMetaData ReadJobValues(const std::string& sFileName) {
+    std::string bytes;
+    if (!ReadWholeFile(sFileName, bytes, cMaxJobMetaDataBytes))
+        return createEmpty();
+    std::string storage;
+    return JobValues(ScanMetaData(IniText(bytes, storage), nullptr), sFileName);
+}
+
 TJobMetaData WasRunningWhenBackedUp(const TBackupArchiveRecord& BA) {
-    TJobMetaData md = Read(IncludeTrailingPathDelimiter(BA.TargetPath) + cFileName);
+    TJobMetaData md = ReadJobValues(IncludeTrailingPathDelimiter(BA.TargetPath) + cFileName);
     if (md.nVersion >= cMetaDataVersion1_1)
         return md;
     const TVMRecord vm = TAppDB::VMRecordforID(BA.VMID);

@@ -28,12 +28,18 @@ struct TFinishedBackup {
 [[nodiscard]] std::string createBackupMetaData(const TFinishedBackup& backup);
 void updateBackupMetaData(const TJobMetaData& JobMD);
 // File names that are not a plain name or "backupSnapshot/" + a plain name are left out with a log line.
+// A file that lists more than cMaxJobMetaDataEntries entries, or whose entries listed again would hold
+// more text than the file, counts as damaged (with a log line) and reads as missing: so reading costs
+// at most a few times the file's size.
 TJobMetaData Read(const std::string& sFileName);
 // The same from the file's bytes, read by the caller (sFileName becomes Config).
 TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileName);
+// The [Job] values alone, no files (Files empty, TotalSize 0): the cost is the file's bytes whatever it
+// lists.
+TJobMetaData ReadJobValues(const std::string& sFileName);
 TJobMetaData createEmpty();
-// The metadata of the archive; before version 1.1, whether it is a hot backup is told by the archived
-// snapshot descriptor (HasVmsdHotBackupRestoreBug).
+// The [Job] values of the archive's metadata (ReadJobValues: no files); before version 1.1, whether it
+// is a hot backup is told by the archived snapshot descriptor (HasVmsdHotBackupRestoreBug).
 TJobMetaData WasRunningWhenBackedUp(const TBackupArchiveRecord& BA);
 
 std::string encodeNotes(const std::string& s);

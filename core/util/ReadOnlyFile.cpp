@@ -37,6 +37,10 @@ bool TReadOnlyFile::ReadUpTo(uint64_t offset, size_t count, std::string& sBytes)
     // The buffer grows with what is read, not with what was asked for: first what the file's size
     // promises (and a byte more, to see a file that grew), then in chunks.
     constexpr uint64_t cMinChunk = 4096, cMaxChunk = 1024 * 1024;
+    // Room from the start for what the size promises and the last look past it, so that a large file is
+    // not copied as the buffer grows (which would hold it about three times for a moment).
+    const uint64_t promisedAll = m_size > offset ? m_size - offset : 0;
+    sBytes.reserve(static_cast<size_t>(std::min<uint64_t>(count, promisedAll + cMinChunk)));
     size_t done = 0;
     while (done < count) {
         const uint64_t at = offset + done;

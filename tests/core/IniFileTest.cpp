@@ -46,6 +46,35 @@ TEST(IniFileTest, WritingKeepsPlacesAndAppendsNewKeysAndSections) {
                               "[Extra]\na=linebreak\n\n");
 }
 
+// Among a hundred thousand sections, a section met again in other letter case adds to the first one of its
+// name, whose spelling and place stay, and the first line of a key wins; sections added, found and erased
+// afterwards keep the same rules.
+TEST(IniFileTest, ManySectionsKeepTheFirstSpellingPlaceAndValue) {
+    std::string text;
+    for (int i = 0; i < 100'000; ++i)
+        text += "[Section" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+    text += "[SECTION7]\nk=again\nother=x\n";
+    TIniFile ini;
+    ini.Parse(text);
+    ASSERT_EQ(ini.Sections().size(), 100'000u);
+    EXPECT_EQ(ini.Sections()[7].name, "Section7");
+    EXPECT_EQ(ini.ReadString("section7", "K", ""), "7");
+    EXPECT_EQ(ini.ReadSection("sEcTiOn7"), (std::vector<std::string>{"k", "k", "other"}));
+    EXPECT_EQ(ini.ReadString("SECTION99999", "k", ""), "99999");
+
+    ini.WriteString("section99999", "k", "changed");
+    ini.WriteString("New", "k", "n");
+    ini.EraseSection("SECTION5");
+    ini.WriteString("new", "k2", "m");
+    EXPECT_FALSE(ini.SectionExists("Section5"));
+    EXPECT_EQ(ini.Sections()[5].name, "Section6");
+    EXPECT_EQ(ini.ReadString("Section6", "k", ""), "6");
+    EXPECT_EQ(ini.ReadString("Section99999", "k", ""), "changed");
+    ASSERT_EQ(ini.Sections().size(), 100'000u);
+    EXPECT_EQ(ini.Sections().back().name, "New");
+    EXPECT_EQ(ini.ReadSection("NEW"), (std::vector<std::string>{"k", "k2"}));
+}
+
 TEST(IniFileTest, ReaderNeverSeesAHalfWrittenFile) {
     TTempDir dir;
     const std::string path = dir.File("settings.ini");

@@ -1,19 +1,41 @@
 #include "tests/support/DatabaseSupport.h"
+#include "tests/support/DenseMetaData.h"
 #include "tests/support/RequireOrSkip.h"
 #include "tests/support/UndeletableFile.h"
 
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"
+#include "ini/FileSizeLimits.h"
 #include "metadata/HotBackupRepair.h"
 #include "metadata/JobMetaDataReader.h"
 #include "process/ProcessSettings.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The peak resident size, in KiB, of a child of this process that does the work and ends; -1 when it
+// could not run or did not end well. The child starts with this process's pages, so only differences
+// between two such children tell what a work costs.
+long PeakKibOfChildDoing(const std::function<void()>& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
 
 class JobMetaDataTest : public ::testing::Test {
 protected:
@@ -120,6 +142,63 @@ TEST_F(JobMetaDataTest, AnEntryTakesTheFirstValueOfEachKeyWhereverItStands) {
               (std::vector<std::string>{"b,2,h2", "a,1,h1", "b,2,h2", "d,0,", "a,1,h1", "e,5,", "f,0,"}));
     EXPECT_EQ(md.TotalSize, 11u);
     EXPECT_EQ(md.nVersion, 12000);
+}
+
+// Files whose list would cost the reader many times their size count as damaged, each with a line in the
+// log, and read as missing (so the notes dialog rewrites nothing and the import passes them over): more
+// entries than the limit, or entries listed again whose names add up to more text than the file. At the
+// limit itself the list is read. The [Job] values alone are read from each of them.
+TEST_F(JobMetaDataTest, ListsThatWouldCostManyTimesTheirFileAreNotRead) {
+    const struct {
+        size_t entries;
+        std::string name;
+        const char* why; // empty when the list is read
+    } cases[] = {
+        {cMaxJobMetaDataEntries, "a", ""},
+        {cMaxJobMetaDataEntries + 1, "a", "lists more than 1000000 files"},
+        {20'000, std::string(1000, 'n'), "lists its entries again beyond its own size"},
+    };
+    for (const auto& c : cases) {
+        WriteFileText(File(), DenseJobMetaData(c.entries, c.name));
+        const TJobMetaData md = TJobMetaDataReader::Read(File());
+        const TJobMetaData values = TJobMetaDataReader::ReadJobValues(File());
+        EXPECT_TRUE(values.FileExists) << c.entries;
+        EXPECT_EQ(values.nVersion, 12000) << c.entries;
+        EXPECT_EQ(values.startDate, "2024-05-17T09:30:00.000") << c.entries;
+        EXPECT_TRUE(values.Files.empty()) << c.entries;
+        if (*c.why) {
+            EXPECT_FALSE(md.FileExists) << c.why;
+            EXPECT_TRUE(md.Files.empty()) << c.why;
+            EXPECT_TRUE(HasLine(AppLog(), File() + " " + c.why + "; it is not read and counts as damaged."))
+                << c.why;
+            continue;
+        }
+        EXPECT_TRUE(md.FileExists);
+        EXPECT_EQ(md.Files.size(), c.entries / 2);
+        EXPECT_EQ(md.nUnsafeFiles, static_cast<int>(c.entries / 2));
+        EXPECT_EQ(md.TotalSize, c.entries / 2);
+    }
+}
+
+// A dense file of 24 MiB (seven bytes an entry, three and a half million entries) costs each reader at
+// most twice its size beyond what reading a small file costs: about its bytes alone. Every entry used to
+// cost about a hundred bytes held, some fifteen times the file.
+TEST_F(JobMetaDataTest, ReadingADenseFileCostsAboutItsBytes) {
+    constexpr size_t cBytes = 24 << 20;
+    const std::string small = folder + "small.metadata";
+    WriteFileText(small, DenseJobMetaData(2));
+    WriteFileText(File(), DenseJobMetaData(cBytes / 7));
+    const struct {
+        const char* reader;
+        std::function<TJobMetaData(const std::string&)> read;
+    } readers[] = {{"Read", TJobMetaDataReader::Read}, {"ReadJobValues", TJobMetaDataReader::ReadJobValues}};
+    for (const auto& r : readers) {
+        const long baseline = PeakKibOfChildDoing([&] { r.read(small); });
+        const long dense = PeakKibOfChildDoing([&] { r.read(File()); });
+        ASSERT_GT(baseline, 0) << r.reader;
+        ASSERT_GT(dense, 0) << r.reader;
+        EXPECT_LE(dense - baseline, static_cast<long>(2 * cBytes / 1024)) << r.reader;
+    }
 }
 
 TEST_F(JobMetaDataTest, VersionsAndMissingFile) {

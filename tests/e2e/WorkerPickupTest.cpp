@@ -39,9 +39,11 @@ protected:
                       std::string("[General]\nconfig.version=1.0\nBackup.Enabled=") +
                           (bOn ? "true" : "false") + "\n");
     }
-    std::vector<std::string> RunWorker(std::vector<std::string> extra = {}) {
+    std::vector<std::string> RunWorker(std::vector<std::string> extra = {}, int iCycles = 3,
+                                       int iTimeoutSeconds = 0) {
         TAppDB::disconnectSQLDatabase();
-        const TChildResult run = RunTestWorker(sandbox, {.iCycles = 3, .iCyclePauseMs = 10}, extra);
+        const TChildResult run =
+            RunTestWorker(sandbox, {.iCycles = iCycles, .iCyclePauseMs = 10}, extra, iTimeoutSeconds);
         EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
         return LogMessages(sandbox.WorkerLogFile());
     }
@@ -73,6 +75,22 @@ TEST_F(WorkerPickupTest, ScheduledRowsAreDroppedWhileBackupsAreOff) {
     const auto log = RunWorker();
     EXPECT_EQ(QueueRows(), 0);
     EXPECT_EQ(Position(log, "Starting backup job for " + vmx), static_cast<long>(log.size()));
+}
+
+// The worker reads the switch in every cycle: a settings file of a hundred thousand sections before its
+// own (within the file's size limit) holds no cycle up, and the first line of the switch in the first
+// spelling of its section counts. Reading each section by a search through the ones before took the
+// worker minutes a launch; the bound of two minutes is against a hang only.
+TEST_F(WorkerPickupTest, SettingsOfManySectionsHoldNoCycleUp) {
+    std::string text = "\xEF\xBB\xBF";
+    for (int i = 0; i < 100'000; ++i)
+        text += "[Section" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
+    text += "[general]\nconfig.version=1.0\nBackup.Enabled=true\n[GENERAL]\nBackup.Enabled=false\n";
+    WriteFileText(sandbox.UserAppSupportPath() + "generalSettings.ini", text);
+    Queue(jtBackup);
+    const auto log = RunWorker({}, 10, 120);
+    EXPECT_EQ(QueueRows(), 0);
+    EXPECT_NE(Position(log, "Starting backup job for " + vmx), static_cast<long>(log.size()));
 }
 
 TEST_F(WorkerPickupTest, RowOfAMachineThatIsGoneIsRemoved) {

@@ -1,0 +1,64 @@
+#include "tests/support/DatabaseSupport.h"
+#include "tests/support/DenseMetaData.h"
+#include "tests/support/SampleArchive.h"
+#include "tests/support/TestWorker.h"
+
+#include "db/AppDB.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBWorkQueue.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The largest resident size, in KiB, that any child of this process it waited for reached.
+long LargestChildKib() {
+    rusage usage{};
+    return ::getrusage(RUSAGE_CHILDREN, &usage) == 0 ? usage.ru_maxrss : -1;
+}
+
+// A restore needs only the [Job] values of the archive's "job.metadata". One of 32 MiB that lists four
+// and a half million entries in lines of seven bytes costs the worker at most twice its size more than a
+// restore of a plain archive (about the file's bytes; reading every entry cost it some fifteen times the
+// file), the archive is restored and the worker goes on with the next job.
+TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
+    constexpr size_t cBytes = 32 << 20;
+    TDatabaseFixtureState db;
+    db.sandbox.WriteEnvironmentFile();
+    const std::string volume = db.core.temp.Path() + "/Backup Disk";
+    fs::create_directories(volume + "/Tolvane/Archive");
+    const std::string vmx = "/VMs/Win 10.vmwarevm/Win 10.vmx";
+    const TSampleArchive dense = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
+    const TSampleArchive plain = WriteSampleArchive(LaterBackup(ColdArchiveSpec(volume, vmx), 1));
+    const std::string chosen = db.core.temp.Path() + "/Restored";
+    fs::create_directories(chosen);
+    const auto restore = [&](const std::vector<int>& archives) {
+        TDateTime due = IncMilliSeconds(Now(), -60'000);
+        for (const int id : archives) {
+            TAppDB::AddVMJobToQueue(vmx, 0, id, 0, chosen, jtRestore, due);
+            due = IncMilliSeconds(due, 1000);
+        }
+        TAppDB::disconnectSQLDatabase();
+        const TChildResult run = RunTestWorker(db.sandbox, {.iCycles = 4, .iCyclePauseMs = 10}, {}, 180);
+        TAppDB::connectToSQLDatabase();
+        return run;
+    };
+    const TChildResult first = restore({plain.ArchiveID});
+    ASSERT_EQ(first.iExitCode, 0) << first.sOutput;
+    const long baseline = LargestChildKib();
+    WriteFileText(dense.sFolder + "job.metadata", DenseJobMetaData(cBytes / 7));
+
+    const TChildResult second = restore({dense.ArchiveID, plain.ArchiveID});
+    ASSERT_EQ(second.iExitCode, 0) << second.sOutput;
+    ASSERT_GT(baseline, 0);
+    EXPECT_LE(LargestChildKib() - baseline, static_cast<long>(2 * cBytes / 1024));
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(dense.ArchiveID).Info, "Restored");
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM WorkQueue"), 0);
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Log WHERE Process = 8 AND Description = 'Restored'"), 3);
+}
+
+} // namespace

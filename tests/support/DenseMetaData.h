@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The text of a "job.metadata" of iEntries entries whose [VM] lines are as short as an entry's can be
+// (about seven bytes an entry): after entry "file1" with its name, the prefixes "file2" and "file1"
+// alternate, so that each line begins another entry. The entries of "file1" are named sName, those of
+// "file2" have no name. Its [Job] values are those of a version 1.2 backup of a machine that was shut down.
+std::string DenseJobMetaData(size_t iEntries, const std::string& sName = "a");
