@@ -1,3 +1,4 @@
+#include "tests/support/ShellScriptFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include "shell/Shell.h"
@@ -15,11 +16,6 @@ using std::chrono::seconds;
 
 // Far beyond any bound below: a runner that took this long waited for the program instead of ending it.
 constexpr auto cHang = seconds(30);
-
-bool NoChildLeft() {
-    errno = 0;
-    return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
-}
 
 bool LogHas(const std::string& sLine) {
     return HasLine(AppLog(), sLine) || HasLine(SysLog(), sLine);
@@ -70,17 +66,7 @@ const std::vector<std::pair<std::string, TRunner>>& Runners() {
     return runners;
 }
 
-class ShellBoundsTest : public ::testing::Test {
-protected:
-    TCoreFixtureState state;
-    TTempDir dir;
-
-    std::string Script(const std::string& sName, const std::string& sText) {
-        const std::string path = dir.File(sName);
-        WriteScript(path, sText);
-        return path;
-    }
-};
+class ShellBoundsTest : public TShellScriptFixture {};
 
 // A program that floods its output or stops itself is ended at its bound by every runner, which then
 // returns at once with nothing kept, leaves no child behind and logs why.

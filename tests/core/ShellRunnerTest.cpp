@@ -1,3 +1,4 @@
+#include "tests/support/ShellScriptFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include "shell/Shell.h"
@@ -24,23 +25,7 @@ std::string WaitFor(const std::string& sFile) {
     return "i=0; while [ ! -e '" + sFile + "' ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done\n";
 }
 
-// True when the process has no child at all: nothing was started, or what was started has been reaped.
-bool NoChildLeft() {
-    errno = 0;
-    return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
-}
-
-class ShellRunnerTest : public ::testing::Test {
-protected:
-    TCoreFixtureState state;
-    TTempDir dir;
-
-    std::string Script(const std::string& sName, const std::string& sText) {
-        const std::string path = dir.File(sName);
-        WriteScript(path, sText);
-        return path;
-    }
-};
+class ShellRunnerTest : public TShellScriptFixture {};
 
 TEST_F(ShellRunnerTest, ArgumentsReachTheProgramUnchanged) {
     const std::string script = Script("args.sh", cArgsScript);

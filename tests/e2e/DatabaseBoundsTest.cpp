@@ -1,4 +1,3 @@
-#include "tests/support/MeasuredRun.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/worker/BackupSupport.h"
 
@@ -45,12 +44,11 @@ bool HasLineWith(const std::vector<std::string>& lines, const std::vector<std::s
 }
 
 // The worker on the fixture's sandbox for a few cycles, with one step of a statement bounded to iStepMs
-// (0: the worker's own bound), measured.
-TMeasuredRun RunMeasuredWorker(const TBackupFixtureState& backup, int iStepMs = 0) {
-    TSpawnRequest request = TestWorkerRequest(backup.db.sandbox, TBackupFixtureState::Knobs(4, 10));
-    if (iStepMs > 0)
-        request.extraEnvironment.emplace_back("TOLVANE_TEST_STATEMENT_MS", std::to_string(iStepMs));
-    return RunMeasured(request, backup.db.core.temp.File("worker.out"), cLaunchSeconds);
+// (none: the worker's own bound); a launch still running after cLaunchSeconds is killed.
+TChildResult RunBoundedWorker(const TBackupFixtureState& backup, std::optional<int> iStepMs = {}) {
+    TWorkerKnobs knobs = TBackupFixtureState::Knobs(4, 10);
+    knobs.iStatementMs = iStepMs;
+    return RunTestWorker(backup.db.sandbox, knobs, {}, cLaunchSeconds);
 }
 
 // A second machine whose path is iLength bytes long, with an on-demand backup queued a minute before the
@@ -95,11 +93,10 @@ TEST(DatabaseBoundsTest, OverlongMachinePathIsRefusedAndTheNextJobRuns) {
         TBackupFixtureState backup;
         backup.QueueOnDemandBackup();
         ASSERT_NO_FATAL_FAILURE(QueueBackupOfMachineWithPathOf(c.length));
-        const TMeasuredRun run = RunMeasuredWorker(backup);
-        ASSERT_FALSE(run.bKilled) << run.sOutput.substr(0, 4096);
-        EXPECT_EQ(run.iExitCode, 0) << run.sOutput.substr(0, 4096);
+        const TChildResult run = RunBoundedWorker(backup);
+        ASSERT_EQ(run.iExitCode, 0) << run.sOutput.substr(0, 4096);
 
-        EXPECT_LT(run.lPeakResidentKiB, cMaxPeakResidentKiB);
+        EXPECT_LT(run.iPeakResidentKiB, cMaxPeakResidentKiB);
         EXPECT_LT(FolderBytes(backup.db.sandbox.SystemLogPath()), cMaxLogFolderBytes);
         EXPECT_TRUE(HasLineWith(backup.WorkerLog(), c.line));
         ExpectTheNextBackupRan(backup);
@@ -117,11 +114,10 @@ TEST(DatabaseBoundsTest, EndlessTriggerFailsItsJobAndTheNextJobRuns) {
     // A decompression of an archive that does not exist: a job that logs its failure at once.
     TAppDB::AddVMJobToQueue(backup.sVmx, 0, 99, 0, "", jtUnZip, IncMilliSeconds(Now(), -60'000));
     backup.QueueOnDemandBackup();
-    const TMeasuredRun run = RunMeasuredWorker(backup, 500);
-    ASSERT_FALSE(run.bKilled) << run.sOutput;
-    EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
+    const TChildResult run = RunBoundedWorker(backup, 500);
+    ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
 
-    EXPECT_LT(run.lPeakResidentKiB, cMaxPeakResidentKiB);
+    EXPECT_LT(run.iPeakResidentKiB, cMaxPeakResidentKiB);
     EXPECT_TRUE(HasLineWith(backup.WorkerLog(),
                             {"the job failed at a bound on the user's database (",
                              "interrupted (it ran longer than 500 ms)", "), the next cycle runs."}));

@@ -9,17 +9,10 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The largest resident size, in KiB, that any child of this process it waited for reached.
-long LargestChildKib() {
-    rusage usage{};
-    return ::getrusage(RUSAGE_CHILDREN, &usage) == 0 ? usage.ru_maxrss : -1;
-}
 
 // A restore needs only the [Job] values of the archive's "job.metadata". One of 32 MiB that lists four
 // and a half million entries in lines of seven bytes costs the worker at most twice its size more than a
@@ -49,13 +42,12 @@ TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
     };
     const TChildResult first = restore({plain.ArchiveID});
     ASSERT_EQ(first.iExitCode, 0) << first.sOutput;
-    const long baseline = LargestChildKib();
     WriteFileText(dense.sFolder + "job.metadata", DenseJobMetaData(cBytes / 7));
 
     const TChildResult second = restore({dense.ArchiveID, plain.ArchiveID});
     ASSERT_EQ(second.iExitCode, 0) << second.sOutput;
-    ASSERT_GT(baseline, 0);
-    EXPECT_LE(LargestChildKib() - baseline, static_cast<long>(2 * cBytes / 1024));
+    ASSERT_GT(first.iPeakResidentKiB, 0);
+    EXPECT_LE(second.iPeakResidentKiB - first.iPeakResidentKiB, static_cast<long>(2 * cBytes / 1024));
     EXPECT_EQ(TAppDB::BARecordforArchiveID(dense.ArchiveID).Info, "Restored");
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM WorkQueue"), 0);
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Log WHERE Process = 8 AND Description = 'Restored'"), 3);

@@ -21,6 +21,8 @@ struct TWorkerKnobs {
     std::optional<TDateTime> clock = {};
     // TOLVANE_TEST_TOOL_TIME_LIMIT_MS: the longest any program the worker starts may run.
     std::optional<int> iToolTimeLimitMs = {};
+    // TOLVANE_TEST_STATEMENT_MS: the longest one step of a database statement may run.
+    std::optional<int> iStatementMs = {};
     // TOLVANE_TEST_STALL_FILE and _STALL_RELEASE: the file whose copy waits after its first block, and the
     // file whose presence ends that wait.
     std::string sStallFile = {};
