@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     const long bigRows = argc > 1 ? std::atol(argv[1]) : 1'000'000;
     const int shows = argc > 2 ? std::atoi(argv[2]) : 15;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    DropOffscreenRaiseWarnings();
+    DropOffscreenPlatformWarnings();
     QApplication app(argc, argv);
     sAppResourcesPath = std::string(TOLVANE_BUNDLE_DIR) + "/Contents/Resources/";
 

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     const int machines = argc > 1 ? std::atoi(argv[1]) : 100;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 51;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    DropOffscreenRaiseWarnings();
+    DropOffscreenPlatformWarnings();
     QApplication app(argc, argv);
 
     TSandbox sandbox;

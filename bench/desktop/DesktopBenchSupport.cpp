@@ -30,7 +30,7 @@ std::unique_ptr<TScriptedAnswers> gDialogs;
 
 TDesktopBench::TDesktopBench(int& argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    DropOffscreenRaiseWarnings();
+    DropOffscreenPlatformWarnings();
     qputenv("GSETTINGS_BACKEND", "memory");
     m_sandbox.ApplyToProcess();
     m_sandbox.InstallFakeVmware();
