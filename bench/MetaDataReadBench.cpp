@@ -80,16 +80,16 @@ int main(int argc, char** argv) {
                                         "the file's bytes could not be read");
                               }));
         Check(bytes.size() == size, "not every byte was read");
-        size_t entries = 0;
+        size_t walked = 0;
         walk = std::min(walk, Seconds([&] {
                             std::string whole, storage;
                             Check(TReadOnlyFile(file, false).ReadAll(cMaxJobMetaDataBytes, whole),
                                   "the file's bytes could not be read");
                             ScanIniLines(
                                 IniText(whole, storage), [](std::string_view) {},
-                                [&](std::string_view, std::string_view) { ++entries; });
+                                [&](std::string_view, std::string_view) { ++walked; });
                         }));
-        Check(entries >= 3 * written.Files.size(), "the walk missed lines");
+        Check(walked >= 3 * written.Files.size(), "the walk missed lines");
         TJobMetaData md;
         reading = std::min(reading, Seconds([&] { md = TJobMetaDataReader::Read(file); }));
         CheckEntries(md, written);
