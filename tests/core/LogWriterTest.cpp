@@ -116,7 +116,11 @@ TEST_F(LogWriterTest, ControlCharactersAndInvalidUtf8AreWrittenAsEscapes) {
          "kept: Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBE \\ path"},
         // Bidirectional controls show a name in another order than it is written; the separators end a line
         // for some readers.
-        {"vm \xE2\x80\xAE" "exe.vmx \xE2\x81\xA6" "a\xE2\x81\xA7" "b\xE2\x81\xA8" "c\xE2\x81\xA9",
+        {"vm \xE2\x80\xAE"
+         "exe.vmx \xE2\x81\xA6"
+         "a\xE2\x81\xA7"
+         "b\xE2\x81\xA8"
+         "c\xE2\x81\xA9",
          "vm \\u202Eexe.vmx \\u2066a\\u2067b\\u2068c\\u2069"},
         {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD \xE2\x80\x8E\xE2\x80\x8F\xD8\x9C",
          "\\u202A\\u202B\\u202C\\u202D \\u200E\\u200F\\u061C"},
