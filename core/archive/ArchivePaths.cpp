@@ -17,25 +17,32 @@ bool IsPlainName(std::string_view s) {
     return true;
 }
 
+// Calls test(part, last) on each part of the path between its "/"s from position start on, empty parts
+// included; false at the first part the test refuses.
+template <class TTest> bool EveryPart(std::string_view s, size_t start, TTest test) {
+    while (start <= s.size()) {
+        size_t end = s.find('/', start);
+        if (end == std::string_view::npos)
+            end = s.size();
+        if (!test(s.substr(start, end - start), end == s.size()))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 // No empty, "." or ".." part anywhere after the leading "/".
 bool IsCleanAbsolute(const std::string& s) {
     if (s.empty() || s[0] != '/' || !FitsPlatformPathLimits(s))
         return false;
-    size_t start = 1;
-    while (start <= s.size()) {
-        size_t end = s.find('/', start);
-        if (end == std::string::npos)
-            end = s.size();
-        const std::string part = s.substr(start, end - start);
-        const bool last = end == s.size();
+    return EveryPart(s, 1, [](std::string_view part, bool last) {
         if ((part.empty() && !last) || part == "." || part == "..")
             return false;
         for (unsigned char c : part)
             if (c < 0x20 || c == 0x7F)
                 return false;
-        start = end + 1;
-    }
-    return true;
+        return true;
+    });
 }
 
 // The path with its links resolved for the part that exists; the rest is appended as written.
@@ -58,18 +65,8 @@ std::string ResolveExisting(const std::string& sPath) {
 } // namespace
 
 bool FitsPlatformPathLimits(std::string_view sPath) {
-    if (sPath.size() >= PATH_MAX)
-        return false;
-    size_t start = 0;
-    while (start <= sPath.size()) {
-        size_t end = sPath.find('/', start);
-        if (end == std::string_view::npos)
-            end = sPath.size();
-        if (end - start > NAME_MAX)
-            return false;
-        start = end + 1;
-    }
-    return true;
+    return sPath.size() < PATH_MAX &&
+           EveryPart(sPath, 0, [](std::string_view part, bool) { return part.size() <= NAME_MAX; });
 }
 
 std::string ArchiveTreeRoot(const std::string& sTarget) {
