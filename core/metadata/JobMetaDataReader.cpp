@@ -8,6 +8,7 @@
 #include "ini/IniFile.h"
 #include "ini/IniScanner.h"
 #include "log/LogWriter.h"
+#include "metadata/ArchiveFileWriter.h"
 #include "metadata/HotBackupRepair.h"
 #include "types/JobTypeText.h"
 #include "util/AtomicFile.h"
@@ -15,8 +16,6 @@
 #include "util/StringUtil.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -44,8 +43,8 @@ int64_t VersionNumber(const std::string& s) {
     return w * 10000 + f;
 }
 
-// Writes the whole file in place of the old one; the old one stays when the new one cannot be written.
-bool WriteMetaData(const std::string& sFile, const TJobMetaData& md, const TFileIoSeam* pSeam = nullptr) {
+// The file's text for the metadata.
+std::string MetaDataText(const TJobMetaData& md) {
     TIniFile ini;
     ini.WriteString("Job", "config.version", md.configVersion);
     ini.WriteString("Job", "jobType", md.jobType);
@@ -62,7 +61,7 @@ bool WriteMetaData(const std::string& sFile, const TJobMetaData& md, const TFile
         if (!md.Files[i].Hash.empty())
             ini.AppendString("VM", prefix + ".md5sum", md.Files[i].Hash);
     }
-    return WriteFileAtomically(sFile, ini.Text(), pSeam);
+    return ini.Text();
 }
 
 } // namespace
@@ -104,11 +103,7 @@ std::string createBackupMetaData(const TFinishedBackup& backup) {
     md.startDate = DateTimeToISO(backup.dtStart);
     for (const TBackupArchiveDetailRecord& row : rows)
         md.Files.push_back({row.FileName, row.FileSize, row.Hash});
-    if (WriteMetaData(file, md, backup.pSeam))
-        return {};
-    const std::string reason = std::strerror(errno);
-    WriteSysLogLine("Unable to write " + file + ": " + reason);
-    return std::string("Unable to write ") + cFileName + ": " + reason;
+    return WriteArchiveFile(file, MetaDataText(md), backup.pSeam);
 }
 
 void updateBackupMetaData(const TJobMetaData& JobMD) {
@@ -116,7 +111,7 @@ void updateBackupMetaData(const TJobMetaData& JobMD) {
                     "\" file count = " + std::to_string(JobMD.Files.size()));
     if (JobMD.Files.empty())
         return;
-    if (!WriteMetaData(JobMD.Config, JobMD))
+    if (!WriteFileAtomically(JobMD.Config, MetaDataText(JobMD)))
         WriteAppLogLine("file already exists \"" + JobMD.Config + "\".");
 }
 

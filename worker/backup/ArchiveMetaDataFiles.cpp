@@ -5,28 +5,17 @@
 #include "db/AppDBVirtualMachines.h"
 #include "ini/IniFile.h"
 #include "log/LogWriter.h"
+#include "metadata/ArchiveFileWriter.h"
 #include "types/ScheduleDays.h"
-#include "util/AtomicFile.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
 const char* TrueFalse(bool b) {
     return b ? "True" : "False";
-}
-
-// Writes the file whole in place of the old one; why it could not, empty when it was written.
-std::string WriteArchiveFile(const std::string& sFile, const std::string& sBytes, const TFileIoSeam* pSeam) {
-    if (WriteFileAtomically(sFile, sBytes, pSeam))
-        return {};
-    const std::string reason = std::strerror(errno);
-    WriteSysLogLine("Unable to write " + sFile + ": " + reason);
-    return "Unable to write " + ExtractFileName(sFile) + ": " + reason;
 }
 
 } // namespace
