@@ -351,7 +351,9 @@ TEST_F(ArchiveWindowTest, AJobWhoseRowIsGoneLeavesTheOtherRowsAsTheyAre) {
 }
 
 // A backup that starts while the window is open: its row is selected for the user unless they picked a row
-// since the window was shown, with the mouse (also the row selected already) or with the keys.
+// since the window was shown, with the mouse (also the row selected already) or with the keys. The cases run
+// in turn on the one window, left and shown again for each, so a row picked before it was left counts no
+// more.
 TEST_F(ArchiveWindowTest, TheNewBackupsRowIsSelectedUnlessTheUserPickedARow) {
     struct TCase {
         const char* name;
@@ -363,6 +365,7 @@ TEST_F(ArchiveWindowTest, TheNewBackupsRowIsSelectedUnlessTheUserPickedARow) {
         {"a click on the row selected already", [this] { SelectRow(0); }, 0},
         {"a click on another row", [this] { SelectRow(1); }, 1},
         {"a key", [this] { QTest::keyClick(Grid(), Qt::Key_Down); }, 1},
+        {"nothing picked since the window was shown again", [] {}, -1},
     };
     AddArchive({});
     AddArchive({});
