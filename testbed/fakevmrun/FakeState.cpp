@@ -48,7 +48,13 @@ void TFakeState::Save() const {
 }
 
 bool TFakeState::IsRunning(const std::string& sVmx) const {
-    return std::find(running.begin(), running.end(), sVmx) != running.end();
+    return std::find(running.begin(), running.end(), MachineKey(sVmx)) != running.end();
+}
+
+std::string MachineKey(const std::string& sVmx) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(sVmx, ec);
+    return ec ? sVmx : real.string();
 }
 
 } // namespace fakevmrun

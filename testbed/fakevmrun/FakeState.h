@@ -9,8 +9,8 @@ namespace fakevmrun {
 
 // What VMware Fusion would know about its machines and what a test wants to go wrong, kept in the file
 // "state" of the state folder, one item a line:
-//   running <vmx path>
-//   tools <state word> <vmx path>
+//   running <vmx path, as MachineKey gives it>
+//   tools <state word> <vmx path, as MachineKey gives it>
 //   delay <milliseconds before each answer>
 //   fault <knob>
 class TFakeState {
@@ -23,12 +23,17 @@ public:
     std::set<std::string> faults;
     int iAnswerDelayMs = 0; // a host that answers slowly
 
+    // Whether the machine at that path runs, however the path is spelled.
     bool IsRunning(const std::string& sVmx) const;
     bool HasFault(const std::string& sKnob) const { return faults.contains(sKnob); }
 
 private:
     std::string m_folder;
 };
+
+// A machine as VMware Fusion knows it: by the real path of its configuration file, with every link on the way
+// resolved and no "." or ".." steps, whatever spelling a command gave. The list of running machines shows it.
+std::string MachineKey(const std::string& sVmx);
 
 // The fault knobs.
 inline constexpr const char* cFaultSnapshotNotTaken = "snapshot-not-taken";

@@ -118,7 +118,7 @@ int RunHostCommand(TFakeState& state, const std::vector<std::string>& args) {
     } else if (command == "checkToolsState") {
         RequireCount(args, 2);
         TMachine(args[1]).RequireConfig();
-        const auto tools = state.tools.find(args[1]);
+        const auto tools = state.tools.find(MachineKey(args[1]));
         std::cout << (tools == state.tools.end() ? "unknown" : tools->second) << "\n";
     } else {
         throw TUsageError("unknown command " + command);
@@ -148,14 +148,14 @@ int RunControlCommand(TFakeState& state, const std::vector<std::string>& args) {
         RequireCount(args, 2);
         PowerOn(TMachine(args[1]));
         if (!state.IsRunning(args[1]))
-            state.running.push_back(args[1]);
+            state.running.push_back(MachineKey(args[1]));
     } else if (command == "stop") {
         RequireCount(args, 2);
         PowerOff(TMachine(args[1]));
-        std::erase(state.running, args[1]);
+        std::erase(state.running, MachineKey(args[1]));
     } else if (command == "tools") {
         RequireCount(args, 3);
-        state.tools[args[1]] = args[2];
+        state.tools[MachineKey(args[1])] = args[2];
     } else if (command == "delay") {
         RequireCount(args, 2);
         state.iAnswerDelayMs = BoundedNumber(args[1], 0, 60000);

@@ -2,7 +2,10 @@
 #include "tests/support/worker/BackupSupport.h"
 
 #include "db/AppDB.h"
+#include "db/AppDBArchive.h"
 #include "db/AppDBWorkQueue.h"
+#include "db/SqlStatement.h"
+#include "metadata/JobMetaDataReader.h"
 #include "util/DateTime.h"
 #include "util/StringUtil.h"
 #include "worker/backup/BackupValidation.h"
@@ -42,6 +45,14 @@ protected:
         const std::vector<std::string> rows = backup.LogRows();
         return std::count(rows.begin(), rows.end(), "8,1,0,Finished");
     }
+    // The rows that record a job's end with sInfo: its activity log row and its archive row.
+    static int64_t RowsSaying(const std::string& sInfo) {
+        TSqlStatement q(TAppDB::Connection(),
+                        "SELECT (SELECT COUNT(*) FROM \"Log\" WHERE \"Description\" = ?1) + "
+                        "(SELECT COUNT(*) FROM \"BackupArchive\" WHERE \"Info\" = ?1)");
+        q.Bind(1, sInfo);
+        return q.Step() ? q.Int(0) : -1;
+    }
     // The worker's log says that vmrun was ended and why.
     bool VmrunEndedFor(const std::string& sWhy) const {
         const std::vector<std::string> log = backup.WorkerLog();
@@ -78,9 +89,17 @@ TEST_F(ChildBoundsTest, ARunningMachineWhoseListFailedIsNotCopiedLive) {
     backup.vmware.Start(backup.sVmx);
     backup.vmware.SetFault(TFakeFault::ffFloodSecond);
     RunTwoBackups();
-    const std::vector<std::string> rows = backup.LogRows();
-    EXPECT_TRUE(HasLine(rows, std::string("8,2,0,") + cRunningAfterAllReason));
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), "8,1,0,Finished."), 1);
+    ASSERT_EQ(backup.LastArchiveID(), 2);
+    EXPECT_TRUE(HasLine(backup.LogRows(), std::string("8,2,0,") + cRunningAfterAllReason));
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(1).Info, cRunningAfterAllReason);
+    EXPECT_TRUE(TAppDB::BackupArchiveDetailsList(1).empty());
+    // A copy without snapshot ends "Finished", one from a snapshot "Finished.": neither stands for the
+    // refused backup, only the second one's, from its snapshot.
+    EXPECT_EQ(RowsSaying("Finished"), 0);
+    EXPECT_EQ(RowsSaying("Finished."), 2);
+    const TBackupArchiveRecord second = TAppDB::BARecordforArchiveID(2);
+    EXPECT_EQ(second.Info, "Finished.");
+    EXPECT_TRUE(TJobMetaDataReader::Read(second.TargetPath + "job.metadata").hotBackup);
     EXPECT_FALSE(backup.HasTemporarySnapshot());
 }
 

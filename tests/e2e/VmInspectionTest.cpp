@@ -6,7 +6,6 @@
 #include "db/AppDBVirtualMachines.h"
 #include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
-#include "util/StringUtil.h"
 #include "worker/backup/BackupValidation.h"
 #include "worker/backup/MachineSnapshot.h"
 #include "worker/backup/VmBundleFiles.h"
@@ -44,7 +43,7 @@ TEST_F(VmInspectionTest, RunningStateAndToolsFollowTheMachine) {
     EXPECT_FALSE(CheckVmIsRunning(sVmx));
     vmware.Start(sVmx);
     EXPECT_TRUE(CheckVmIsRunning(sVmx));
-    EXPECT_TRUE(SysLogHas("Check if VM is running " + LowerCase(sVmx) + " True"));
+    EXPECT_TRUE(SysLogHas("Check if VM is running " + sVmx + " True"));
     vmware.Stop(sVmx);
     EXPECT_FALSE(CheckVmIsRunning(sVmx));
 

@@ -119,6 +119,21 @@ TEST_F(FakeVmrunTest, ListShowsTheMachinesThatRunWithTheirLocksAndMemory) {
     EXPECT_THROW(vmware.Start(temp.File("missing.vmx")), std::runtime_error);
 }
 
+// As a real vmrun does, the fake knows a machine by the real path of its configuration file, whatever
+// spelling a command gives, and lists it by that path.
+TEST_F(FakeVmrunTest, MachineIsKnownAndListedByItsRealPath) {
+    fs::create_directories(temp.File("Virtual Machines"));
+    const TTestMachine m = WriteTestMachine(temp.File("Virtual Machines"), "Win 10");
+    fs::create_directory_symlink(temp.File("Virtual Machines"), temp.File("VMs"));
+    const std::string real = fs::canonical(m.sVmx).string();
+    vmware.Start(temp.File("VMs/Win 10.vmwarevm/Win 10.vmx"));
+    EXPECT_EQ(List(), "Total running VMs: 1\n" + real + "\n");
+    vmware.SetToolsState(temp.File("Virtual Machines/../VMs/Win 10.vmwarevm/Win 10.vmx"), "installed");
+    EXPECT_EQ(Run({"-T", "Fusion", "checkToolsState", m.sVmx}), "installed\n");
+    vmware.Stop(temp.File("Virtual Machines//Win 10.vmwarevm/Win 10.vmx"));
+    EXPECT_EQ(List(), "Total running VMs: 0\n");
+}
+
 TEST_F(FakeVmrunTest, SnapshotOfARunningMachineChangesItsFilesAsARealOneDoes) {
     const TTestMachine m = WriteTestMachine(temp.Path(), "Win 10", 2);
     vmware.Start(m.sVmx);

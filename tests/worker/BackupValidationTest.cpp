@@ -51,6 +51,30 @@ TEST(DiskCheckTest, DiskOutsideTheBundle) {
             << (c.disks.empty() ? "none" : c.disks.back().Device.back().fileName);
 }
 
+// A disk named by an absolute path lies in the bundle when its folder is the bundle's folder, however
+// either path is spelled; a folder in other letters is another folder.
+TEST(DiskCheckTest, DiskInTheBundleWhateverTheSpelling) {
+    TTempDir dir;
+    const std::string vmx = StandardSampleMachine("Win 10").Write(dir.File("Virtual Machines"));
+    fs::create_directory_symlink(dir.File("Virtual Machines"), dir.File("VMs"));
+    const std::string linked = dir.File("VMs/Win 10.vmwarevm/Win 10.vmx");
+    const std::string disk = dir.File("Virtual Machines/Win 10.vmwarevm/Win 10.vmdk");
+    const struct {
+        std::string vmx;
+        std::string disk;
+        bool nonLocal;
+    } cases[] = {
+        {linked, disk, false},
+        {vmx, dir.File("VMs/Win 10.vmwarevm/Win 10.vmdk"), false},
+        {vmx, dir.File("Virtual Machines//Win 10.vmwarevm/../Win 10.vmwarevm/Win 10.vmdk"), false},
+        {linked, dir.File("Virtual Machines/win 10.vmwarevm/Win 10.vmdk"), true},
+        {linked, dir.File("Virtual Machines/Win 10.vmdk"), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HasNonLocalDisk(c.vmx, OneAdapter(Device(bdtDisk, c.disk))), c.nonLocal)
+            << c.vmx << " | " << c.disk;
+}
+
 TEST(DiskCheckTest, RawDiskCountsOnlyWhenPresent) {
     EXPECT_TRUE(HasRawDisk(OneAdapter(Device(bdtRawDisk, "Boot Camp.vmdk"))));
     EXPECT_FALSE(HasRawDisk(OneAdapter(Device(bdtRawDisk, "Boot Camp.vmdk", false))));

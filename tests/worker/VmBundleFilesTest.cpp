@@ -41,9 +41,15 @@ TEST_F(VmBundleFilesTest, BackupTakesThePlainFilesOfTheTopLevelOnly) {
     EXPECT_EQ(SysLog(), std::vector<std::string>{"Enumerated VM package, 9 files."});
 }
 
-TEST_F(VmBundleFilesTest, OwnConfigurationIsMatchedWithoutRegardToCase) {
-    Files({"WIN 10.VMX", "win 10.vmdk"});
-    EXPECT_EQ(EnumerateVMFiles(sVmx), (TVMFileList{"WIN 10.VMX", "win 10.vmdk"}));
+// The machine's own configuration is the file its path names, however the path is spelled; a name in
+// another letter case is another machine's file here.
+TEST_F(VmBundleFilesTest, OwnConfigurationIsTheFileItsPathNames) {
+    Files({"Win 10.vmx", "WIN 10.VMX", "win 10.vmx", "win 10.vmdk"});
+    fs::create_directory_symlink(sFolder, state.temp.File("Linked.vmwarevm"));
+    for (const std::string& vmx : {sVmx, sFolder + "../Win 10.vmwarevm/Win 10.vmx", sFolder + "/Win 10.vmx",
+                                   state.temp.File("Linked.vmwarevm/Win 10.vmx")})
+        EXPECT_EQ(EnumerateVMFiles(vmx), (TVMFileList{"Win 10.vmx", "win 10.vmdk"})) << vmx;
+    EXPECT_EQ(EnumerateVMFiles(sFolder + "WIN 10.VMX"), (TVMFileList{"WIN 10.VMX", "win 10.vmdk"}));
 }
 
 TEST_F(VmBundleFilesTest, PathWithoutFolderOrFolderMissing) {
@@ -60,8 +66,9 @@ TEST_F(VmBundleFilesTest, NewFilesAreThoseOfThePatternNotListedBefore) {
            "Win 10-Snapshot3.VMSN", "Win 10.vmx"});
     Folders({"Win 10.vmem.lck", "folder.vmsn"});
     const TVMFileList before = {"Win 10.vmx", "WIN 10-SNAPSHOT1.VMSN", "Win 10.vmem"};
-    // The pattern is matched as written; the names of the list without regard to case.
-    EXPECT_EQ(AddNewVMFiles(before, sVmx, "*.vmsn"), TVMFileList{"Win 10-Snapshot2.vmsn"});
+    // The pattern is matched as written, and so are the names of the list: another case is another file.
+    EXPECT_EQ(AddNewVMFiles(before, sVmx, "*.vmsn"),
+              (TVMFileList{"Win 10-Snapshot1.vmsn", "Win 10-Snapshot2.vmsn"}));
     EXPECT_EQ(AddNewVMFiles(before, sVmx, "*.vmem"), TVMFileList{"Win 10-Snapshot2.vmem"});
     EXPECT_EQ(AddNewVMFiles({}, sVmx, "*Snapshot?.*"),
               (TVMFileList{"Win 10-Snapshot1.vmsn", "Win 10-Snapshot2.vmem", "Win 10-Snapshot2.vmsn",

@@ -138,14 +138,25 @@ TEST_F(VmrunCommandsTest, OnlyAConfigurationFileTheUserCanReadReachesVmrun) {
     }
 }
 
+// A line names the machine when it names its configuration file, however vmrun spells the path; a path in
+// another letter case is another file.
 TEST_F(VmrunCommandsTest, RunningMachineIsFoundByItsWholeLine) {
+    const std::string folders = state.temp.File("Virtual Machines");
+    std::filesystem::create_directory_symlink(folders, state.temp.File("VMs"));
+    const std::string shouting = state.temp.File("Virtual Machines/WIN 10.vmwarevm/WIN 10.vmx");
+    std::filesystem::create_directories(std::filesystem::path(shouting).parent_path());
+    WriteFileText(shouting, "displayName = \"WIN 10\"\n");
     const struct {
         std::string output;
         bool running;
     } cases[] = {
         {"Total running VMs: 1\n" + sVmx + "\n", true},
         {"Total running VMs: 2\n/vms/Other.vmx\n" + sVmx, true},
-        {"Total running VMs: 1\n" + UpperCase(sVmx) + "  \n", true},
+        {"Total running VMs: 1\n" + state.temp.File("VMs/Win 10.vmwarevm/Win 10.vmx") + "\n", true},
+        {"Total running VMs: 1\n" + folders + "/Win 10.vmwarevm/../Win 10.vmwarevm/./Win 10.vmx\n", true},
+        {"Total running VMs: 1\n" + folders + "//Win 10.vmwarevm/Win 10.vmx\n", true},
+        {"Total running VMs: 1\n" + shouting + "  \n", false},
+        {"Total running VMs: 1\n" + UpperCase(sVmx) + "\n", false},
         {"Total running VMs: 1\r\n" + sVmx + "\r\n", true},
         {"Total running VMs: 1\n\t" + sVmx + " \r", true},
         {"Total running VMs: 1\n" + sVmx + " (paused)\n", false},
@@ -157,8 +168,7 @@ TEST_F(VmrunCommandsTest, RunningMachineIsFoundByItsWholeLine) {
     for (const auto& c : cases) {
         Answer(c.output);
         EXPECT_EQ(CheckVmIsRunning(sVmx), c.running) << c.output;
-        const std::string expected =
-            "Check if VM is running " + LowerCase(sVmx) + (c.running ? " True" : " False");
+        const std::string expected = "Check if VM is running " + sVmx + (c.running ? " True" : " False");
         EXPECT_EQ(SysLog().back(), expected);
     }
 }
@@ -173,7 +183,7 @@ TEST_F(VmrunCommandsTest, OutputIsLoggedBeforeTheAnswer) {
     Answer("Total running VMs: 1\n" + sVmx + "\n");
     EXPECT_TRUE(CheckVmIsRunning(sVmx));
     EXPECT_EQ(SysLog(), (std::vector<std::string>{"Total running VMs: 1", sVmx,
-                                                  "Check if VM is running " + LowerCase(sVmx) + " True"}));
+                                                  "Check if VM is running " + sVmx + " True"}));
 }
 
 TEST_F(VmrunCommandsTest, BlankPathNeverMatchesAnEmptyLine) {

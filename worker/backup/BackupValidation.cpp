@@ -5,6 +5,7 @@
 
 #include "log/LogWriter.h"
 #include "util/FileSystem.h"
+#include "util/SameFile.h"
 #include "vmware/vmxReader.h"
 
 namespace {
@@ -29,10 +30,10 @@ bool HasRawDisk(const TDiskSystem& diskSystem) {
 }
 
 bool HasNonLocalDisk(const std::string& sVmx, const TDiskSystem& diskSystem) {
-    const std::string vmFolder = IncludeTrailingPathDelimiter(ExtractFilePath(sVmx));
+    const std::string vmFolder = ExtractFilePath(sVmx);
     return AnyPresentDevice(diskSystem, bdtDisk, [&](const TBlockDevice& device) {
         const std::string diskFolder = ExtractFilePath(device.fileName);
-        return !diskFolder.empty() && IncludeTrailingPathDelimiter(diskFolder) != vmFolder;
+        return !diskFolder.empty() && !IsSameFile(diskFolder, vmFolder);
     });
 }
 

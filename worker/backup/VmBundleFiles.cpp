@@ -2,6 +2,7 @@
 
 #include "log/LogWriter.h"
 #include "util/FileSystem.h"
+#include "util/SameFile.h"
 #include "util/StringUtil.h"
 
 #include <algorithm>
@@ -29,16 +30,13 @@ TVMFileList PlainFilesMatching(const std::string& sFolder, const std::string& sP
     return names;
 }
 
-bool IsBackedUpName(const std::string& sName, const std::string& sOwnVmx) {
-    const std::string name = LowerCase(sName);
+// Another machine's configuration in the folder stays behind, even one whose name differs from the
+// machine's own only in letter case.
+bool IsBackedUpName(const std::string& sFolder, const std::string& sName, const std::string& sVmx) {
     const std::string ext = LowerExt(sName);
-    if (ext == ".vmx" && name != LowerCase(sOwnVmx))
+    if (ext == ".vmx" && !IsSameFile(sFolder + sName, sVmx))
         return false;
-    return name != ".ds_store" && ext != ".lck" && ext != ".metadata";
-}
-
-bool ContainsSameText(const TVMFileList& files, const std::string& sName) {
-    return std::any_of(files.begin(), files.end(), [&](const std::string& f) { return SameText(f, sName); });
+    return LowerCase(sName) != ".ds_store" && ext != ".lck" && ext != ".metadata";
 }
 
 } // namespace
@@ -47,10 +45,9 @@ TVMFileList EnumerateVMFiles(const std::string& sVmx) {
     const std::string folder = ExtractFilePath(sVmx);
     if (folder.empty())
         return {};
-    const std::string own = ExtractFileName(sVmx);
     TVMFileList files;
     for (const std::string& name : PlainFilesMatching(folder, "*.*"))
-        if (IsBackedUpName(name, own))
+        if (IsBackedUpName(folder, name, sVmx))
             files.push_back(name);
     WriteSysLogLine("Enumerated VM package, " + std::to_string(files.size()) + " files.");
     return files;
@@ -62,7 +59,7 @@ TVMFileList AddNewVMFiles(const TVMFileList& files, const std::string& sVmx, con
         return {};
     TVMFileList added;
     for (const std::string& name : PlainFilesMatching(folder, sPattern))
-        if (!ContainsSameText(files, name))
+        if (std::find(files.begin(), files.end(), name) == files.end())
             added.push_back(name);
     return added;
 }

@@ -13,7 +13,7 @@ using TVMFileList = std::vector<std::string>;
 // Finder's ".ds_store", lock files (".lck") and ".metadata" files. Empty when sVmx has no folder part.
 TVMFileList EnumerateVMFiles(const std::string& sVmx);
 // The plain files of the bundle folder that match sPattern (fnmatch, no flags) and are not in files
-// (compared without regard to case).
+// (by exact name: a name in another letter case is another file here).
 TVMFileList AddNewVMFiles(const TVMFileList& files, const std::string& sVmx, const std::string& sPattern);
 // The configuration files of files, then the ".vmsn" and then the ".vmem" files that are new since files
 // was taken: after a snapshot, the files that hold its saved state.

@@ -5,6 +5,7 @@
 #include "shell/Shell.h"
 #include "types/SnapshotName.h"
 #include "util/FileSystem.h"
+#include "util/SameFile.h"
 #include "util/StringUtil.h"
 #include "worker/common/VmxArgument.h"
 
@@ -37,15 +38,25 @@ std::string RunVmrunFor(const std::string& sVmx, const TScriptArguments& command
     return RunVmrun(command, sMissing, tool);
 }
 
-// Whether a line of the output, lower-cased and trimmed, is exactly sWanted (already lower-cased). An
-// empty line never matches, so an empty path cannot pass for a running machine.
-bool HasLine(const std::string& sOutput, const std::string& sWanted) {
+// Whether a line of the output, trimmed, passes the test. An empty line never does, so an empty path
+// cannot pass for a running machine.
+template <typename TTest> bool AnyLine(const std::string& sOutput, TTest test) {
     for (const std::string& piece : SplitString(sOutput, '\n')) {
-        const std::string line = LowerCase(Trim(piece));
-        if (!line.empty() && line == sWanted)
+        const std::string line = Trim(piece);
+        if (!line.empty() && test(line))
             return true;
     }
     return false;
+}
+
+// Whether a line of the output, lower-cased, is exactly sWanted (already lower-cased).
+bool HasLine(const std::string& sOutput, const std::string& sWanted) {
+    return AnyLine(sOutput, [&](const std::string& line) { return LowerCase(line) == sWanted; });
+}
+
+// Whether a line of the list names the machine's configuration file, however either path is spelled.
+bool ListsMachine(const std::string& sOutput, const std::string& sVmx) {
+    return AnyLine(sOutput, [&](const std::string& line) { return IsSameFile(line, sVmx); });
 }
 
 // vmrun's answer, one log line per line of it, so that no line of the answer joins another.
@@ -86,14 +97,12 @@ bool hasVirtualMachineToolsInstalled(const std::string& sVmx) {
 
 bool CheckVmIsRunning(const std::string& sVmx) {
     const std::string output = ListRunningVirtualMachines();
-    std::string path = sVmx;
     bool running = false;
     if (!output.empty()) {
-        path = LowerCase(Trim(sVmx));
         LogAnswer(output);
-        running = HasLine(output, path);
+        running = ListsMachine(output, sVmx);
     }
-    WriteSysLogLine("Check if VM is running " + path + " " + BoolText(running));
+    WriteSysLogLine("Check if VM is running " + sVmx + " " + BoolText(running));
     return running;
 }
 
@@ -109,8 +118,6 @@ bool CheckVmHasBackupSnapshot(const std::string& sVmx) {
 }
 
 bool IsRunningListAnswer(const std::string& sOutput) {
-    for (const std::string& piece : SplitString(sOutput, '\n'))
-        if (StartsWith(LowerCase(Trim(piece)), cRunningListCountLine))
-            return true;
-    return false;
+    return AnyLine(
+        sOutput, [](const std::string& line) { return StartsWith(LowerCase(line), cRunningListCountLine); });
 }

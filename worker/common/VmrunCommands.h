@@ -16,7 +16,8 @@ void deleteVirtualMachineSnapshot(const std::string& sVmx, std::string& sOutput)
 // True when vmrun reports the guest tools as "installed".
 bool hasVirtualMachineToolsInstalled(const std::string& sVmx);
 
-// True when a line of the list of running machines is the .vmx path (letter case and outer blanks aside).
+// True when a line of the list of running machines, outer blanks aside, names the same file as the .vmx path
+// (util/SameFile.h): vmrun lists a machine by its real path, the database by the one the user chose.
 bool CheckVmIsRunning(const std::string& sVmx);
 // True when a line of the machine's snapshot list is the temporary snapshot's name.
 bool CheckVmHasBackupSnapshot(const std::string& sVmx);
