@@ -146,8 +146,8 @@ std::vector<THostileCase> HostileCases() {
          "load_extension('/nonexistent/planted.so'); END",
          {}},
         {"endless view in place of the schedules, with a scheduled backup queued",
-         "ALTER TABLE \"Schedules\" RENAME TO \"Kept\"; CREATE VIEW \"Schedules\" AS SELECT * FROM \"Kept\" "
-         "WHERE (" +
+         "INSERT INTO \"Schedules\" (\"ID\", \"Type\") VALUES (1, 1); ALTER TABLE \"Schedules\" RENAME TO "
+         "\"Kept\"; CREATE VIEW \"Schedules\" AS SELECT * FROM \"Kept\" WHERE (" +
              cEndless + ") > 0; " + cQueueColumns + "VALUES (" + DueBefore() + ", 1, " + cFixtureMachine +
              ", 0, 1, '')",
          {"Error: queue entry ", " cannot be read (", "access to view \"Schedules\" prohibited",
@@ -204,6 +204,8 @@ TEST(DatabaseBoundsTest, PlantedSchemaAndDeadEntriesDoNotHoldUpTheNextBackup) {
         EXPECT_EQ(run.iExitCode, 0) << run.sOutput.substr(0, 4096);
 
         ExpectTheNextBackupRan(backup);
+        // Every entry went: the good backup was taken, not one planted in front of it.
+        EXPECT_EQ(backup.db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0);
         EXPECT_LT(run.iPeakResidentKiB, baselineKiB + cHostileAllowanceKiB) << "baseline " << baselineKiB;
         EXPECT_LT(FolderBytes(backup.db.sandbox.SystemLogPath()), cMaxLogFolderBytes);
         if (!c.line.empty()) {
