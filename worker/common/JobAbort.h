@@ -14,7 +14,8 @@
 void RecordAbortedJob(const TjobWorker& job, const std::exception& e);
 
 // Raised by a job that has recorded its own abort (it knows its archive and its snapshot better than the
-// dispatcher); the dispatcher lets it pass to end the launch without recording the job twice.
+// dispatcher); the dispatcher does not record the job twice, and lets it end the launch unless the user's
+// database caused it.
 class EJobAborted : public std::runtime_error {
 public:
     // The abort of a job that cause ended; it keeps the cause when that was the user's database.
