@@ -43,12 +43,10 @@ bool HasLineWith(const std::vector<std::string>& lines, const std::vector<std::s
     });
 }
 
-// The worker on the fixture's sandbox for a few cycles, with one step of a statement bounded to iStepMs
-// (none: the worker's own bound); a launch still running after cLaunchSeconds is killed.
-TChildResult RunBoundedWorker(const TBackupFixtureState& backup, std::optional<int> iStepMs = {}) {
-    TWorkerKnobs knobs = TBackupFixtureState::Knobs(4, 10);
-    knobs.iStatementMs = iStepMs;
-    return RunTestWorker(backup.db.sandbox, knobs, {}, cLaunchSeconds);
+// The worker on the fixture's sandbox for a few cycles; a launch still running after cLaunchSeconds is
+// killed.
+TChildResult RunBoundedWorker(const TBackupFixtureState& backup) {
+    return RunTestWorker(backup.db.sandbox, TBackupFixtureState::Knobs(4, 10), {}, cLaunchSeconds);
 }
 
 // The sqlite3 program writes into the user's database, as anyone with the user's rights could, so that this
