@@ -12,10 +12,11 @@ namespace {
 // Rows dated on or before this moment are never due.
 const TDateTime cEarliestDue = EncodeDate(1999, 9, 9);
 
-// The columns in the order the readers below take them.
-const char* const cWorkQueueSelect =
-    "SELECT \"ID\", \"DateTime\", \"JobType\", \"VMID\", \"JobID\", \"ScheduleID\", "
-    "\"ArchiveID\", \"TargetPath\" FROM \"WorkQueue\" ";
+// The columns in the order the readers below take them. The scan for the due row reads all but the
+// target path: a path past the bound on a value is met only when its row is taken, which removes it.
+const std::string cScanColumns =
+    "\"ID\", \"DateTime\", \"JobType\", \"VMID\", \"JobID\", \"ScheduleID\", \"ArchiveID\"";
+const std::string cWorkQueueSelect = "SELECT " + cScanColumns + ", \"TargetPath\" FROM \"WorkQueue\" ";
 // The numbers of a row besides its own identifier, by column index, each held in an int field.
 const struct {
     int iColumn;
@@ -141,8 +142,9 @@ int64_t HasJobQueuedAt(bool bBackupEnabled, TDateTime dtNow) {
     // A row that can never run would otherwise stay in front of the others, or be logged in every cycle.
     std::vector<int64_t> neverRun;
     {
-        TSqlStatement q(Connection(),
-                        (std::string(cWorkQueueSelect) + "ORDER BY \"DateTime\", \"ID\"").c_str());
+        TSqlStatement q(
+            Connection(),
+            ("SELECT " + cScanColumns + " FROM \"WorkQueue\" ORDER BY \"DateTime\", \"ID\"").c_str());
         while (q.Step()) {
             const int64_t id = q.Int(0);
             if (const std::string problem = NeverRuns(q); !problem.empty()) {
@@ -176,8 +178,18 @@ int64_t HasJobQueuedAt(bool bBackupEnabled, TDateTime dtNow) {
     return found;
 }
 
+void RemoveEntriesOfGoneMachines() {
+    // One statement, each row costing a look-up of its machine by key.
+    TSqlStatement q(Connection(), "DELETE FROM \"WorkQueue\" WHERE NOT EXISTS (SELECT 1 FROM "
+                                  "\"VirtualMachines\" WHERE \"VMID\" = \"WorkQueue\".\"VMID\")");
+    q.Execute();
+    if (q.Changes() > 0)
+        WriteTextLogLine("Queue entries removed because their machine does not exist: " +
+                         std::to_string(q.Changes()) + ".");
+}
+
 TWorkQueueRecord WorkQueueRecordForID(int64_t ID) {
-    TSqlStatement q(Connection(), (std::string(cWorkQueueSelect) + "WHERE \"ID\" = ?1").c_str());
+    TSqlStatement q(Connection(), (cWorkQueueSelect + "WHERE \"ID\" = ?1").c_str());
     q.Bind(1, ID);
     if (!q.Step()) {
         WriteTextLogLine("Unable to find ID for " + std::to_string(ID) + " in WorkQueueRecordForID");

@@ -24,6 +24,9 @@ void AddVMJobToQueue(const std::string& sVmx, int JobID, int ArchiveID, int Sche
 int64_t HasJobQueued(bool bBackupEnabled);
 // The same with dtNow standing for the current time.
 int64_t HasJobQueuedAt(bool bBackupEnabled, TDateTime dtNow);
+// Removes every row whose machine is gone, with one log line giving their number when there were any: such
+// rows can never run, and thousands of them would otherwise take a cycle each.
+void RemoveEntriesOfGoneMachines();
 
 // The row; ID -1 and a log line when there is none or its numbers do not fit their fields.
 TWorkQueueRecord WorkQueueRecordForID(int64_t ID);

@@ -21,6 +21,9 @@ namespace TUntrustedDatabase {
 void Harden(sqlite3* db) {
     Configure(db, SQLITE_DBCONFIG_DEFENSIVE, 1, "defensive mode");
     Configure(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, "an untrusted schema");
+    // The programs' schema has neither, so whatever trigger or view the file holds was planted.
+    Configure(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, "no triggers");
+    Configure(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, "no views");
 }
 
 void Bound(sqlite3* db, const TDatabaseBounds& bounds) {

@@ -17,8 +17,9 @@ struct TDatabaseBounds {
 
 namespace TUntrustedDatabase {
 
-// Every connection: defensive mode (SQL cannot write the schema table or the file's pages directly) and an
-// untrusted schema (triggers and views may only use functions without side effects).
+// Every connection: defensive mode (SQL cannot write the schema table or the file's pages directly), an
+// untrusted schema (the schema may only use functions without side effects) and no trigger or view runs:
+// a statement does what its text says and nothing the file adds to it.
 void Harden(sqlite3* db);
 // The connection of a program that acts for the user as root: the bounds above, no other database
 // attached, and cell sizes checked as pages are read, so a damaged file fails instead of misleading.

@@ -239,6 +239,67 @@ TEST_F(AppDBTest, DatabaseMessagesFollowTheProgram) {
     EXPECT_EQ(SysLog().back(), "worker line");
 }
 
+// Whoever can write the user's database can plant schema in it; on the programs' connections a statement
+// still does what its text says and no more. Where views run after all (another program's connection), a
+// function with side effects planted in one is refused.
+TEST_F(AppDBTest, WhatTheFilePlantsDoesNotRunInTheProgramsStatements) {
+    Open(4);
+    ExecuteScript(TAppDB::Connection(),
+                  "CREATE VIEW Planted AS SELECT count(*) AS x FROM Log; "
+                  "CREATE VIEW Unsafe AS SELECT load_extension('/nonexistent/planted.so') AS x; "
+                  "CREATE TRIGGER Refuse BEFORE INSERT ON Log BEGIN SELECT RAISE(ABORT, 'planted'); END");
+    const struct {
+        const char* sName;
+        const char* sSql;
+        bool bViewsRun;
+        const char* sRefusal; // nullptr: the statement runs as written
+    } cases[] = {
+        {"schema table written",
+         "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE Log (x)' WHERE name = "
+         "'Log'",
+         false, "may not be modified"},
+        {"planted view read", "SELECT * FROM Planted", false, "access to view \"Planted\" prohibited"},
+        {"planted view read where views run", "SELECT * FROM Unsafe", true, "unsafe use of load_extension()"},
+        {"row added under a planted trigger", "INSERT INTO Log (Description) VALUES ('kept')", false,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sName);
+        TAppDB::disconnectSQLDatabase();
+        if (c.bViewsRun) {
+            ASSERT_EQ(sqlite3_db_config(TAppDB::Connection(), SQLITE_DBCONFIG_ENABLE_VIEW, 1, nullptr),
+                      SQLITE_OK);
+        }
+        try {
+            ExecuteScript(TAppDB::Connection(), c.sSql);
+            EXPECT_EQ(c.sRefusal, nullptr);
+        } catch (const EDatabaseError& e) {
+            ASSERT_NE(c.sRefusal, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.sRefusal), std::string::npos) << e.what();
+        }
+    }
+    TSqlStatement q(TAppDB::Connection(), "SELECT count(*) FROM Log WHERE Description = 'kept'");
+    ASSERT_TRUE(q.Step());
+    EXPECT_EQ(q.Int(0), 1);
+    EXPECT_EQ(Columns("Log").size(), 7u);
+}
+
+// A statement that would run for ever on the worker's connection (a damaged or enormous table) is stopped
+// at the bound on one step, as a bound the worker reports and passes over.
+TEST_F(AppDBTest, EndlessStatementStopsAtTheStepBound) {
+    Open(4);
+    TAppDB::disconnectSQLDatabase();
+    TAppDB::BoundConnections({.iMaxStepMs = 200});
+    try {
+        ExecuteScript(TAppDB::Connection(), "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+                                            "SELECT count(*) FROM n");
+        ADD_FAILURE() << "the statement ran to its end";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.IsBound()) << e.what();
+        EXPECT_NE(std::string(e.what()).find("(it ran longer than 200 ms)"), std::string::npos) << e.what();
+    }
+}
+
 TEST(DatabaseValuesTest, BooleanTexts) {
     const struct {
         const char* text;

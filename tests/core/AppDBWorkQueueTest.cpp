@@ -288,6 +288,21 @@ TEST_F(AppDBWorkQueueTest, PickupTakesTheFirstDueRowItMayRun) {
     }
 }
 
+// Rows of machines that are gone go all at once with one line that counts them; the others stay, and a
+// second pass finds nothing more to say.
+TEST_F(AppDBWorkQueueTest, EntriesOfGoneMachinesGoAtOnceWithOneLine) {
+    const int64_t kept = InsertRow("2024-03-01T09:00:00.000", jtOnDemand);
+    for (const int64_t vmid : {0, 3, 42})
+        InsertRow("2024-03-01T08:00:00.000", jtOnDemand, 0, vmid);
+    const size_t logBefore = db.DbLog().size();
+    TAppDB::RemoveEntriesOfGoneMachines();
+    EXPECT_EQ(RemainingIDs(), std::vector<int64_t>{kept});
+    EXPECT_EQ(db.DbLogSince(logBefore),
+              std::vector<std::string>{"Queue entries removed because their machine does not exist: 3."});
+    TAppDB::RemoveEntriesOfGoneMachines();
+    EXPECT_EQ(db.DbLog().size(), logBefore + 1);
+}
+
 TEST_F(AppDBWorkQueueTest, IdentifiersAreReadWithAllTheirBits) {
     const int64_t big = (int64_t{1} << 40) + 3;
     db.Exec(

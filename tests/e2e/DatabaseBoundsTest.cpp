@@ -43,17 +43,26 @@ bool HasLineWith(const std::vector<std::string>& lines, const std::vector<std::s
     });
 }
 
-// The worker on the fixture's sandbox for a few cycles, with one step of a statement bounded to iStepMs
-// (none: the worker's own bound); a launch still running after cLaunchSeconds is killed.
-TChildResult RunBoundedWorker(const TBackupFixtureState& backup, std::optional<int> iStepMs = {}) {
-    TWorkerKnobs knobs = TBackupFixtureState::Knobs(4, 10);
-    knobs.iStatementMs = iStepMs;
-    return RunTestWorker(backup.db.sandbox, knobs, {}, cLaunchSeconds);
+// The worker on the fixture's sandbox for a few cycles; a launch still running after cLaunchSeconds is
+// killed.
+TChildResult RunBoundedWorker(const TBackupFixtureState& backup) {
+    return RunTestWorker(backup.db.sandbox, TBackupFixtureState::Knobs(4, 10), {}, cLaunchSeconds);
 }
 
-// A second machine whose path is iLength bytes long, with an on-demand backup queued a minute before the
-// fixture's own. The sqlite3 program writes it, as anyone with the user's rights could, so that this process
-// never holds the long text: a program started from here counts this process's memory as its own.
+// The sqlite3 program writes into the user's database, as anyone with the user's rights could, so that this
+// process never holds a long text: a program started from here counts this process's memory as its own.
+void Plant(const std::string& sSql) {
+    const TChildResult planted = RunChild("/usr/bin/sqlite3", {TAppDB::DatabasePath(), sSql}, {}, 60);
+    ASSERT_EQ(planted.iExitCode, 0) << planted.sOutput;
+}
+
+// Due a minute before the fixture's own backup, so that the worker meets it first.
+std::string DueBefore() {
+    return "'" + DateTimeToISO(IncMilliSeconds(Now(), -60'000)) + "'";
+}
+
+// A second machine whose path is iLength bytes long, with an on-demand backup queued before the fixture's
+// own.
 void QueueBackupOfMachineWithPathOf(size_t iLength) {
     const std::string length = std::to_string(iLength - std::string("/Users/Shared/.vmx").size());
     const std::string sql =
@@ -61,11 +70,10 @@ void QueueBackupOfMachineWithPathOf(size_t iLength) {
         "('56 4d', '/Users/Shared/' || substr(replace(hex(zeroblob(" +
         length + ")), '0', 'v'), 1, " + length +
         ") || '.vmx', 'Other', '', 'N'); "
-        "INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\") VALUES ('" +
-        DateTimeToISO(IncMilliSeconds(Now(), -60'000)) + "', " + std::to_string(jtOnDemand) +
+        "INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\") VALUES (" +
+        DueBefore() + ", " + std::to_string(jtOnDemand) +
         ", (SELECT max(\"VMID\") FROM \"VirtualMachines\"));";
-    const TChildResult planted = RunChild("/usr/bin/sqlite3", {TAppDB::DatabasePath(), sql}, {}, 60);
-    ASSERT_EQ(planted.iExitCode, 0) << planted.sOutput;
+    Plant(sql);
 }
 
 void ExpectTheNextBackupRan(const TBackupFixtureState& backup) {
@@ -103,25 +111,107 @@ TEST(DatabaseBoundsTest, OverlongMachinePathIsRefusedAndTheNextJobRuns) {
     }
 }
 
-// A trigger of the user's database that never ends: the statement that sets it off is stopped at the bound
-// on one step, the job that ran it fails with a line that says why, and the backup queued behind it runs,
-// instead of the worker hanging for good.
-TEST(DatabaseBoundsTest, EndlessTriggerFailsItsJobAndTheNextJobRuns) {
-    TBackupFixtureState backup;
-    backup.db.Exec("CREATE TRIGGER \"Endless\" AFTER INSERT ON \"Log\" WHEN NEW.\"Description\" LIKE "
-                   "'Decompress%' BEGIN SELECT count(*) FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
-                   "SELECT x + 1 FROM n) SELECT x FROM n); END");
-    // A decompression of an archive that does not exist: a job that logs its failure at once.
-    TAppDB::AddVMJobToQueue(backup.sVmx, 0, 99, 0, "", jtUnZip, IncMilliSeconds(Now(), -60'000));
-    backup.QueueOnDemandBackup();
-    const TChildResult run = RunBoundedWorker(backup, 500);
-    ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
+// A statement that never ends, planted where the worker's statements would set it off.
+const std::string cEndless = "SELECT count(*) FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                             "FROM n) SELECT x FROM n)";
+// The columns of a planted queue entry.
+const std::string cQueueColumns =
+    "INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\", \"ArchiveID\", "
+    "\"ScheduleID\", \"TargetPath\") ";
+const std::string cFixtureMachine = "(SELECT min(\"VMID\") FROM \"VirtualMachines\")";
+// Rows far more than a user's queue ever holds, each naming its own machine that is gone.
+constexpr int cGoneRows = 5000;
 
-    EXPECT_LT(run.iPeakResidentKiB, cMaxPeakResidentKiB);
-    EXPECT_TRUE(HasLineWith(backup.WorkerLog(),
-                            {"the job failed at a bound on the user's database (",
-                             "interrupted (it ran longer than 500 ms)", "), the next cycle runs."}));
-    ExpectTheNextBackupRan(backup);
+// What one who can write the user's database plants in front of a good backup, and the line the worker's
+// log must then hold (none: nothing to say, what was planted never runs).
+struct THostileCase {
+    const char* sName;
+    std::string sPlant;
+    std::vector<std::string> line;
+};
+
+std::vector<THostileCase> HostileCases() {
+    const std::string huge = std::to_string(100 * 1024 * 1024);
+    return {
+        {"endless trigger on the removal of a queue entry",
+         "CREATE TRIGGER \"Planted\" AFTER DELETE ON \"WorkQueue\" BEGIN " + cEndless + "; END",
+         {}},
+        {"endless trigger on a new log row",
+         "CREATE TRIGGER \"Planted\" AFTER INSERT ON \"Log\" BEGIN " + cEndless + "; END",
+         {}},
+        {"trigger on a new log row that loads a library",
+         "CREATE TRIGGER \"Planted\" AFTER INSERT ON \"Log\" BEGIN SELECT "
+         "load_extension('/nonexistent/planted.so'); END",
+         {}},
+        {"endless view in place of the schedules, with a scheduled backup queued",
+         "INSERT INTO \"Schedules\" (\"ID\", \"Type\") VALUES (1, 1); ALTER TABLE \"Schedules\" RENAME TO "
+         "\"Kept\"; CREATE VIEW \"Schedules\" AS SELECT * FROM \"Kept\" WHERE (" +
+             cEndless + ") > 0; " + cQueueColumns + "VALUES (" + DueBefore() + ", 1, " + cFixtureMachine +
+             ", 0, 1, '')",
+         {"Error: queue entry ", " cannot be read (", "access to view \"Schedules\" prohibited",
+          ", the entry is removed."}},
+        {"queue entry with a target path of 100 MiB",
+         cQueueColumns + "VALUES (" + DueBefore() + ", 2, " + cFixtureMachine +
+             ", 0, 0, substr(replace(hex(zeroblob(" + huge + " / 2)), '0', 'v'), 1, " + huge + "))",
+         {"Error: queue entry ", " cannot be read (", "too big", ", the entry is removed."}},
+        {"queue entries of machines that are gone",
+         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
+             std::to_string(cGoneRows) + ") " + cQueueColumns + "SELECT " + DueBefore() +
+             ", 2, 100000 + x, 0, 0, '' FROM n",
+         {"Queue entries removed because their machine does not exist: " + std::to_string(cGoneRows - 1) +
+          "."}},
+    };
+}
+
+// The worker's peak may exceed that of the same launch with nothing planted by this much at most: what a
+// damaged row costs is a failed read, never the row's text.
+constexpr long cHostileAllowanceKiB = 64 * 1024;
+// The longest a launch of one cycle with a backup may take: a worker that waits out what was planted is
+// killed at this point and fails the test.
+constexpr int cOneMinute = 60;
+
+// A launch of one cycle with scheduled backups on (so that a scheduled one queued is taken) and a good
+// backup queued: the backup must run in the cycle that meets what is in front of it, whatever that is.
+TChildResult RunOneCycle(const TBackupFixtureState& backup) {
+    WriteFileText(backup.db.sandbox.UserAppSupportPath() + "generalSettings.ini",
+                  "[General]\nconfig.version=1.0\nBackup.Enabled=true\n");
+    backup.QueueOnDemandBackup();
+    TWorkerKnobs knobs = TBackupFixtureState::Knobs(1, 10);
+    // A worker that runs what was planted ends a step at this bound soon, rather than at the test's limit.
+    knobs.iStatementMs = 2000;
+    return RunTestWorker(backup.db.sandbox, knobs, {}, cOneMinute);
+}
+
+// Nothing of the schema runs in the worker's statements, and a queue entry that cannot run is removed with
+// one line (the gone ones all at once): the good backup queued behind it runs in the same cycle, within
+// the launch's memory and with a small log.
+TEST(DatabaseBoundsTest, PlantedSchemaAndDeadEntriesDoNotHoldUpTheNextBackup) {
+    long baselineKiB = 0;
+    {
+        TBackupFixtureState clean;
+        const TChildResult run = RunOneCycle(clean);
+        ASSERT_EQ(run.iExitCode, 0) << run.sOutput.substr(0, 4096);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheNextBackupRan(clean));
+        baselineKiB = run.iPeakResidentKiB;
+    }
+    for (const THostileCase& c : HostileCases()) {
+        SCOPED_TRACE(c.sName);
+        TBackupFixtureState backup;
+        ASSERT_NO_FATAL_FAILURE(Plant(c.sPlant));
+        const TChildResult run = RunOneCycle(backup);
+        EXPECT_EQ(run.iExitCode, 0) << run.sOutput.substr(0, 4096);
+
+        ExpectTheNextBackupRan(backup);
+        // Every entry went: the good backup was taken, not one planted in front of it.
+        EXPECT_EQ(backup.db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0);
+        EXPECT_LT(run.iPeakResidentKiB, baselineKiB + cHostileAllowanceKiB) << "baseline " << baselineKiB;
+        EXPECT_LT(FolderBytes(backup.db.sandbox.SystemLogPath()), cMaxLogFolderBytes);
+        if (!c.line.empty()) {
+            EXPECT_TRUE(HasLineWith(backup.WorkerLog(), c.line));
+        }
+        EXPECT_FALSE(HasLineWith(backup.WorkerLog(), {"the cycle ends at"}));
+        EXPECT_FALSE(HasLineWith(backup.WorkerLog(), {"the job failed at"}));
+    }
 }
 
 } // namespace

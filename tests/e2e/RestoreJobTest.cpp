@@ -452,14 +452,19 @@ TEST_F(RestoreJobTest, HotBackupOfTheFirstMetadataVersionIsRepaired) {
     }
 }
 
+// A job that breaks off at an error of the user's database fails with its reason and leaves the folder to
+// the user; the launch goes on, since the same file would end every launch at the same place.
 TEST_F(RestoreJobTest, JobThatBreaksOffIsRecordedAsFailedAndItsFolderIsTheUsers) {
     const TSampleArchive archive = WriteSampleArchive(ShutDownArchiveSpec(vm, sVolume, sVmx));
-    db.Exec("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.Process = 7 "
-            "BEGIN SELECT RAISE(ABORT, 'disk gone'); END;");
+    // The restore's log rows are refused, as by a disk that went away under the database.
+    std::string log = db.QueryText("SELECT sql FROM sqlite_schema WHERE name = 'Log'");
+    log.insert(log.rfind(')'), ", CONSTRAINT \"disk gone\" CHECK (\"Process\" <> 7)");
+    db.Exec("ALTER TABLE \"Log\" RENAME TO \"Kept\"; " + log +
+            "; INSERT INTO \"Log\" SELECT * FROM \"Kept\"; DROP TABLE \"Kept\"");
     Queue(archive.ArchiveID, jtRestore);
     const TChildResult run = RunWorker();
 
-    EXPECT_NE(run.iExitCode, 0);
+    EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
     const TBackupArchiveRecord r = TAppDB::BARecordforArchiveID(archive.ArchiveID);
     EXPECT_EQ(r.Status, bsFailed);
     EXPECT_TRUE(r.Info.starts_with("Aborted: ")) << r.Info;

@@ -91,11 +91,11 @@ TEST_F(JobPickupTest, BrokenRowsNeverHoldTheQueueUp) {
     db.Exec("INSERT INTO WorkQueue (DateTime, JobType, VMID, ArchiveID) VALUES ('2020-01-01T00:00:00.000', "
             "4, 77, 1)");
     Queue(jtDelete, 2);
-    EXPECT_EQ(CheckIfNewJob(true).JobType, jtUndefined);
-    EXPECT_EQ(QueueRows(), 1);
+    // The row behind the one that cannot run is taken in the same cycle.
     const TjobWorker job = CheckIfNewJob(true);
     EXPECT_EQ(job.JobType, jtDelete);
     EXPECT_EQ(job.ArchiveID, 2);
+    EXPECT_EQ(QueueRows(), 0);
 }
 
 TEST_F(JobPickupTest, ScheduledBackupsFollowTheSwitch) {

@@ -138,11 +138,17 @@ TEST_F(WorkerCycleTest, BusyDatabaseBeforeAJobWaitsForTheNextCycle) {
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0);
 }
 
-// Anything else that goes wrong with the database still ends the launch.
-TEST_F(WorkerCycleTest, OtherDatabaseTroubleEndsTheLaunch) {
+// Anything else that goes wrong with the user's database costs the cycle, with the reason in the log, and
+// never the launch: the same file would end every launch at the same place.
+TEST_F(WorkerCycleTest, OtherDatabaseTroubleEndsOnlyTheCycle) {
     db.Exec("DROP TABLE \"WorkQueue\"");
     TLaunchState state;
-    EXPECT_THROW(ProcessJobs(0, state), EDatabaseError);
+    EXPECT_NO_THROW(ProcessJobs(0, state));
+    const std::string line = SysLog().back();
+    EXPECT_TRUE(line.starts_with("tolvaneWorker: the cycle ends at an error of the user's database ("))
+        << line;
+    EXPECT_NE(line.find("no such table: WorkQueue"), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with("), the next cycle runs.")) << line;
 }
 
 } // namespace

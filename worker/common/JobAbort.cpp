@@ -19,6 +19,6 @@ void RecordAbortedJob(const TjobWorker& job, const std::exception& e) {
 }
 
 EJobAborted::EJobAborted(const std::exception& cause) : std::runtime_error(cause.what()) {
-    const auto* database = dynamic_cast<const EDatabaseError*>(&cause);
-    m_bBound = database != nullptr && database->IsBound();
+    if (const auto* database = dynamic_cast<const EDatabaseError*>(&cause))
+        m_database = *database;
 }

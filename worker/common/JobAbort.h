@@ -1,24 +1,28 @@
 #pragma once
 
+#include "db/SqlStatement.h"
 #include "worker/common/JobWorker.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 // Every job records an outcome: an exception that escapes a job records it as failed ("Aborted: " + the
-// message) and clears the current job, before the exception ends the launch.
+// message) and clears the current job, before the exception ends the launch (one of the user's database
+// ends only the job).
 void RecordAbortedJob(const TjobWorker& job, const std::exception& e);
 
 // Raised by a job that has recorded its own abort (it knows its archive and its snapshot better than the
-// dispatcher); the dispatcher lets it pass to end the launch without recording the job twice.
+// dispatcher); the dispatcher does not record the job twice, and lets it end the launch unless the user's
+// database caused it.
 class EJobAborted : public std::runtime_error {
 public:
-    // The abort of a job that cause ended; it keeps whether that was a bound on the user's database.
+    // The abort of a job that cause ended; it keeps the cause when that was the user's database.
     explicit EJobAborted(const std::exception& cause);
-    // A bound on the user's database ended the job: the job failed, the launch goes on.
-    bool CausedByBound() const { return m_bBound; }
+    // The user's database ended the job: the job failed, the launch goes on. Null for any other cause.
+    const EDatabaseError* DatabaseCause() const { return m_database ? &*m_database : nullptr; }
 
 private:
-    bool m_bBound;
+    std::optional<EDatabaseError> m_database;
 };

@@ -72,9 +72,11 @@ TjobWorker TakeQueueEntry(int64_t id) {
     const TVMRecord vm = TAppDB::VMRecordforID(row.VMID);
     const std::string vmx = vm.VMID > -1 ? vm.Vmx : "";
     if (vmx.empty()) {
-        // A row whose machine is gone would otherwise hold up the queue for ever.
+        // A row whose machine is gone would otherwise hold up the queue for ever; the others like it go
+        // with it, all at once.
         RemoveEntry(id, "the machine " + std::to_string(row.VMID) + " of queue entry " +
                             std::to_string(row.ID) + " does not exist");
+        TAppDB::RemoveEntriesOfGoneMachines();
         return CreateEmptyJob();
     }
     if (const std::optional<std::string> overlong = OverlongPath(row, vmx)) {
@@ -93,19 +95,35 @@ TjobWorker TakeQueueEntry(int64_t id) {
     return job;
 }
 
-TjobWorker PickFromQueue(bool bBackupEnabled, TDateTime now) {
-    const int64_t id = TAppDB::HasJobQueuedAt(bBackupEnabled, now);
-    if (id == -1)
-        return CreateEmptyJob();
+// The job of a due row, or the empty job when the row cannot run. A row that cannot be read, or whose
+// machine or schedule cannot (a value past a bound, an error that the file's content causes), would stop
+// every cycle at it: it is removed with the reason.
+TjobWorker TakeOrRemoveQueueEntry(int64_t id) {
     try {
         return TakeQueueEntry(id);
     } catch (const EDatabaseError& e) {
-        // A value of the row, its machine or its schedule past the bound would stop every cycle at it.
-        if (!e.IsBound())
+        if (e.IsBusy())
             throw;
         RemoveEntry(id, "queue entry " + std::to_string(id) + " cannot be read (" + e.what() + ")");
         return CreateEmptyJob();
     }
+}
+
+// Rows that cannot run are removed as the pickup meets them, and the next due row runs in the same cycle.
+// Those of gone machines all go at the first one met, which leaves only rare ones; the cap keeps a cycle
+// short whatever the file holds, far above what a damaged queue a user could meet has in front.
+constexpr int cMaxRowsTakenPerCycle = 100;
+
+TjobWorker PickFromQueue(bool bBackupEnabled, TDateTime now) {
+    for (int i = 0; i < cMaxRowsTakenPerCycle; ++i) {
+        const int64_t id = TAppDB::HasJobQueuedAt(bBackupEnabled, now);
+        if (id == -1)
+            break;
+        TjobWorker job = TakeOrRemoveQueueEntry(id);
+        if (job.JobType != jtUndefined)
+            return job;
+    }
+    return CreateEmptyJob();
 }
 
 } // namespace

@@ -59,10 +59,16 @@ void DispatchJob(const TjobWorker& job) {
     }
 }
 
-// A job that hit a bound on the user's database has failed with its reason; the launch goes on.
-void ReportJobBound(const std::exception& e) {
-    ReportLaunchTrouble(std::string("the job failed at a bound on the user's database (") + e.what() +
-                        "), the next cycle runs.");
+// What the user's database did, for the line that says why a job or a cycle ended.
+std::string DatabaseTrouble(const EDatabaseError& e) {
+    return std::string(e.IsBound() ? "a bound on" : "an error of") + " the user's database (" + e.what() +
+           ")";
+}
+
+// A job that failed at the user's database has recorded its reason; the launch goes on, since what the
+// file holds would end every launch at the same row.
+void ReportJobFailed(const EDatabaseError& e) {
+    ReportLaunchTrouble("the job failed at " + DatabaseTrouble(e) + ", the next cycle runs.");
 }
 
 // Everything a cycle does before it hands a job out; nothing when the database stays busy, so the cycle
@@ -80,19 +86,16 @@ std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now
         state.bQueueDue = false;
         return CheckIfNewJob(enabled, now);
     } catch (const EDatabaseError& e) {
-        if (e.IsBound()) {
-            // What hit the bound would hit it again at once: the recovery and the calculation wait for the
-            // next launch and the next turn.
-            state.bRecovered = true;
-            state.bQueueDue = false;
-            ReportLaunchTrouble(std::string("the cycle ends at a bound on the user's database (") + e.what() +
-                                "), the next cycle runs.");
+        if (e.IsBusy()) {
+            ReportLaunchTrouble(std::string("the database is busy (") + e.what() +
+                                "), tried again at the next cycle.");
             return std::nullopt;
         }
-        if (!e.IsBusy())
-            throw;
-        ReportLaunchTrouble(std::string("the database is busy (") + e.what() +
-                            "), tried again at the next cycle.");
+        // What failed would fail again at once: the recovery and the calculation wait for the next launch
+        // and the next turn.
+        state.bRecovered = true;
+        state.bQueueDue = false;
+        ReportLaunchTrouble("the cycle ends at " + DatabaseTrouble(e) + ", the next cycle runs.");
         return std::nullopt;
     }
 }
@@ -110,14 +113,12 @@ void ProcessJobs(int iCycle, TLaunchState& state, TDateTime now) {
         else
             DispatchJob(*job);
     } catch (const EJobAborted& e) {
-        if (!e.CausedByBound())
+        if (!e.DatabaseCause())
             throw;
-        ReportJobBound(e);
+        ReportJobFailed(*e.DatabaseCause());
     } catch (const EDatabaseError& e) {
         RecordAbortedJob(*job, e);
-        if (!e.IsBound())
-            throw;
-        ReportJobBound(e);
+        ReportJobFailed(e);
     } catch (const std::exception& e) {
         RecordAbortedJob(*job, e);
         throw;
