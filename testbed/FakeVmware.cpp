@@ -1,5 +1,6 @@
 #include "testbed/FakeVmware.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 TFakeVmware::TFakeVmware(std::string sVmrunPath, std::string sStateFolder)
@@ -14,10 +15,11 @@ TChildResult TFakeVmware::Vmrun(const std::vector<std::string>& args) const {
     return RunChild(m_vmrun, args, Environment());
 }
 
-void TFakeVmware::Control(const std::vector<std::string>& args) const {
-    const TChildResult result = Vmrun(args);
+TChildResult TFakeVmware::Control(const std::vector<std::string>& args) const {
+    TChildResult result = Vmrun(args);
     if (result.iExitCode != 0)
         throw std::runtime_error("fake vmrun refused: " + result.sOutput);
+    return result;
 }
 
 void TFakeVmware::Start(const std::string& sVmx) const {
@@ -36,7 +38,7 @@ void TFakeVmware::SetFault(TFakeFault fault, bool bOn) const {
     // The fake's knob names, in the order of TFakeFault.
     static const char* const knobs[] = {"snapshot-not-taken", "snapshot-not-removed", "no-answer",
                                         "guest-writes-log",   "flood-once",           "halt-once",
-                                        "flood-second"};
+                                        "flood-second",       "orphan-once",          "long-list"};
     Control({"fake", "fault", knobs[static_cast<int>(fault)], bOn ? "on" : "off"});
 }
 
@@ -46,6 +48,10 @@ void TFakeVmware::StartGuestLogWriter(const std::string& sVmx, int iLines, int i
 
 void TFakeVmware::LeaveTemporarySnapshot(const std::string& sVmx) const {
     Control({"-T", "Fusion", "snapshot", sVmx, "Tolvane temporary snapshot"});
+}
+
+int TFakeVmware::OrphanPid() const {
+    return std::atoi(Control({"fake", "orphan-pid"}).sOutput.c_str());
 }
 
 void TFakeVmware::SetAnswerDelay(int iMilliseconds) const {

@@ -15,6 +15,8 @@ enum class TFakeFault {
     ffFloodOnce,          // the next vmrun command writes 256 MiB before it answers
     ffHaltOnce,           // the next vmrun command stops itself (SIGSTOP) before it answers
     ffFloodSecond,        // the vmrun command after the next one writes 256 MiB before it answers
+    ffOrphanOnce,         // the next vmrun command leaves a process asleep with its output open
+    ffLongList,           // every list of the running machines ends with 520,000 more lines
 };
 
 // Drives the fake vmrun of the test bed through its control commands ("vmrun fake ..."); the fake alone
@@ -41,11 +43,13 @@ public:
     // The guest goes on appending iLines long lines to the machine's log, one every iPauseMs, in a process
     // of its own that ends by itself (or when the log is gone); returns at once.
     void StartGuestLogWriter(const std::string& sVmx, int iLines, int iPauseMs) const;
+    // The process the fault ffOrphanOnce left running last (0: none yet).
+    int OrphanPid() const;
     // As a backup that ended before it removed its snapshot leaves the machine.
     void LeaveTemporarySnapshot(const std::string& sVmx) const;
 
 private:
-    void Control(const std::vector<std::string>& args) const;
+    TChildResult Control(const std::vector<std::string>& args) const;
     std::string m_vmrun;
     std::string m_state;
 };

@@ -144,7 +144,10 @@ void CloseOtherDescriptors(const TChildPlan& plan) {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     ::sigaction(SIGPIPE, &fallback, nullptr);
-    if (plan.bNewSession && ::setsid() < 0)
+    // A group of its own (a session of its own when detached), so that what the program starts ends with
+    // it. The caller learns of the start only after the exec, so the group exists before it is ever
+    // signalled.
+    if (plan.bNewSession ? ::setsid() < 0 : ::setpgid(0, 0) != 0)
         ChildFails(plan, errno);
     for (int target : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
         PlaceStream(plan, target);
@@ -229,6 +232,20 @@ int PollTimeout(TSteadyTime deadline) {
 bool Passed(TSteadyTime deadline) {
     return deadline != cNoDeadline && std::chrono::steady_clock::now() >= deadline;
 }
+
+// Naps between two looks at a program, from 1 ms up to 50 ms: no descriptor tells of a child's end
+// everywhere, short first naps keep a quick program quick and a long one costs next to nothing.
+class TBackoff {
+public:
+    int NextMs() {
+        const int nap = m_ms;
+        m_ms = std::min(m_ms * 2, 50);
+        return nap;
+    }
+
+private:
+    int m_ms = 1;
+};
 
 long PeakKiB(const rusage& usage) {
 #ifdef __APPLE__
@@ -323,10 +340,43 @@ void TChildProcess::CloseAll() {
 
 std::string TChildProcess::ReadOutputToEnd() {
     std::string out;
-    while (m_out >= 0 && ReadInto(m_out, out)) {
+    while (ReadOutputSome(out, cNoDeadline) == TOutputWait::owData) {
     }
-    CloseFd(m_out);
     return out;
+}
+
+bool TChildProcess::Ended(bool bWait) {
+    if (m_bEnded)
+        return true;
+    siginfo_t info{};
+    int r;
+    while ((r = ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT | (bWait ? 0 : WNOHANG))) <
+               0 &&
+           errno == EINTR) {
+    }
+    if (r == 0 && info.si_pid != m_pid)
+        return false;
+    m_bEnded = true;
+    // Unreaped, the program still holds its group's id, so the signal reaches only its own descendants. A
+    // program that cannot be waited for was reaped elsewhere: its id may belong to another by now.
+    if (r == 0)
+        ::kill(-m_pid, SIGKILL);
+    return true;
+}
+
+int TChildProcess::PollOutputs(pollfd* fds, int count, TSteadyTime deadline) {
+    TBackoff backoff;
+    while (true) {
+        // Once the program has ended, only what is already in the pipes is read: a descendant that left
+        // its group may hold them open for ever.
+        if (Ended(false))
+            return ::poll(fds, static_cast<nfds_t>(count), 0);
+        const int left = PollTimeout(deadline);
+        const int nap = backoff.NextMs();
+        const int ready = ::poll(fds, static_cast<nfds_t>(count), left < 0 ? nap : std::min(left, nap));
+        if (ready != 0 || (left >= 0 && left <= nap))
+            return ready;
+    }
 }
 
 TOutputWait TChildProcess::ReadOutputSome(std::string& block, TSteadyTime deadline) {
@@ -335,11 +385,12 @@ TOutputWait TChildProcess::ReadOutputSome(std::string& block, TSteadyTime deadli
         if (Passed(deadline))
             return TOutputWait::owTimeUp;
         pollfd fd{m_out, POLLIN, 0};
-        const int ready = ::poll(&fd, 1, PollTimeout(deadline));
-        if (ready == 0 || (ready < 0 && errno == EINTR))
-            continue;
+        const int ready = PollOutputs(&fd, 1, deadline);
         if (ready > 0 && ReadInto(m_out, block))
             return TOutputWait::owData;
+        if ((ready == 0 && !m_bEnded) || (ready < 0 && errno == EINTR))
+            continue;
+        // The output's end, or the program's: what it left in the pipe has been read.
         CloseFd(m_out);
     }
     return TOutputWait::owClosed;
@@ -363,11 +414,12 @@ bool TChildProcess::Communicate(const std::string& input, std::string& output, s
             CloseAll();
             return false;
         }
-        if (::poll(fds, count, PollTimeout(deadline)) < 0) {
-            if (errno == EINTR)
-                continue;
+        const int ready = PollOutputs(fds, static_cast<int>(count), deadline);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        // A failed poll, or the program's end with what it left in the pipes read.
+        if (ready < 0 || (ready == 0 && m_bEnded))
             break;
-        }
         for (nfds_t i = 0; i < count; ++i) {
             if (fds[i].revents == 0)
                 continue;
@@ -401,9 +453,7 @@ void TChildProcess::Reaped(int status, long peakKiB) {
     }
 }
 
-int TChildProcess::Wait() {
-    if (m_pid <= 0 || m_bDone)
-        return m_status;
+void TChildProcess::Reap() {
     int status = 0;
     rusage usage{};
     pid_t r;
@@ -413,26 +463,28 @@ int TChildProcess::Wait() {
         Reaped(status, PeakKiB(usage));
     else
         m_bDone = true;
+    // The id is free now: it is never looked at or signalled again.
+    m_bEnded = true;
+}
+
+int TChildProcess::Wait() {
+    if (m_pid <= 0 || m_bDone)
+        return m_status;
+    Ended(true);
+    Reap();
     return m_status;
 }
 
 bool TChildProcess::WaitUntil(TSteadyTime deadline) {
-    auto pause = std::chrono::milliseconds(1);
+    TBackoff backoff;
     while (m_pid > 0 && !m_bDone) {
-        int status = 0;
-        rusage usage{};
-        const pid_t r = ::wait4(m_pid, &status, WNOHANG, &usage);
-        if (r == m_pid) {
-            Reaped(status, PeakKiB(usage));
-        } else if (r < 0 && errno != EINTR) {
-            m_bDone = true;
-        } else if (r == 0 && Passed(deadline)) {
+        if (Ended(false)) {
+            Reap();
+        } else if (Passed(deadline)) {
             Kill();
             return false;
-        } else if (r == 0) {
-            // No descriptor tells of a child's end everywhere; short naps keep a quick program quick.
-            std::this_thread::sleep_for(pause);
-            pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(backoff.NextMs()));
         }
     }
     return true;
@@ -441,8 +493,10 @@ bool TChildProcess::WaitUntil(TSteadyTime deadline) {
 void TChildProcess::Kill() {
     CloseAll();
     if (m_pid > 0 && !m_bDone) {
+        // The whole group, what the program started with it; unreaped, the program holds the group's id.
+        ::kill(-m_pid, SIGKILL);
         ::kill(m_pid, SIGKILL);
-        Wait();
+        Reap();
     }
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+struct pollfd;
+
 // What a started program gets as one of its standard streams.
 enum class TStdStream {
     ssInherit,  // the caller's own
@@ -47,6 +49,8 @@ enum class TOutputWait {
 // descriptor of the caller but the three standard streams. A thread that holds the acting user's rights
 // starts the program as that user. The destructor ends and reaps a program still running, so none
 // outlives its owner unless it was detached.
+// The program leads a process group of its own (a session when detached); when it ends or is ended, its
+// group is ended with it, so a program it started can neither live on nor hold its output open.
 class TChildProcess {
 public:
     explicit TChildProcess(const TSpawnRequest& request);
@@ -60,13 +64,14 @@ public:
     // Reads standard output until the program closes it, without bound: only for a trusted program.
     std::string ReadOutputToEnd();
     // Waits until some output has arrived (appended to block), the output closes or the deadline passes;
-    // never waits past the deadline, also for a program that was stopped.
+    // never waits past the deadline, also for a program that was stopped. Once the program has ended, what
+    // it left in the pipe is read and the output counts as closed.
     TOutputWait ReadOutputSome(std::string& block, TSteadyTime deadline);
     // Writes input to the program's standard input and closes it, while reading standard output and
     // standard error together until both are closed, so the program never blocks on a full pipe. A
-    // program that stops reading early does not end the caller with SIGPIPE. Reading stops, leaving the
-    // program to its owner, once both outputs together hold more than maxBytes (false) or at the
-    // deadline (false).
+    // program that stops reading early does not end the caller with SIGPIPE. Reading stops too once the
+    // program has ended and what it left in the pipes is read, and, leaving the program to its owner, once
+    // both outputs together hold more than maxBytes (false) or at the deadline (false).
     bool Communicate(const std::string& input, std::string& output, std::string& error,
                      size_t maxBytes = SIZE_MAX, TSteadyTime deadline = cNoDeadline);
 
@@ -87,10 +92,18 @@ public:
 
 private:
     void CloseAll();
+    // Whether the program has ended, waiting for that when bWait; it is left unreaped. The first time its
+    // end is seen, its process group is ended: nothing it started outlives it or holds its outputs open.
+    bool Ended(bool bWait);
+    // poll on the program's pipes until one is ready, the deadline passes (0) or the program has ended;
+    // after its end only what is already in the pipes counts (0 when nothing is).
+    int PollOutputs(pollfd* fds, int count, TSteadyTime deadline);
+    void Reap();
     void Reaped(int status, long peakKiB);
     pid_t m_pid = -1;
     long m_peakKiB = 0;
-    bool m_bDone = false; // reaped or detached
+    bool m_bDone = false;  // reaped or detached
+    bool m_bEnded = false; // seen to have ended (its group ended), or reaped elsewhere
     bool m_bSignaled = false;
     int m_status = cCannotStartStatus;
     int m_in = -1;

@@ -77,17 +77,7 @@ std::string StripLineBreaks(const std::string& s) {
 
 std::vector<std::string> SplitLines(const std::string& s) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < s.size()) {
-        size_t end = s.find('\n', start);
-        if (end == std::string::npos)
-            end = s.size();
-        std::string line = s.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
+    ForEachLine(s, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +27,18 @@ std::string StripLineBreaks(const std::string& s);
 bool HasLineBreak(const std::string& s);
 // Splits at LF, dropping a CR before it; a final empty piece after a trailing LF is not returned.
 std::vector<std::string> SplitLines(const std::string& s);
+// Hands onLine each line of s as SplitLines splits it, without a copy of the text.
+template <class TOnLine> void ForEachLine(std::string_view s, TOnLine&& onLine) {
+    size_t start = 0;
+    while (start < s.size()) {
+        const size_t end = std::min(s.find('\n', start), s.size());
+        std::string_view line = s.substr(start, end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        onLine(line);
+        start = end + 1;
+    }
+}
 // Every piece between the delimiters, empty pieces included ("" gives one empty piece).
 std::vector<std::string> SplitString(const std::string& s, char cDelimiter);
 // Whole decimal number, nothing else; false when the text is not one or out of range.

@@ -94,6 +94,14 @@ bool IsFormatControl(uint32_t cp) {
            (cp >= 0x2066 && cp <= 0x2069);
 }
 
+// Characters that show nothing at all: the soft hyphen, the zero-width space, non-joiner and joiner, the
+// word joiner, the byte order mark and the tag characters. Two names that look the same in a log may differ
+// by one of them.
+bool IsInvisible(uint32_t cp) {
+    return cp == 0x00AD || (cp >= 0x200B && cp <= 0x200D) || cp == 0x2060 || cp == 0xFEFF ||
+           (cp >= 0xE0000 && cp <= 0xE007F);
+}
+
 uint32_t CodePointAt(const std::string& s, size_t pos, size_t length) {
     const auto lead = static_cast<unsigned char>(s[pos]);
     uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
@@ -125,8 +133,8 @@ std::string Utf8Visible(const std::string& s) {
         const uint32_t cp = CodePointAt(s, pos, length);
         if (cp < 0x20 || cp == 0x7F)
             escape(out, "\\x", cp, 2);
-        else if ((cp >= 0x80 && cp <= 0x9F) || IsFormatControl(cp))
-            escape(out, "\\u", cp, 4);
+        else if ((cp >= 0x80 && cp <= 0x9F) || IsFormatControl(cp) || IsInvisible(cp))
+            escape(out, cp > 0xFFFF ? "\\U" : "\\u", cp, cp > 0xFFFF ? 8 : 4);
         else
             out.append(s, pos, length);
         pos += length;

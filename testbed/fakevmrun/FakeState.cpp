@@ -27,6 +27,8 @@ TFakeState TFakeState::Load(const std::string& sFolder) {
             state.faults.insert(rest);
         else if (word == "delay")
             state.iAnswerDelayMs = std::atoi(rest.c_str());
+        else if (word == "orphan")
+            state.iOrphanPid = std::atoi(rest.c_str());
         else if (word == "tools" && rest.find(' ') != std::string::npos)
             state.tools[rest.substr(rest.find(' ') + 1)] = rest.substr(0, rest.find(' '));
     }
@@ -43,6 +45,8 @@ void TFakeState::Save() const {
         text += "fault " + knob + "\n";
     if (iAnswerDelayMs > 0)
         text += "delay " + std::to_string(iAnswerDelayMs) + "\n";
+    if (iOrphanPid > 0)
+        text += "orphan " + std::to_string(iOrphanPid) + "\n";
     std::filesystem::create_directories(m_folder);
     WriteText(m_folder + "/state", text);
 }

@@ -13,6 +13,7 @@ namespace fakevmrun {
 //   tools <state word> <vmx path, as MachineKey gives it>
 //   delay <milliseconds before each answer>
 //   fault <knob>
+//   orphan <process id>
 class TFakeState {
 public:
     static TFakeState Load(const std::string& sFolder);
@@ -22,6 +23,7 @@ public:
     std::map<std::string, std::string> tools;
     std::set<std::string> faults;
     int iAnswerDelayMs = 0; // a host that answers slowly
+    int iOrphanPid = 0;     // the process the knob orphan-once left running last
 
     // Whether the machine at that path runs, however the path is spelled.
     bool IsRunning(const std::string& sVmx) const;
@@ -45,5 +47,9 @@ inline constexpr const char* cFaultFloodOnce = "flood-once"; // writes hundreds 
 inline constexpr const char* cFaultHaltOnce = "halt-once";   // stops itself (SIGSTOP) before it answers
 // Answers the next host command in full and switches flood-once on for the one after it.
 inline constexpr const char* cFaultFloodSecond = "flood-second";
+// The next host command leaves a process of its own running, asleep with the command's output open.
+inline constexpr const char* cFaultOrphanOnce = "orphan-once";
+// Every list of the running machines ends with hundreds of thousands of lines of one dot.
+inline constexpr const char* cFaultLongList = "long-list";
 
 } // namespace fakevmrun

@@ -3,10 +3,12 @@
 //   vmrun -T Fusion list | listSnapshots VMX | snapshot VMX NAME | deleteSnapshot VMX NAME
 //         | checkToolsState VMX
 //   vmrun fake start VMX | stop VMX | tools VMX WORD | fault KNOB on|off | guest-log VMX LINES PAUSE_MS |
-//              delay MS
+//              delay MS | orphan-pid
 //
 // The knobs flood-once and halt-once spoil only the next host command: a flood of 256 MiB of output
 // before its answer, or a stop (SIGSTOP) that only its caller can end; flood-second floods the one after.
+// orphan-once makes the next host command leave a process of its own asleep for ten minutes with the
+// command's output open (orphan-pid prints its id); long-list adds 520,000 lines to every list.
 //
 // The "fake" commands are for tests only. The state lives in $TOLVANE_FAKE_VMRUN_STATE when that is set,
 // else in the folder "vmrun-state" beside this program.
@@ -23,6 +25,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -70,6 +73,22 @@ bool FiresOnce(TFakeState& state, const char* sKnob) {
     return true;
 }
 
+// A helper that the command starts and forgets: it keeps the command's output and errors open, in the
+// command's process group, long after the command has answered.
+pid_t LeaveOrphan() {
+    std::cout.flush();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::sleep(600);
+        ::_exit(0);
+    }
+    return pid;
+}
+
+// Many more lines than any host has machines: a list this long fills most of what vmrun may write.
+constexpr int cLongListLines = 520000;
+
 void Flood() {
     const std::string line(1023, 'x');
     for (std::size_t written = 0; written < cFloodBytes && std::cout; written += line.size() + 1)
@@ -87,6 +106,10 @@ int RunHostCommand(TFakeState& state, const std::vector<std::string>& args) {
         Flood();
     if (FiresOnce(state, cFaultHaltOnce))
         std::raise(SIGSTOP);
+    if (FiresOnce(state, cFaultOrphanOnce)) {
+        state.iOrphanPid = LeaveOrphan();
+        state.Save();
+    }
     if (state.iAnswerDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(state.iAnswerDelayMs));
     if (state.HasFault(cFaultGuestWritesLog))
@@ -99,6 +122,9 @@ int RunHostCommand(TFakeState& state, const std::vector<std::string>& args) {
         std::cout << "Total running VMs: " << state.running.size() << "\n";
         for (const std::string& vmx : state.running)
             std::cout << vmx << "\n";
+        if (state.HasFault(cFaultLongList))
+            for (int i = 0; i < cLongListLines; ++i)
+                std::cout << ".\n";
     } else if (command == "listSnapshots") {
         RequireCount(args, 2);
         const std::vector<std::string> names = SnapshotNames(TMachine(args[1]));
@@ -159,6 +185,10 @@ int RunControlCommand(TFakeState& state, const std::vector<std::string>& args) {
     } else if (command == "delay") {
         RequireCount(args, 2);
         state.iAnswerDelayMs = BoundedNumber(args[1], 0, 60000);
+    } else if (command == "orphan-pid") {
+        RequireCount(args, 1);
+        std::cout << state.iOrphanPid << "\n";
+        return 0;
     } else if (command == "guest-log") {
         RequireCount(args, 4);
         const TMachine machine(args[1]);
@@ -171,7 +201,7 @@ int RunControlCommand(TFakeState& state, const std::vector<std::string>& args) {
         const std::string knob = args[1];
         if (knob != cFaultSnapshotNotTaken && knob != cFaultSnapshotNotRemoved && knob != cFaultNoAnswer &&
             knob != cFaultGuestWritesLog && knob != cFaultFloodOnce && knob != cFaultHaltOnce &&
-            knob != cFaultFloodSecond)
+            knob != cFaultFloodSecond && knob != cFaultOrphanOnce && knob != cFaultLongList)
             throw TUsageError("unknown fault " + knob);
         if (args[2] == "on")
             state.faults.insert(knob);

@@ -125,8 +125,16 @@ TEST_F(LogWriterTest, ControlCharactersAndInvalidUtf8AreWrittenAsEscapes) {
         {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD \xE2\x80\x8E\xE2\x80\x8F\xD8\x9C",
          "\\u202A\\u202B\\u202C\\u202D \\u200E\\u200F\\u061C"},
         {"one\xE2\x80\xA8two\xE2\x80\xA9three", "one\\u2028two\\u2029three"},
-        {"kept: \xE2\x80\x94 \xE2\x80\xAF \xE2\x81\xA0 \xE2\x80\x8B",
-         "kept: \xE2\x80\x94 \xE2\x80\xAF \xE2\x81\xA0 \xE2\x80\x8B"},
+        {"kept: \xE2\x80\x94 \xE2\x80\xAF \xC2\xA0 \xE2\x80\x8A",
+         "kept: \xE2\x80\x94 \xE2\x80\xAF \xC2\xA0 \xE2\x80\x8A"},
+        // Invisible characters make two names that look the same differ; the tags need eight hex digits.
+        {"soft\xC2\xADhyphen zero\xE2\x80\x8B\xE2\x80\x8C\xE2\x80\x8Dwidth word\xE2\x81\xA0joiner "
+         "\xEF\xBB\xBF"
+         "bom",
+         "soft\\u00ADhyphen zero\\u200B\\u200C\\u200Dwidth word\\u2060joiner \\uFEFFbom"},
+        {"tags \xF3\xA0\x80\x80\xF3\xA0\x80\x81\xF3\xA0\x81\xBF kept \xF3\xA0\x82\x80 "
+         "\xE2\x80\x8E\xE2\x81\xA1",
+         "tags \\U000E0000\\U000E0001\\U000E007F kept \xF3\xA0\x82\x80 \\u200E\xE2\x81\xA1"},
     };
     for (const auto& c : cases)
         WriteLogLine(folder, "test.log", c.line);

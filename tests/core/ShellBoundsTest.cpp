@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -103,6 +104,12 @@ TEST_F(ShellBoundsTest, FloodingOrStoppedProgramIsEndedAtItsBound) {
          cPastTimeLimit,
          "still running after 500 milliseconds.",
          false},
+        {"closed both",
+         "#!/bin/sh\nexec >/dev/null 2>&1\nexec sleep 60\n",
+         {1 << 20, milliseconds(500)},
+         cPastTimeLimit,
+         "still running after 500 milliseconds.",
+         false},
     };
     for (const auto& c : cases) {
         const std::string program = Script(std::string(c.name) + ".sh", c.text);
@@ -120,6 +127,33 @@ TEST_F(ShellBoundsTest, FloodingOrStoppedProgramIsEndedAtItsBound) {
             EXPECT_TRUE(LogHas(program + " was ended: " + c.why));
             EXPECT_TRUE(NoChildLeft());
         }
+    }
+}
+
+// A program that ends while a program it started holds its output and errors open: every runner returns
+// as soon as it has ended, long before vmrun's deadline, with its answer kept, and what it started is gone.
+TEST_F(ShellBoundsTest, AProgramThatEndsReturnsAtOnceAndWhatItStartedEndsWithIt) {
+    const std::string pidFile = dir.File("grandchild.pid");
+    const std::string program = Script("orphan.sh", "#!/bin/sh\necho answer\nsleep 300 &\necho $! >'" +
+                                                        pidFile + "'\necho done >&2\n");
+    const TRunLimits limits = ToolLimits(TTool::tlVmrunQuery);
+    ASSERT_GT(limits.timeLimit, 2 * cHang);
+    for (const auto& [runner, run] : Runners()) {
+        SCOPED_TRACE(runner);
+        std::remove(pidFile.c_str());
+        const auto start = std::chrono::steady_clock::now();
+        const TRunResult result = run(program, dir.Path(), limits);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, cHang);
+        if (result.status) {
+            EXPECT_EQ(*result.status, 0);
+        }
+        if (runner == "ExecuteAndWait") {
+            EXPECT_EQ(result.output, "answer\ndone\n");
+        } else if (runner != "LaunchTask") {
+            EXPECT_EQ(result.output, "answer\n");
+        }
+        EXPECT_TRUE(NoChildLeft());
+        EXPECT_TRUE(ProcessGoneWithin(std::atoi(ReadFileText(pidFile).c_str()), 10));
     }
 }
 

@@ -5,12 +5,14 @@
 #include "db/AppDBArchive.h"
 #include "db/AppDBWorkQueue.h"
 #include "db/SqlStatement.h"
+#include "log/AnswerLog.h"
 #include "metadata/JobMetaDataReader.h"
 #include "util/DateTime.h"
 #include "util/StringUtil.h"
 #include "worker/backup/BackupValidation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +26,12 @@ constexpr long cFloodAllowanceKiB = 64 * 1024;
 constexpr int cToolTimeLimitMs = 2000;
 // A launch that has not ended by then waited for its vmrun instead of ending it.
 constexpr int cLaunchTimeoutSeconds = 120;
+// vmrun's own time limit, as the worker has it outside the tests: a launch held by what vmrun left running
+// lasts at least this long, one that is not ends well within a minute.
+constexpr int cVmrunTimeLimitMs = 300000;
+constexpr auto cWellWithinVmrunLimit = std::chrono::seconds(60);
+// The lines the fake vmrun adds to a list with its knob long-list.
+constexpr size_t cLongListLines = 520000;
 
 // The real worker with two backups of one shut-down machine queued, whose fake vmrun floods or stops at
 // the first command: the worker ends that vmrun at its bound, stays within its memory and time, and
@@ -32,11 +40,11 @@ class ChildBoundsTest : public ::testing::Test {
 protected:
     TBackupFixtureState backup;
 
-    TChildResult RunTwoBackups() const {
+    TChildResult RunTwoBackups(int iToolTimeLimitMs = cToolTimeLimitMs) const {
         TAppDB::AddVMJobToQueue(backup.sVmx, 0, 0, 0, "", jtOnDemand, Now());
         TAppDB::AddVMJobToQueue(backup.sVmx, 0, 0, 0, "", jtOnDemand, IncMilliSeconds(Now(), 1));
         TWorkerKnobs knobs = TBackupFixtureState::Knobs(4, 10);
-        knobs.iToolTimeLimitMs = cToolTimeLimitMs;
+        knobs.iToolTimeLimitMs = iToolTimeLimitMs;
         const TChildResult run = RunTestWorker(backup.db.sandbox, knobs, {}, cLaunchTimeoutSeconds);
         EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
         return run;
@@ -81,6 +89,45 @@ TEST_F(ChildBoundsTest, StoppedVmrunIsEndedAtItsTimeLimit) {
     EXPECT_TRUE(
         VmrunEndedFor("still running after " + std::to_string(cToolTimeLimitMs / 1000) + " seconds."));
     EXPECT_EQ(FinishedBackups(), 2);
+}
+
+// A vmrun that answers and leaves a process of its own holding its output open: the worker takes the
+// answer as soon as vmrun has ended, ends that process, and goes on with the next backup at once, within
+// its memory.
+TEST_F(ChildBoundsTest, WhatVmrunLeftRunningEndsWithItAndDoesNotHoldTheWorker) {
+    const TChildResult baseline = RunTwoBackups(cVmrunTimeLimitMs);
+    ASSERT_EQ(FinishedBackups(), 2);
+    ASSERT_GT(baseline.iPeakResidentKiB, 0);
+
+    backup.vmware.SetFault(TFakeFault::ffOrphanOnce);
+    const auto start = std::chrono::steady_clock::now();
+    const TChildResult orphaned = RunTwoBackups(cVmrunTimeLimitMs);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, cWellWithinVmrunLimit);
+    EXPECT_EQ(FinishedBackups(), 4);
+    EXPECT_TRUE(ProcessGoneWithin(backup.vmware.OrphanPid(), 10));
+    EXPECT_LT(orphaned.iPeakResidentKiB, baseline.iPeakResidentKiB + cFloodAllowanceKiB)
+        << "baseline " << baseline.iPeakResidentKiB << " KiB";
+}
+
+// A list of running machines half a million lines long leaves a few hundred lines in root's log: the
+// lines the log held before stay in its current file, and one line says how many were left out.
+TEST_F(ChildBoundsTest, AHugeVmrunAnswerLeavesRootsLogItsHistory) {
+    RunTwoBackups();
+    const std::vector<std::string> history = backup.WorkerLog();
+    ASSERT_FALSE(history.empty());
+
+    backup.vmware.SetFault(TFakeFault::ffLongList);
+    RunTwoBackups();
+    EXPECT_EQ(FinishedBackups(), 4);
+    const std::vector<std::string> log = backup.WorkerLog();
+    ASSERT_GT(log.size(), history.size());
+    EXPECT_TRUE(std::equal(history.begin(), history.end(), log.begin()));
+    // The count line and the machines' count line above the dots.
+    const std::string more = "The answer has " + std::to_string(cLongListLines + 1 - cMaxAnswerLogLines) +
+                             " more lines, not logged.";
+    const auto lists = std::count(log.begin(), log.end(), more);
+    EXPECT_GT(lists, 0);
+    EXPECT_LE(std::count(log.begin(), log.end(), "."), lists * static_cast<long>(cMaxAnswerLogLines));
 }
 
 // A running machine whose look at the running machines is flooded (after a check that vmrun answers)

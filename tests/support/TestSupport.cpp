@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 TTempDir::TTempDir() {
@@ -196,4 +199,30 @@ std::map<std::string, std::string> TreeState(const std::string& sFolder) {
         state[fs::relative(entry.path(), sFolder).string()] = value;
     }
     return state;
+}
+
+namespace {
+
+// A process that runs: it exists and is not a zombie.
+bool ProcessRuns(pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    // The state follows the parenthesised name in /proc/PID/stat.
+    const std::string stat = ReadFileText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return !stat.empty() && (close == std::string::npos || stat.compare(close, 3, ") Z") != 0);
+}
+
+} // namespace
+
+bool ProcessGoneWithin(pid_t pid, int iSeconds) {
+    if (pid <= 0)
+        return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
+    while (ProcessRuns(pid)) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
 #include "worker/common/VmrunCommands.h"
 
+#include "log/AnswerLog.h"
 #include "log/LogWriter.h"
 #include "process/ProcessSettings.h"
 #include "shell/Shell.h"
@@ -61,8 +62,7 @@ bool ListsMachine(const std::string& sOutput, const std::string& sVmx) {
 
 // vmrun's answer, one log line per line of it, so that no line of the answer joins another.
 void LogAnswer(const std::string& sOutput) {
-    for (const std::string& line : SplitLines(Trim(sOutput)))
-        WriteSysLogLine(line);
+    WriteSysLogAnswer(sOutput);
 }
 
 const char* BoolText(bool b) {
