@@ -5,7 +5,6 @@
 #include "settingsfiles/ZRSettings.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,16 +15,12 @@ constexpr long cDenseAllowanceKiB = 4 * cMaxSettingsFileBytes / 1024;
 // A launch that has not ended by then is held up by the settings file.
 constexpr int cLaunchTimeoutSeconds = 300;
 
-// A launch of three cycles with the backup queued. The sanitizer of a test build keeps freed memory from
-// reuse for a while, which would add up the reads of all cycles; without that quarantine the peak is what
-// the worker holds at once.
+// A launch of three cycles with the backup queued, whose peak is what the worker holds at once.
 TChildResult RunBackup(const TBackupFixtureState& backup) {
     backup.QueueOnDemandBackup();
-    TSpawnRequest request = TestWorkerRequest(backup.db.sandbox, TBackupFixtureState::Knobs(3, 10));
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    request.extraEnvironment.emplace_back("ASAN_OPTIONS",
-                                          std::string(sanitizer ? sanitizer : "") + ":quarantine_size_mb=0");
-    const TChildResult run = RunChild(std::move(request), cLaunchTimeoutSeconds);
+    TWorkerKnobs knobs = TBackupFixtureState::Knobs(3, 10);
+    knobs.bReuseFreedMemory = true;
+    const TChildResult run = RunTestWorker(backup.db.sandbox, knobs, {}, cLaunchTimeoutSeconds);
     EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
     return run;
 }
