@@ -9,8 +9,8 @@
 // "schedules.ini") and the small metadata files of the archive tree; real ones are a few kilobytes.
 constexpr size_t cMaxSettingsFileBytes = 16 * 1024 * 1024;
 // The most sections such a file may have; real ones hold one for each job or schedule, a few hundred at
-// most. Each costs its reader some hundred and fifty bytes however short its line, so a file within its
-// byte limit cannot make the reader hold more than about four times that limit.
+// most. A section costs its reader some thirty bytes however short its line, several times the shortest
+// one, so a file of section lines alone could otherwise cost more than four times its size.
 constexpr size_t cMaxIniSections = 120'000;
 
 // "job.metadata": room for a million entries whose names have the longest length a stored name can have
