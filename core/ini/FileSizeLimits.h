@@ -8,6 +8,10 @@
 // The programs' INI settings files ("generalSettings.ini", the environment file, "jobs.ini",
 // "schedules.ini") and the small metadata files of the archive tree; real ones are a few kilobytes.
 constexpr size_t cMaxSettingsFileBytes = 16 * 1024 * 1024;
+// The most sections such a file may have; real ones hold one for each job or schedule, a few hundred at
+// most. A section costs its reader some thirty bytes however short its line, several times the shortest
+// one, so a file of section lines alone could otherwise cost more than four times its size.
+constexpr size_t cMaxIniSections = 120'000;
 
 // "job.metadata": room for a million entries whose names have the longest length a stored name can have
 // (about 380 bytes an entry).

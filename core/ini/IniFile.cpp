@@ -6,6 +6,8 @@
 #include "util/ReadOnlyFile.h"
 #include "util/StringUtil.h"
 
+#include <algorithm>
+
 namespace {
 
 const std::string cUtf8Bom = "\xEF\xBB\xBF";
@@ -20,46 +22,111 @@ bool ReadWholeFile(const std::string& sPath, std::string& sBytes, size_t maxByte
     if (file.ReadAll(maxBytes, sBytes))
         return true;
     if (file.IsLargerThan(maxBytes))
-        WriteTextLogLine(sPath + " is larger than " + std::to_string(maxBytes) +
-                         " bytes; it is not read and counts as damaged.");
+        LogFileTooLarge(sPath, maxBytes);
     return false;
+}
+
+void LogFileTooLarge(const std::string& sPath, size_t maxBytes) {
+    WriteTextLogLine(sPath + " is larger than " + std::to_string(maxBytes) +
+                     " bytes; it is not read and counts as damaged.");
 }
 
 TIniFile::TIniFile(std::string sPath, size_t maxBytes) : m_path(std::move(sPath)) {
     std::string bytes;
-    if (ReadWholeFile(m_path, bytes, maxBytes)) {
-        m_loaded = true;
-        Parse(bytes);
-    }
+    if (ReadWholeFile(m_path, bytes, maxBytes))
+        m_loaded = Parse(std::move(bytes));
 }
 
-void TIniFile::Parse(const std::string& sBytes) {
+void TIniFile::Clear() {
+    std::string().swap(m_text);
     m_sections.clear();
-    m_index.clear();
-    std::string storage;
-    // An index, not a pointer: the list of sections grows.
+    std::vector<uint32_t>().swap(m_entries);
+    m_index.Clear();
+}
+
+bool TIniFile::CountSections(std::string_view text, std::vector<uint32_t>& counts) {
+    bool tooMany = false;
     size_t current = 0;
     ScanIniLines(
-        IniText(sBytes, storage),
+        text,
         [&](std::string_view name) {
             // A section met again adds to the first one of its name, whose spelling stays.
-            const auto [at, added] = m_index.try_emplace(LowerCase(std::string(name)), m_sections.size());
-            if (added)
-                m_sections.push_back({std::string(name), {}});
-            current = at->second;
+            if (const std::optional<size_t> number = FindSection(std::string(name)))
+                current = *number;
+            else if (m_sections.size() < cMaxIniSections) {
+                current = m_sections.size();
+                AddSection(name);
+                counts.push_back(0);
+            } else
+                tooMany = true;
         },
-        [&](std::string_view key, std::string_view value) {
-            m_sections[current].entries.push_back({std::string(key), std::string(value)});
+        [&](std::string_view, std::string_view) { ++counts[current]; });
+    return !tooMany;
+}
+
+bool TIniFile::Parse(std::string sBytes) {
+    Clear();
+    m_text = TakeIniText(std::move(sBytes));
+    // Every line ends with a line break, so that nothing written later runs on from the last one.
+    if (!m_text.empty() && m_text.back() != '\n')
+        m_text += '\n';
+    // The entries are counted first, so that they are held in one list of exactly their number, section
+    // after section: a file of millions of short lines costs four bytes a line more than its text.
+    std::vector<uint32_t> counts;
+    if (!CountSections(m_text, counts)) {
+        WriteTextLogLine(m_path + " holds more than " + std::to_string(cMaxIniSections) +
+                         " sections; it is not read and counts as damaged.");
+        Clear();
+        return false;
+    }
+    uint32_t total = 0;
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        m_sections[i].begin = m_sections[i].end = total;
+        total += counts[i];
+    }
+    std::vector<uint32_t>().swap(counts);
+    m_entries.resize(total);
+    size_t current = 0;
+    ScanIniLines(
+        m_text, [&](std::string_view name) { current = *FindSection(std::string(name)); },
+        [&](std::string_view key, std::string_view) {
+            m_entries[m_sections[current].end++] = static_cast<uint32_t>(key.data() - m_text.data());
         });
+    return true;
+}
+
+std::string_view TIniFile::Name(size_t number) const {
+    return std::string_view(m_text).substr(m_sections[number].nameAt, m_sections[number].nameLength);
+}
+
+std::pair<std::string_view, std::string_view> TIniFile::Entry(uint32_t at) const {
+    const std::string_view rest = std::string_view(m_text).substr(at);
+    return SplitIniEntry(TrimView(rest.substr(0, rest.find('\n'))));
+}
+
+uint32_t TIniFile::AddLine(const std::string& sKey, const std::string& sValue) {
+    const auto at = static_cast<uint32_t>(m_text.size());
+    m_text += TrimView(StripLineBreaks(sKey));
+    m_text += '=';
+    m_text += TrimView(StripLineBreaks(sValue));
+    m_text += '\n';
+    return at;
 }
 
 std::string TIniFile::Text() const {
     std::string out = cUtf8Bom;
-    for (const TSection& sec : m_sections) {
-        out += "[" + sec.name + "]\n";
-        for (const TEntry& e : sec.entries)
-            out += e.key + "=" + e.value + "\n";
-        out += "\n";
+    for (size_t number = 0; number < m_sections.size(); ++number) {
+        out += '[';
+        out += Name(number);
+        out += "]\n";
+        for (uint32_t i = m_sections[number].begin; i < m_sections[number].end; ++i) {
+            const auto [key, value] = Entry(m_entries[i]);
+            out += key;
+            out += '=';
+            out += value;
+            out += '\n';
+        }
+        out += '\n';
     }
     return out;
 }
@@ -72,97 +139,123 @@ bool TIniFile::SaveAs(const std::string& sPath) const {
     return WriteFileAtomically(sPath, Text());
 }
 
-TIniFile::TSection* TIniFile::FindSectionMutable(const std::string& sSection) {
-    const auto at = m_index.find(LowerCase(sSection));
-    return at == m_index.end() ? nullptr : &m_sections[at->second];
+std::optional<size_t> TIniFile::FindSection(const std::string& sSection) const {
+    return m_index.Find(sSection, [this](uint32_t number) { return Name(number); });
 }
 
-const TIniFile::TSection* TIniFile::FindSection(const std::string& sSection) const {
-    const auto at = m_index.find(LowerCase(sSection));
-    return at == m_index.end() ? nullptr : &m_sections[at->second];
+void TIniFile::AddSection(std::string_view name) {
+    const auto entries = static_cast<uint32_t>(m_entries.size());
+    m_sections.push_back({static_cast<uint32_t>(name.data() - m_text.data()),
+                          static_cast<uint32_t>(name.size()), entries, entries});
+    m_index.Add(static_cast<uint32_t>(m_sections.size() - 1),
+                [this](uint32_t number) { return Name(number); });
 }
 
-TIniFile::TSection& TIniFile::AddSection(std::string sName) {
-    m_index.emplace(LowerCase(sName), m_sections.size());
-    m_sections.push_back({std::move(sName), {}});
-    return m_sections.back();
+void TIniFile::IndexSections() {
+    m_index.Clear();
+    for (size_t number = 0; number < m_sections.size(); ++number)
+        m_index.Add(static_cast<uint32_t>(number), [this](uint32_t n) { return Name(n); });
+}
+
+void TIniFile::ShiftSectionsAfter(size_t number, int64_t by) {
+    for (size_t i = number + 1; i < m_sections.size(); ++i) {
+        m_sections[i].begin = static_cast<uint32_t>(m_sections[i].begin + by);
+        m_sections[i].end = static_cast<uint32_t>(m_sections[i].end + by);
+    }
+}
+
+void TIniFile::InsertEntry(size_t number, uint32_t place) {
+    TSection& sec = m_sections[number];
+    m_entries.insert(m_entries.begin() + sec.end, place);
+    ++sec.end;
+    ShiftSectionsAfter(number, 1);
 }
 
 bool TIniFile::SectionExists(const std::string& sSection) const {
-    return FindSection(sSection) != nullptr;
+    return FindSection(sSection).has_value();
 }
 
 bool TIniFile::ValueExists(const std::string& sSection, const std::string& sKey) const {
-    const TSection* sec = FindSection(sSection);
-    if (!sec)
-        return false;
-    for (const TEntry& e : sec->entries)
-        if (SameText(e.key, sKey))
-            return true;
-    return false;
+    bool found = false;
+    ForEachEntry(sSection,
+                 [&](std::string_view key, std::string_view) { found = found || SameText(key, sKey); });
+    return found;
 }
 
 std::string TIniFile::ReadString(const std::string& sSection, const std::string& sKey,
                                  const std::string& sDefault) const {
-    const TSection* sec = FindSection(sSection);
-    if (!sec)
+    const std::optional<size_t> number = FindSection(sSection);
+    if (!number)
         return sDefault;
-    for (const TEntry& e : sec->entries)
-        if (SameText(e.key, sKey))
-            return e.value;
+    for (uint32_t i = m_sections[*number].begin; i < m_sections[*number].end; ++i) {
+        const auto [key, value] = Entry(m_entries[i]);
+        if (SameText(key, sKey))
+            return std::string(value);
+    }
     return sDefault;
 }
 
-TIniFile::TSection& TIniFile::SectionForWriting(const std::string& sSection) {
-    const std::string section = StripLineBreaks(sSection);
-    if (TSection* sec = FindSectionMutable(section))
-        return *sec;
-    return AddSection(section);
+size_t TIniFile::SectionForWriting(const std::string& sSection) {
+    const std::string section(TrimView(StripLineBreaks(sSection)));
+    if (const std::optional<size_t> number = FindSection(section))
+        return *number;
+    const size_t at = m_text.size();
+    m_text += section + '\n';
+    AddSection(std::string_view(m_text).substr(at, section.size()));
+    return m_sections.size() - 1;
 }
 
 void TIniFile::WriteString(const std::string& sSection, const std::string& sKey, const std::string& sValue) {
-    TSection& sec = SectionForWriting(sSection);
-    const std::string key = StripLineBreaks(sKey);
-    for (TEntry& e : sec.entries) {
-        if (SameText(e.key, key)) {
-            e.key = key;
-            e.value = StripLineBreaks(sValue);
+    const size_t number = SectionForWriting(sSection);
+    const uint32_t line = AddLine(sKey, sValue);
+    const std::string_view key = Key(line);
+    for (uint32_t i = m_sections[number].begin; i < m_sections[number].end; ++i) {
+        if (SameText(Key(m_entries[i]), key)) {
+            m_entries[i] = line;
             return;
         }
     }
-    sec.entries.push_back({key, StripLineBreaks(sValue)});
+    InsertEntry(number, line);
 }
 
 void TIniFile::AppendString(const std::string& sSection, const std::string& sKey, const std::string& sValue) {
-    SectionForWriting(sSection).entries.push_back({StripLineBreaks(sKey), StripLineBreaks(sValue)});
+    const size_t number = SectionForWriting(sSection);
+    InsertEntry(number, AddLine(sKey, sValue));
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
     std::vector<std::string> names;
-    for (const TSection& sec : m_sections)
-        names.push_back(sec.name);
+    for (size_t number = 0; number < m_sections.size(); ++number)
+        names.emplace_back(Name(number));
     return names;
 }
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& sSection) const {
     std::vector<std::string> keys;
-    if (const TSection* sec = FindSection(sSection))
-        for (const TEntry& e : sec->entries)
-            keys.push_back(e.key);
+    ForEachEntry(sSection, [&](std::string_view key, std::string_view) { keys.emplace_back(key); });
     return keys;
 }
 
 void TIniFile::EraseSection(const std::string& sSection) {
-    const auto at = m_index.find(LowerCase(sSection));
-    if (at == m_index.end())
+    const std::optional<size_t> number = FindSection(sSection);
+    if (!number)
         return;
-    m_sections.erase(m_sections.begin() + static_cast<std::ptrdiff_t>(at->second));
-    m_index.clear();
-    for (size_t i = 0; i < m_sections.size(); ++i)
-        m_index.emplace(LowerCase(m_sections[i].name), i);
+    const TSection sec = m_sections[*number];
+    m_entries.erase(m_entries.begin() + sec.begin, m_entries.begin() + sec.end);
+    ShiftSectionsAfter(*number, -static_cast<int64_t>(sec.end - sec.begin));
+    m_sections.erase(m_sections.begin() + static_cast<std::ptrdiff_t>(*number));
+    IndexSections();
 }
 
 void TIniFile::DeleteKey(const std::string& sSection, const std::string& sKey) {
-    if (TSection* sec = FindSectionMutable(sSection))
-        std::erase_if(sec->entries, [&](const TEntry& e) { return SameText(e.key, sKey); });
+    const std::optional<size_t> number = FindSection(sSection);
+    if (!number)
+        return;
+    TSection& sec = m_sections[*number];
+    const auto first = m_entries.begin() + sec.begin, last = m_entries.begin() + sec.end;
+    const auto kept = std::remove_if(first, last, [&](uint32_t at) { return SameText(Key(at), sKey); });
+    const auto removed = static_cast<uint32_t>(last - kept);
+    m_entries.erase(kept, last);
+    sec.end -= removed;
+    ShiftSectionsAfter(*number, -static_cast<int64_t>(removed));
 }

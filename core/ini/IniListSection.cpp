@@ -7,10 +7,10 @@
 std::string FindKeyForValue(const TIniFile& ini, const std::string& sSection, const std::string& sValue) {
     const std::string wanted = Trim(sValue);
     std::string found;
-    if (const TIniFile::TSection* section = ini.FindSection(sSection))
-        for (const TIniFile::TEntry& entry : section->entries)
-            if (DequotedValue(entry.value) == wanted)
-                found = entry.key;
+    ini.ForEachEntry(sSection, [&](std::string_view key, std::string_view value) {
+        if (DequotedValue(std::string(value)) == wanted)
+            found = key;
+    });
     return found;
 }
 

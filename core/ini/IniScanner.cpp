@@ -39,3 +39,13 @@ std::string_view IniText(const std::string& sBytes, std::string& storage) {
         return storage = Utf16ToUtf8(sBytes, 2, true);
     return bytes;
 }
+
+std::string TakeIniText(std::string sBytes) {
+    std::string storage;
+    const std::string_view text = IniText(sBytes, storage);
+    if (text.data() == storage.data())
+        return storage;
+    // Erasing the mark moves the text within its own buffer.
+    sBytes.erase(0, static_cast<size_t>(text.data() - sBytes.data()));
+    return sBytes;
+}

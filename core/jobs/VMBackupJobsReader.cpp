@@ -146,10 +146,10 @@ int findLastJobID(const TIniFile& ini) {
 
 TJobScheduledList ReadJobSchedules(const TIniFile& ini, const std::string& sJobID) {
     TJobScheduledList list;
-    if (const TIniFile::TSection* section = ini.FindSection(sJobID))
-        for (const TIniFile::TEntry& entry : section->entries)
-            if (StartsWith(entry.key, "schedule"))
-                list.push_back({entry.key, StringToBoolean(entry.value, cJobsFileTrueWords)});
+    ini.ForEachEntry(sJobID, [&](std::string_view key, std::string_view value) {
+        if (key.starts_with("schedule"))
+            list.push_back({std::string(key), StringToBoolean(std::string(value), cJobsFileTrueWords)});
+    });
     return list;
 }
 
@@ -169,10 +169,10 @@ TJobItem GetJobItem(const TIniFile& ini, const std::string& sJobID, const std::s
 
 TJobList readJobData(const TIniFile& ini) {
     TJobList list;
-    if (const TIniFile::TSection* section = ini.FindSection(cJobsSection))
-        for (const TIniFile::TEntry& entry : section->entries)
-            if (StartsWith(entry.key, cJobWord))
-                list.push_back(GetJobItem(ini, entry.key, DequotedValue(entry.value)));
+    ini.ForEachEntry(cJobsSection, [&](std::string_view key, std::string_view value) {
+        if (key.starts_with(cJobWord))
+            list.push_back(GetJobItem(ini, std::string(key), DequotedValue(std::string(value))));
+    });
     return list;
 }
 

@@ -7,6 +7,7 @@
 #include "ini/FileSizeLimits.h"
 #include "ini/IniFile.h"
 #include "ini/IniScanner.h"
+#include "ini/IniSectionReader.h"
 #include "log/LogWriter.h"
 #include "metadata/ArchiveFileWriter.h"
 #include "metadata/HotBackupRepair.h"
@@ -409,11 +410,10 @@ TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileNam
 }
 
 TJobMetaData ReadJobValues(const std::string& sFileName) {
-    std::string bytes;
-    if (!ReadWholeFile(sFileName, bytes, cMaxJobMetaDataBytes))
+    std::string job;
+    if (!ReadFirstIniSection(sFileName, "Job", cMaxJobMetaDataBytes, job))
         return createEmpty();
-    std::string storage;
-    return JobValues(ScanMetaData(IniText(bytes, storage), nullptr), sFileName);
+    return JobValues(ScanMetaData(job, nullptr), sFileName);
 }
 
 TJobMetaData WasRunningWhenBackedUp(const TBackupArchiveRecord& BA) {

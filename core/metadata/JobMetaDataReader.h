@@ -34,8 +34,8 @@ void updateBackupMetaData(const TJobMetaData& JobMD);
 TJobMetaData Read(const std::string& sFileName);
 // The same from the file's bytes, read by the caller (sFileName becomes Config).
 TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileName);
-// The [Job] values alone, no files (Files empty, TotalSize 0): the cost is the file's bytes whatever it
-// lists.
+// The [Job] values alone, no files (Files empty, TotalSize 0), from the first [Job] section: the file is
+// read in blocks up to that section's end, so the cost is that section's bytes whatever the file lists.
 TJobMetaData ReadJobValues(const std::string& sFileName);
 TJobMetaData createEmpty();
 // The [Job] values of the archive's metadata (ReadJobValues: no files); before version 1.1, whether it

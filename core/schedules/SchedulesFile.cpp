@@ -66,10 +66,10 @@ std::string FindScheduleIdforDescription(const TIniFile& ini, const std::string&
 
 TScheduleList readSchedulesData(const TIniFile& ini) {
     TScheduleList list;
-    if (const TIniFile::TSection* section = ini.FindSection(cSchedulesSection))
-        for (const TIniFile::TEntry& entry : section->entries)
-            if (IsScheduleKey(entry.key))
-                list.push_back(GetScheduleItem(ini, entry.key, DequotedValue(entry.value)));
+    ini.ForEachEntry(cSchedulesSection, [&](std::string_view key, std::string_view value) {
+        if (IsScheduleKey(std::string(key)))
+            list.push_back(GetScheduleItem(ini, std::string(key), DequotedValue(std::string(value))));
+    });
     return list;
 }
 

@@ -23,10 +23,10 @@ public:
     bool ReadAll(size_t maxBytes, std::string& sBytes) const;
     // The open file holds more than maxBytes now (it may have grown since it was opened).
     bool IsLargerThan(uint64_t maxBytes) const;
-
-private:
     // Up to count bytes from offset, fewer at the end of the file; false on a read error.
     bool ReadUpTo(uint64_t offset, size_t count, std::string& sBytes) const;
+
+private:
     TFileDescriptor m_fd;
     uint64_t m_size = 0;
 };

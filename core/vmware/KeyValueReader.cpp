@@ -3,7 +3,9 @@
 #include "util/ReadOnlyFile.h"
 #include "util/StringUtil.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -30,41 +32,72 @@ int ScanNumber(const std::string& s) {
 int FindLastNumber(const std::string& prefix, char separator, const TKeyValueLines& slIni, int iMax) {
     const std::string lowerPrefix = LowerCase(prefix);
     int result = -1;
-    for (const std::string& raw : slIni.Lines()) {
-        const std::string line = Trim(raw);
-        if (StartsWith(line, "#"))
-            continue;
-        const size_t eq = line.find('=');
-        const std::string name = eq == std::string::npos ? std::string() : line.substr(0, eq);
+    slIni.ForEachLine([&](std::string_view line) {
+        if (line.starts_with("#"))
+            return;
+        const std::string name(line.substr(0, line.find('=')));
         if (name.find(separator) == std::string::npos || !StartsWithLower(name, lowerPrefix))
-            continue;
+            return;
         const std::string rest = Trim(name.substr(lowerPrefix.size()));
         const size_t sep = rest.find(separator);
         if (sep == std::string::npos || sep == 0)
-            continue;
+            return;
         const int n = ScanNumber(rest.substr(0, sep));
         if (n > result && n <= iMax)
             result = n;
-    }
+    });
     return result;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + '\n';
+    return text;
 }
 
 } // namespace
 
-TKeyValueLines::TKeyValueLines(std::vector<std::string> lines) : m_lines(std::move(lines)) {
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        const size_t eq = m_lines[i].find('=');
-        if (eq != std::string::npos)
-            m_firstLine.try_emplace(LowerCase(m_lines[i].substr(0, eq)), i);
+TKeyValueLines::TKeyValueLines(std::string text) : m_text(std::move(text)) {
+    // Each line is normalised in place: it never grows but by the line break a last line may lack, so
+    // the file's text is held once.
+    size_t kept = 0;
+    for (size_t start = 0; start < m_text.size();) {
+        const size_t end = std::min(m_text.find('\n', start), m_text.size());
+        const std::string_view line = std::string_view(m_text).substr(start, end - start);
+        start = end + 1;
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string_view key = TrimView(line.substr(0, eq)), value = TrimView(line.substr(eq + 1));
+        const auto place = static_cast<uint32_t>(kept);
+        std::memmove(m_text.data() + kept, key.data(), key.size());
+        kept += key.size();
+        m_text[kept++] = '=';
+        std::memmove(m_text.data() + kept, value.data(), value.size());
+        kept += value.size();
+        if (kept == m_text.size())
+            m_text += '\n';
+        m_text[kept++] = '\n';
+        m_firstLine.Add(place, [this](uint32_t at) { return KeyAt(at); });
     }
+    m_text.resize(kept);
+}
+
+TKeyValueLines::TKeyValueLines(const std::vector<std::string>& lines) : TKeyValueLines(JoinLines(lines)) {}
+
+std::string_view TKeyValueLines::KeyAt(uint32_t place) const {
+    const std::string_view line = std::string_view(m_text).substr(place);
+    return line.substr(0, line.find('='));
 }
 
 std::optional<std::string> TKeyValueLines::Find(const std::string& sKey) const {
-    const auto it = m_firstLine.find(LowerCase(sKey));
-    if (it == m_firstLine.end())
+    const std::optional<uint32_t> place = m_firstLine.Find(sKey, [this](uint32_t at) { return KeyAt(at); });
+    if (!place)
         return std::nullopt;
-    const std::string& line = m_lines[it->second];
-    return line.substr(line.find('=') + 1);
+    const std::string_view line = std::string_view(m_text).substr(*place);
+    const size_t eq = line.find('=');
+    return std::string(line.substr(eq + 1, line.find('\n') - eq - 1));
 }
 
 namespace TiniReader {
@@ -150,10 +183,10 @@ std::string Quote(const std::string& sValue) {
     return result + "\"";
 }
 
-TKeyValueLines ParseKeyValueText(const std::string& sText) {
-    std::vector<std::string> lines = SplitLines(StartsWith(sText, "\xEF\xBB\xBF") ? sText.substr(3) : sText);
-    RemoveSpacesAroundEqualSign(lines);
-    return TKeyValueLines(std::move(lines));
+TKeyValueLines ParseKeyValueText(std::string sText) {
+    if (sText.starts_with("\xEF\xBB\xBF"))
+        sText.erase(0, 3);
+    return TKeyValueLines(std::move(sText));
 }
 
 bool LoadKeyValueFile(const std::string& sFileName, TKeyValueLines& slIni) {
@@ -162,7 +195,7 @@ bool LoadKeyValueFile(const std::string& sFileName, TKeyValueLines& slIni) {
     std::string text;
     if (!file.ReadAll(cMaxKeyValueFileBytes, text))
         return false;
-    slIni = ParseKeyValueText(text);
+    slIni = ParseKeyValueText(std::move(text));
     return true;
 }
 

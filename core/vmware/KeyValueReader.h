@@ -1,27 +1,42 @@
 #pragma once
 
+#include "util/FoldedIndex.h"
+
 #include <climits>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
-// The lines of one of VMware's key-value files, already normalised, with the first line of every key
-// indexed so that a lookup does not scan the file. A line's key is the text before its first "=".
+// The lines of one of VMware's key-value files that hold "=", normalised, with the first line of every key
+// indexed so that a lookup does not scan the file. A line's key is the text before its first "=". The
+// lines are held as one text and the index holds places in it, so a file of many short lines costs a few
+// times its bytes.
 class TKeyValueLines {
 public:
     TKeyValueLines() = default;
-    explicit TKeyValueLines(std::vector<std::string> lines);
+    explicit TKeyValueLines(std::string text);
+    explicit TKeyValueLines(const std::vector<std::string>& lines);
 
-    const std::vector<std::string>& Lines() const { return m_lines; }
-    bool Empty() const { return m_lines.empty(); }
+    // No line holds "=".
+    bool Empty() const { return m_text.empty(); }
+    // Calls onLine(line) for each line, normalised, in file order.
+    template <class TOnLine> void ForEachLine(TOnLine&& onLine) const {
+        for (size_t start = 0; start < m_text.size();) {
+            const size_t end = m_text.find('\n', start);
+            onLine(std::string_view(m_text).substr(start, end - start));
+            start = end + 1;
+        }
+    }
     // The raw text after the first "=" of the first line whose key matches without regard to letter case;
     // nothing when no line has that key.
     std::optional<std::string> Find(const std::string& sKey) const;
 
 private:
-    std::vector<std::string> m_lines;
-    std::unordered_map<std::string, size_t> m_firstLine;
+    // The key of the line that begins at place.
+    std::string_view KeyAt(uint32_t place) const;
+    std::string m_text;       // the lines, each ended by a line break
+    TFoldedIndex m_firstLine; // the place of the first line of each key
 };
 
 // The reading rules of VMware's key-value files (.vmx, .vmdk descriptors, .vmsd, the inventory): keys
@@ -61,7 +76,7 @@ std::string DeQuote(const std::string& sValue);
 std::string Quote(const std::string& sValue);
 
 // Normalised and indexed lines of a text (a UTF-8 byte-order mark is dropped).
-TKeyValueLines ParseKeyValueText(const std::string& sText);
+TKeyValueLines ParseKeyValueText(std::string sText);
 // Loads a key-value file. False when it does not exist, is no regular file, cannot be read or is larger
 // than cMaxKeyValueFileBytes.
 bool LoadKeyValueFile(const std::string& sFileName, TKeyValueLines& slIni);

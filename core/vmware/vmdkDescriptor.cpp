@@ -173,7 +173,7 @@ TformatType extentFormatTypefromCode(const std::string& text) {
 TvmdkDiskDescriptor ReadDescriptorStringList(std::vector<std::string> lines) {
     using namespace TiniReader;
     RemoveSpacesAroundEqualSign(lines);
-    const TKeyValueLines slIni(std::move(ReflowExtents(lines)));
+    const TKeyValueLines slIni(ReflowExtents(lines));
     TvmdkDiskDescriptor d;
     d.FileExists = true;
     d.version = ReadInteger(slIni, "version");

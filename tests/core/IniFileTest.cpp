@@ -1,3 +1,4 @@
+#include "tests/support/ChildPeak.h"
 #include "tests/support/TestSupport.h"
 
 #include "ini/IniFile.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +46,12 @@ TEST(IniFileTest, WritingKeepsPlacesAndAppendsNewKeysAndSections) {
     EXPECT_EQ(ini.Text(), cBom +
                               "[General]\nconfig.version=1.0\nbackup.Enabled=false\nkept=by hand\nnew=n\n\n"
                               "[Extra]\na=linebreak\n\n");
+
+    // What is written after a last line without a line break does not run on from it.
+    ini.Parse("[s]\nlast=v");
+    ini.WriteString("t", "k", "w");
+    EXPECT_EQ(ini.ReadString("s", "last", ""), "v");
+    EXPECT_EQ(ini.Text(), cBom + "[s]\nlast=v\n\n[t]\nk=w\n\n");
 }
 
 // Among a hundred thousand sections, a section met again in other letter case adds to the first one of its
@@ -56,8 +64,8 @@ TEST(IniFileTest, ManySectionsKeepTheFirstSpellingPlaceAndValue) {
     text += "[SECTION7]\nk=again\nother=x\n";
     TIniFile ini;
     ini.Parse(text);
-    ASSERT_EQ(ini.Sections().size(), 100'000u);
-    EXPECT_EQ(ini.Sections()[7].name, "Section7");
+    ASSERT_EQ(ini.SectionCount(), 100'000u);
+    EXPECT_EQ(ini.ReadSections()[7], "Section7");
     EXPECT_EQ(ini.ReadString("section7", "K", ""), "7");
     EXPECT_EQ(ini.ReadSection("sEcTiOn7"), (std::vector<std::string>{"k", "k", "other"}));
     EXPECT_EQ(ini.ReadString("SECTION99999", "k", ""), "99999");
@@ -67,12 +75,73 @@ TEST(IniFileTest, ManySectionsKeepTheFirstSpellingPlaceAndValue) {
     ini.EraseSection("SECTION5");
     ini.WriteString("new", "k2", "m");
     EXPECT_FALSE(ini.SectionExists("Section5"));
-    EXPECT_EQ(ini.Sections()[5].name, "Section6");
+    EXPECT_EQ(ini.ReadSections()[5], "Section6");
     EXPECT_EQ(ini.ReadString("Section6", "k", ""), "6");
     EXPECT_EQ(ini.ReadString("Section99999", "k", ""), "changed");
-    ASSERT_EQ(ini.Sections().size(), 100'000u);
-    EXPECT_EQ(ini.Sections().back().name, "New");
+    ASSERT_EQ(ini.SectionCount(), 100'000u);
+    EXPECT_EQ(ini.ReadSections().back(), "New");
     EXPECT_EQ(ini.ReadSection("NEW"), (std::vector<std::string>{"k", "k2"}));
+}
+
+// A file of more sections than a real one could have counts as damaged, with a line in the log, and
+// reads as empty; one at the limit is read.
+TEST(IniFileTest, MoreSectionsThanTheLimitCountAsDamaged) {
+    TCoreFixtureState state;
+    const std::string path = state.temp.File("settings.ini");
+    for (const size_t sections : {cMaxIniSections, cMaxIniSections + 1}) {
+        std::string text = "[General]\nBackup.Enabled=true\n";
+        for (size_t i = 1; i < sections; ++i)
+            text += "[s" + std::to_string(i) + "]\n";
+        WriteFileText(path, text);
+        const TIniFile ini(path);
+        const bool read = sections <= cMaxIniSections;
+        EXPECT_EQ(ini.Loaded(), read) << sections;
+        EXPECT_EQ(ini.SectionCount(), read ? sections : 0) << sections;
+        EXPECT_EQ(ini.ReadString("general", "backup.enabled", "no"), read ? "true" : "no") << sections;
+        EXPECT_EQ(HasLine(AppLog(), path + " holds more than " + std::to_string(cMaxIniSections) +
+                                        " sections; it is not read and counts as damaged."),
+                  !read)
+            << sections;
+    }
+}
+
+// A file at its size limit made of the shortest lines of each kind costs its reader at most four times
+// its bytes beyond what a small file costs, and its values are still found. Each entry used to cost
+// some seventy bytes held: such a file of "a=" lines took over half a gigabyte.
+TEST(IniFileTest, AFileOfShortLinesCostsAFewTimesItsBytes) {
+    TTempDir dir;
+    const std::string head = "[General]\nBackup.Enabled=true\n";
+    const auto filled = [&](std::string text, const std::string& line) {
+        while (text.size() + line.size() <= cMaxSettingsFileBytes)
+            text += line;
+        return text;
+    };
+    std::string sections = head;
+    for (size_t i = 1; i < cMaxIniSections; ++i)
+        sections += "[" + std::to_string(i) + "]\nk\n";
+    const struct {
+        const char* label;
+        std::string text;
+    } cases[] = {
+        {"keys with empty values", filled(head, "a=\n")},
+        {"keys without values", filled(head, "a\n")},
+        {"a section met again", filled(head, "[general]\n")},
+        {"sections up to the limit, then keys", filled(sections, "a\n")},
+    };
+    WriteFileText(dir.File("small.ini"), head);
+    const long baseline = PeakKibOfChildDoing([&] { TIniFile ini(dir.File("small.ini")); });
+    ASSERT_GT(baseline, 0);
+    for (const auto& c : cases) {
+        const std::string path = dir.File("dense.ini");
+        WriteFileText(path, c.text);
+        const long dense = PeakKibOfChildDoing([&] {
+            const TIniFile ini(path);
+            if (ini.ReadString("general", "backup.enabled", "") != "true")
+                ::_exit(1);
+        });
+        ASSERT_GT(dense, 0) << c.label;
+        EXPECT_LE(dense - baseline, static_cast<long>(4 * c.text.size() / 1024)) << c.label;
+    }
 }
 
 TEST(IniFileTest, ReaderNeverSeesAHalfWrittenFile) {
@@ -107,7 +176,7 @@ TEST(IniFileTest, PipesAndLinksReadAsNoFile) {
     for (const char* name : {"pipe.ini", "link.ini"}) {
         const TIniFile ini(dir.File(name));
         EXPECT_FALSE(ini.Loaded()) << name;
-        EXPECT_TRUE(ini.Sections().empty()) << name;
+        EXPECT_EQ(ini.SectionCount(), 0u) << name;
     }
     EXPECT_TRUE(TIniFile(dir.File("secret.ini")).Loaded());
 }
@@ -116,7 +185,7 @@ TEST(IniFileTest, MissingFileReadsEmptyAndUnwritableFolderFailsToSave) {
     TTempDir dir;
     const TIniFile ini(dir.File("none.ini"));
     EXPECT_FALSE(ini.Loaded());
-    EXPECT_TRUE(ini.Sections().empty());
+    EXPECT_EQ(ini.SectionCount(), 0u);
     TIniFile w;
     w.WriteString("s", "k", "v");
     EXPECT_FALSE(w.SaveAs(dir.File("no/such/folder/x.ini")));

@@ -1,3 +1,4 @@
+#include "tests/support/ChildPeak.h"
 #include "tests/support/DatabaseSupport.h"
 #include "tests/support/DenseMetaData.h"
 #include "tests/support/RequireOrSkip.h"
@@ -13,29 +14,10 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The peak resident size, in KiB, of a child of this process that does the work and ends; -1 when it
-// could not run or did not end well. The child starts with this process's pages, so only differences
-// between two such children tell what a work costs.
-long PeakKibOfChildDoing(const std::function<void()>& work) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        work();
-        ::_exit(0);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
-}
 
 class JobMetaDataTest : public ::testing::Test {
 protected:
@@ -144,45 +126,74 @@ TEST_F(JobMetaDataTest, AnEntryTakesTheFirstValueOfEachKeyWhereverItStands) {
     EXPECT_EQ(md.nVersion, 12000);
 }
 
+// A dense file whose entries of "file1" are named so that the names listed add up to the file's text
+// (after its byte-order mark) and iOver bytes more: a comment line pads it to the size wanted.
+std::string ListingItsOwnSizeAnd(size_t iEntries, size_t iOver) {
+    const std::string name(16, 'n');
+    std::string text = DenseJobMetaData(iEntries, name);
+    const size_t listed = (iEntries + 1) / 2 * name.size();
+    const size_t size = text.size() - 3;
+    return text + ";" + std::string(listed - iOver - size - 2, 'x') + "\n";
+}
+
+// The [Job] values of a dense file, then iPrefixes prefixes in all: "file1" and prefixes "FILE" + a number,
+// which begin no entry (that takes "file" in lower case) but are numbered all the same.
+std::string WithPrefixes(size_t iPrefixes) {
+    std::string text = DenseJobMetaData(1);
+    for (size_t i = 2; i <= iPrefixes; ++i)
+        text += "FILE" + std::to_string(i) + ".Size=1\n";
+    return text;
+}
+
 // Files whose list would cost the reader many times their size count as damaged, each with a line in the
 // log, and read as missing (so the notes dialog rewrites nothing and the import passes them over): more
-// entries than the limit, or entries listed again whose names add up to more text than the file. At the
-// limit itself the list is read. The [Job] values alone are read from each of them.
+// entries or prefixes than the limit, or entries listed again whose names add up to more text than the
+// file. Exactly at each limit the list is read. The [Job] values alone are read from each of them.
 TEST_F(JobMetaDataTest, ListsThatWouldCostManyTimesTheirFileAreNotRead) {
     const struct {
-        size_t entries;
-        std::string name;
+        const char* label;
+        std::string text;
         const char* why; // empty when the list is read
+        size_t files;    // the entries listed: the first and every second one after it safe
     } cases[] = {
-        {cMaxJobMetaDataEntries, "a", ""},
-        {cMaxJobMetaDataEntries + 1, "a", "lists more than 1000000 files"},
-        {20'000, std::string(1000, 'n'), "lists its entries again beyond its own size"},
+        {"entries at the limit", DenseJobMetaData(cMaxJobMetaDataEntries), "", cMaxJobMetaDataEntries},
+        {"entries past the limit", DenseJobMetaData(cMaxJobMetaDataEntries + 1),
+         "lists more than 1000000 files", 0},
+        {"prefixes at the limit", WithPrefixes(cMaxJobMetaDataEntries), "", 1},
+        {"prefixes past the limit", WithPrefixes(cMaxJobMetaDataEntries + 1), "lists more than 1000000 files",
+         0},
+        {"names as long as the file", ListingItsOwnSizeAnd(20'000, 0), "", 20'000},
+        {"names a byte longer than the file", ListingItsOwnSizeAnd(20'000, 1),
+         "lists its entries again beyond its own size", 0},
+        {"names far longer than the file", DenseJobMetaData(20'000, std::string(1000, 'n')),
+         "lists its entries again beyond its own size", 0},
     };
     for (const auto& c : cases) {
-        WriteFileText(File(), DenseJobMetaData(c.entries, c.name));
+        WriteFileText(File(), c.text);
         const TJobMetaData md = TJobMetaDataReader::Read(File());
         const TJobMetaData values = TJobMetaDataReader::ReadJobValues(File());
-        EXPECT_TRUE(values.FileExists) << c.entries;
-        EXPECT_EQ(values.nVersion, 12000) << c.entries;
-        EXPECT_EQ(values.startDate, "2024-05-17T09:30:00.000") << c.entries;
-        EXPECT_TRUE(values.Files.empty()) << c.entries;
+        EXPECT_TRUE(values.FileExists) << c.label;
+        EXPECT_EQ(values.nVersion, 12000) << c.label;
+        EXPECT_EQ(values.startDate, "2024-05-17T09:30:00.000") << c.label;
+        EXPECT_TRUE(values.Files.empty()) << c.label;
         if (*c.why) {
-            EXPECT_FALSE(md.FileExists) << c.why;
-            EXPECT_TRUE(md.Files.empty()) << c.why;
+            EXPECT_FALSE(md.FileExists) << c.label;
+            EXPECT_TRUE(md.Files.empty()) << c.label;
             EXPECT_TRUE(HasLine(AppLog(), File() + " " + c.why + "; it is not read and counts as damaged."))
-                << c.why;
+                << c.label;
             continue;
         }
-        EXPECT_TRUE(md.FileExists);
-        EXPECT_EQ(md.Files.size(), c.entries / 2);
-        EXPECT_EQ(md.nUnsafeFiles, static_cast<int>(c.entries / 2));
-        EXPECT_EQ(md.TotalSize, c.entries / 2);
+        EXPECT_TRUE(md.FileExists) << c.label;
+        EXPECT_EQ(md.Files.size(), (c.files + 1) / 2) << c.label;
+        EXPECT_EQ(md.nUnsafeFiles, static_cast<int>(c.files / 2)) << c.label;
+        EXPECT_EQ(md.TotalSize, (c.files + 1) / 2) << c.label;
     }
 }
 
-// A dense file of 24 MiB (seven bytes an entry, three and a half million entries) costs each reader at
+// A dense file of 24 MiB (seven bytes an entry, three and a half million entries) costs the full reader at
 // most twice its size beyond what reading a small file costs: about its bytes alone. Every entry used to
-// cost about a hundred bytes held, some fifteen times the file.
+// cost about a hundred bytes held, some fifteen times the file. The [Job] values alone cost a small part of
+// it: they are read up to the end of their section, not the file.
 TEST_F(JobMetaDataTest, ReadingADenseFileCostsAboutItsBytes) {
     constexpr size_t cBytes = 24 << 20;
     const std::string small = folder + "small.metadata";
@@ -191,13 +202,15 @@ TEST_F(JobMetaDataTest, ReadingADenseFileCostsAboutItsBytes) {
     const struct {
         const char* reader;
         std::function<TJobMetaData(const std::string&)> read;
-    } readers[] = {{"Read", TJobMetaDataReader::Read}, {"ReadJobValues", TJobMetaDataReader::ReadJobValues}};
+        size_t allowance;
+    } readers[] = {{"Read", TJobMetaDataReader::Read, 2 * cBytes},
+                   {"ReadJobValues", TJobMetaDataReader::ReadJobValues, cBytes / 16}};
     for (const auto& r : readers) {
         const long baseline = PeakKibOfChildDoing([&] { r.read(small); });
         const long dense = PeakKibOfChildDoing([&] { r.read(File()); });
         ASSERT_GT(baseline, 0) << r.reader;
         ASSERT_GT(dense, 0) << r.reader;
-        EXPECT_LE(dense - baseline, static_cast<long>(2 * cBytes / 1024)) << r.reader;
+        EXPECT_LE(dense - baseline, static_cast<long>(r.allowance / 1024)) << r.reader;
     }
 }
 

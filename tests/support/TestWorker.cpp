@@ -2,6 +2,8 @@
 
 #include "testbed/WorkerLaunch.h"
 
+#include <cstdlib>
+
 std::vector<std::pair<std::string, std::string>> WorkerKnobEnvironment(const TWorkerKnobs& knobs) {
     std::vector<std::pair<std::string, std::string>> env;
     const auto number = [&env](const char* sName, std::optional<int> value) {
@@ -24,6 +26,10 @@ std::vector<std::pair<std::string, std::string>> WorkerKnobEnvironment(const TWo
     text("TOLVANE_TEST_STALL_FILE", knobs.sStallFile);
     text("TOLVANE_TEST_STALL_RELEASE", knobs.sStallRelease);
     text("TOLVANE_TEST_DISK_FULL_FILE", knobs.sDiskFullFile);
+    if (knobs.bReuseFreedMemory) {
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        env.emplace_back("ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":quarantine_size_mb=0");
+    }
     return env;
 }
 

@@ -33,6 +33,9 @@ struct TWorkerKnobs {
     // TOLVANE_FAKE_VMRUN_STATE set empty, so that the fake vmrun keeps its state beside itself in the
     // sandbox whatever this process has set.
     bool bSandboxVmrunState = false;
+    // ASAN_OPTIONS with the sanitizer's quarantine off, so that freed memory is reused at once and the
+    // peak resident size is what the worker holds at once, not what all its cycles freed.
+    bool bReuseFreedMemory = false;
 };
 
 // A short launch on the sandbox: iCycles cycles iCyclePauseMs apart, a short pause before it ends, and the

@@ -1,9 +1,12 @@
+#include "tests/support/ChildPeak.h"
 #include "tests/support/TestSupport.h"
 
 #include "vmware/KeyValueReader.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -145,6 +148,45 @@ TEST(KeyValueReaderTest, FileThatCannotBeReadGivesNothing) {
     WriteFileText(temp.File("ok"), "a = 1\n");
     ASSERT_TRUE(LoadKeyValueFile(temp.File("ok"), lines));
     EXPECT_EQ(ReadInteger(lines, "A"), 1);
+}
+
+// A file at its size limit made of the shortest lines (empty ones, one key again and again, or a new key
+// on each line) costs its reader at most four times its bytes beyond a small file, and the first line of
+// a key still wins. Each line used to be held as a string of its own, some forty times an empty line.
+TEST(KeyValueReaderTest, AFileOfShortLinesCostsAFewTimesItsBytes) {
+    TTempDir temp;
+    const std::string head = "displayName = \"first\"\n", tail = "displayName = \"last\"\n";
+    const auto filled = [&](const std::function<std::string(size_t)>& line) {
+        std::string text = head;
+        for (size_t i = 0; text.size() + line(i).size() + tail.size() <= cMaxKeyValueFileBytes; ++i)
+            text += line(i);
+        return text + tail;
+    };
+    const struct {
+        const char* label;
+        std::string text;
+    } cases[] = {
+        {"empty lines", filled([](size_t) { return std::string("\n"); })},
+        {"one key again", filled([](size_t) { return std::string("a=\n"); })},
+        {"a new key each line", filled([](size_t i) { return std::to_string(i) + "=\n"; })},
+    };
+    WriteFileText(temp.File("small.vmx"), head);
+    const long baseline = PeakKibOfChildDoing([&] {
+        TKeyValueLines lines;
+        LoadKeyValueFile(temp.File("small.vmx"), lines);
+    });
+    ASSERT_GT(baseline, 0);
+    for (const auto& c : cases) {
+        WriteFileText(temp.File("dense.vmx"), c.text);
+        const long dense = PeakKibOfChildDoing([&] {
+            TKeyValueLines lines;
+            if (!LoadKeyValueFile(temp.File("dense.vmx"), lines) ||
+                ReadString(lines, "DISPLAYNAME") != "first")
+                ::_exit(1);
+        });
+        ASSERT_GT(dense, 0) << c.label;
+        EXPECT_LE(dense - baseline, static_cast<long>(4 * c.text.size() / 1024)) << c.label;
+    }
 }
 
 } // namespace
