@@ -14,10 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A restore needs only the [Job] values of the archive's "job.metadata". One of 32 MiB that lists four
-// and a half million entries in lines of seven bytes costs the worker at most twice its size more than a
-// restore of a plain archive (about the file's bytes; reading every entry cost it some fifteen times the
-// file), the archive is restored and the worker goes on with the next job.
+// A restore needs only the [Job] values at the head of the archive's "job.metadata". One of 32 MiB that
+// lists four and a half million entries in lines of seven bytes costs the worker less than a sixteenth of
+// its size more than a launch of two plain restores (reading the whole file cost about its bytes, every
+// entry some fifteen times them), the archive is restored and the worker goes on with the next job. The
+// test writes the file a piece at a time: the worker starts as a copy of this process, which would count
+// the whole text as the worker's own.
 TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
     constexpr size_t cBytes = 32 << 20;
     TDatabaseFixtureState db;
@@ -40,17 +42,19 @@ TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
         TAppDB::connectToSQLDatabase();
         return run;
     };
-    const TChildResult first = restore({plain.ArchiveID});
+    const TChildResult first = restore({plain.ArchiveID, plain.ArchiveID});
     ASSERT_EQ(first.iExitCode, 0) << first.sOutput;
-    WriteFileText(dense.sFolder + "job.metadata", DenseJobMetaData(cBytes / 7));
+    WriteDenseJobMetaData(dense.sFolder + "job.metadata", cBytes / 7);
 
     const TChildResult second = restore({dense.ArchiveID, plain.ArchiveID});
     ASSERT_EQ(second.iExitCode, 0) << second.sOutput;
     ASSERT_GT(first.iPeakResidentKiB, 0);
-    EXPECT_LE(second.iPeakResidentKiB - first.iPeakResidentKiB, static_cast<long>(2 * cBytes / 1024));
+    EXPECT_LE(second.iPeakResidentKiB - first.iPeakResidentKiB, static_cast<long>(cBytes / 16 / 1024))
+        << "two plain restores " << first.iPeakResidentKiB << " KiB, with the dense file "
+        << second.iPeakResidentKiB << " KiB";
     EXPECT_EQ(TAppDB::BARecordforArchiveID(dense.ArchiveID).Info, "Restored");
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM WorkQueue"), 0);
-    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Log WHERE Process = 8 AND Description = 'Restored'"), 3);
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Log WHERE Process = 8 AND Description = 'Restored'"), 4);
 }
 
 } // namespace

@@ -8,3 +8,6 @@
 // alternate, so that each line begins another entry. The entries of "file1" are named sName, those of
 // "file2" have no name. Its [Job] values are those of a version 1.2 backup of a machine that was shut down.
 std::string DenseJobMetaData(size_t iEntries, const std::string& sName = "a");
+// Writes that text to sPath a piece at a time: a test whose process then starts a program whose memory it
+// measures must never have held the whole text, since the started copy of the process counts it too.
+void WriteDenseJobMetaData(const std::string& sPath, size_t iEntries, const std::string& sName = "a");
