@@ -5,6 +5,7 @@
 #include "settingsfiles/ZRSettings.h"
 
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,13 +37,23 @@ TEST(DenseSettingsTest, ASettingsFileOfShortLinesKeepsTheWorkerWithinItsMemory) 
     const TChildResult plain = RunBackup(backup);
     ASSERT_GT(plain.iPeakResidentKiB, 0);
 
-    std::string text = plainSettings;
-    while (text.size() + 3 <= cMaxSettingsFileBytes)
-        text += "a=\n";
-    WriteFileText(TZRSettings::FilePath(), text);
+    // Written a piece at a time: the worker starts as a copy of this process, which would count a text held
+    // here as the worker's own.
+    std::ofstream file(TZRSettings::FilePath(), std::ios::binary | std::ios::trunc);
+    file << plainSettings;
+    constexpr size_t cPieceLines = 100'000;
+    std::string piece;
+    for (size_t line = 0; line < cPieceLines; ++line)
+        piece += "a=\n";
+    for (size_t left = (cMaxSettingsFileBytes - plainSettings.size()) / 3; left > 0;) {
+        const size_t lines = std::min(left, cPieceLines);
+        file.write(piece.data(), static_cast<std::streamsize>(3 * lines));
+        left -= lines;
+    }
+    file.close();
     const TChildResult dense = RunBackup(backup);
     EXPECT_LE(dense.iPeakResidentKiB - plain.iPeakResidentKiB, cDenseAllowanceKiB)
-        << "plain " << plain.iPeakResidentKiB << " KiB";
+        << "plain " << plain.iPeakResidentKiB << " KiB, dense " << dense.iPeakResidentKiB << " KiB";
     const std::vector<std::string> rows = backup.LogRows();
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "8,1,0,Finished"), 2);
     const std::vector<std::string> log = backup.WorkerLog();
