@@ -92,6 +92,10 @@ TjobWorker TakeQueueEntry(int64_t id) {
     }
     TjobWorker job = JobFromRow(row, vmx);
     TAppDB::DeleteWorkQueueRecordByID(id);
+    // The job on an archive that is gone fails at once and records it for the user; the other rows whose
+    // archive is gone would each take a cycle the same way, so they go now, all at once.
+    if (row.JobType >= jtRestore)
+        TAppDB::RemoveEntriesOfGoneArchives();
     return job;
 }
 
