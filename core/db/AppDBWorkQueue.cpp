@@ -103,16 +103,22 @@ struct TQueueScan {
     std::vector<std::pair<int64_t, std::string>> neverRun;
 };
 
-// The search reads the table and sorts, rather than walk the index on the due time: a step onto an index
-// entry reads the entry's whole key for the row's identifier, whatever the bound on a value, so a planted
-// due time of 100 MiB would cost that much; read from the table, it fails at the bound before it is read.
-// A queue holds a few rows, which sort at once.
+// The search sorts the rows' identifiers by due time, reading the table rather than walk the index on the
+// due time: a step onto an index entry reads the entry's whole key for the row's identifier, whatever the
+// bound on a value, so a planted due time of 100 MiB would cost that much; read from the table, it fails at
+// the bound before it is read. The sort holds no more than the first characters of a due time (a date-time
+// has 23), so that it never holds a row longer than the bound, whose values each are within it. Each row is
+// then read by itself, each value within the bound. A queue holds a few rows, which sort at once.
 TQueueScan ScanInDueOrder(bool bBackupEnabled, TDateTime dtNow) {
     TQueueScan scan;
-    TSqlStatement q(
-        TAppDB::Connection(),
-        ("SELECT " + cScanColumns + " FROM \"WorkQueue\" NOT INDEXED ORDER BY \"DateTime\", \"ID\"").c_str());
-    while (q.Step()) {
+    TSqlStatement walk(TAppDB::Connection(), "SELECT \"ID\" FROM \"WorkQueue\" NOT INDEXED ORDER BY "
+                                             "substr(\"DateTime\", 1, 64), \"ID\"");
+    while (walk.Step()) {
+        TSqlStatement q(TAppDB::Connection(),
+                        ("SELECT " + cScanColumns + " FROM \"WorkQueue\" WHERE \"ID\" = ?1").c_str(),
+                        TSqlStatement::suReused);
+        if (!q.Bind(1, walk.Int(0)).Step())
+            continue;
         const int64_t id = q.Int(0);
         // A row that can never run would otherwise stay in front of the others, or be logged in every cycle.
         if (const std::string problem = NeverRuns(q); !problem.empty()) {

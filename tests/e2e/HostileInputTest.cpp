@@ -192,8 +192,8 @@ TEST(HostileInputTest, ControlBytesReachTheLogOnlyAsEscapes) {
 }
 
 // Queue rows that can never run are removed as the search meets them, each with one line in the worker's
-// log (those of gone archives all at once with one line); the valid row behind each one runs. A number that
-// does not fit its field would otherwise wrap and name another machine or archive.
+// log; the valid row behind each one runs. A number that does not fit its field would otherwise wrap and
+// name another machine or archive.
 TEST(HostileInputTest, DamagedQueueRowsGoAndTheRowsBehindThemRun) {
     TBackupFixtureState backup;
     const std::string volume = backup.sVolume;
@@ -212,8 +212,8 @@ TEST(HostileInputTest, DamagedQueueRowsGoAndTheRowsBehindThemRun) {
         {"a job type above 7", {}, "", 9, 1, 7},
         {"a negative job type", {}, "", -4, 1, 7},
         {"a job type that wraps to an on-demand backup", {}, "", big + 2, 1, 0},
-        {"a due time that is no time", {}, "tomorrow", jtUnZip, 1, kept},
-        {"no due time", {}, nullptr, jtUnZip, 1, kept},
+        {"a due time that is no time", {}, "tomorrow", jtUnZip, 1, 7},
+        {"no due time", {}, nullptr, jtUnZip, 1, 7},
         {"an archive that wraps to archive 1", {}, "", jtDelete, 1, big + 1},
         {"a machine that wraps to machine 1", {}, "", jtOnDemand, big + 1, 0},
         {"a negative row identifier", -7, "", jtDelete, 1, kept},
@@ -261,11 +261,9 @@ TEST(HostileInputTest, DamagedQueueRowsGoAndTheRowsBehindThemRun) {
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "8,2,0,Decompress failed"), valid);
     EXPECT_EQ(backup.db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0);
     const std::vector<std::string> log = backup.WorkerLog();
-    // The row of the archive that wraps goes with the rows of gone archives when the first job runs.
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::string& l) { return l.ends_with(", the entry is removed."); }),
-              static_cast<long>(std::size(damaged)) - 1);
-    EXPECT_TRUE(HasLine(log, "Queue entries removed because their archive does not exist: 1."));
+              static_cast<long>(std::size(damaged)));
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(kept);
     EXPECT_EQ(archive.Status, bsSuccess);
     EXPECT_EQ(backup.db.QueryInt("SELECT count(*) FROM \"BackupArchive\""), 1 + valid);
