@@ -227,6 +227,11 @@ void AddToBackupArchiveProcessedSize(int ArchiveID, uint64_t iFileSize, const st
                          " in UpdateBackupArchiveProcessedSize");
 }
 
+bool ArchiveExists(int ArchiveID) {
+    TSqlStatement q(Connection(), "SELECT 1 FROM \"BackupArchive\" WHERE \"ID\" = ?1");
+    return q.Bind(1, ArchiveID).Step();
+}
+
 TBackupArchiveRecord BARecordforArchiveID(int ArchiveID) {
     TSqlStatement q(
         Connection(),

@@ -33,6 +33,8 @@ void IncrementBackupArchiveProcessedSize(int ArchiveID);
 void AddToBackupArchiveProcessedSize(int ArchiveID, uint64_t iFileSize, const std::string& ProcessingFile,
                                      uint64_t iProcessingSize);
 TBackupArchiveRecord BARecordforArchiveID(int ArchiveID);
+// Whether the row is there, without reading its values and without a log line.
+bool ArchiveExists(int ArchiveID);
 std::string BACommentforArchiveID(int ArchiveID);
 void updateBackupArchiveComments(int ArchiveID, const std::string& Comments);
 void updateBackupArchiveCompressState(int ArchiveID, const std::string& sZipFileName, bool bCompressed,

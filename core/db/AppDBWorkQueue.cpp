@@ -2,10 +2,13 @@
 
 #include "db/AppDB.h"
 #include "db/AppDBVirtualMachines.h"
+#include "db/RowRemovalPastBound.h"
 #include "log/LogWriter.h"
 #include "util/StringUtil.h"
 
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -90,6 +93,103 @@ const TJobRule cJobRules[] = {
     {jtUnZip, " for unzipping.", "unzipped", false, false},
 };
 
+// What a search in due order found and what it met that must go; nothing is removed or logged while its
+// statement runs, so a search that fails leaves no trace and can be made again.
+struct TQueueScan {
+    int64_t found = -1;
+    // Due scheduled backups while scheduled backups are disabled.
+    std::vector<int64_t> dropped;
+    // Rows that can never run, each with its line.
+    std::vector<std::pair<int64_t, std::string>> neverRun;
+};
+
+// The search sorts the rows' identifiers by due time, reading the table rather than walk the index on the
+// due time: a step onto an index entry reads the entry's whole key for the row's identifier, whatever the
+// bound on a value, so a planted due time of 100 MiB would cost that much; read from the table, it fails at
+// the bound before it is read. The sort holds no more than the first characters of a due time (a date-time
+// has 23), so that it never holds a row longer than the bound, whose values each are within it. Each row is
+// then read by itself, each value within the bound. A queue holds a few rows, which sort at once.
+TQueueScan ScanInDueOrder(bool bBackupEnabled, TDateTime dtNow) {
+    TQueueScan scan;
+    TSqlStatement walk(TAppDB::Connection(), "SELECT \"ID\" FROM \"WorkQueue\" NOT INDEXED ORDER BY "
+                                             "substr(\"DateTime\", 1, 64), \"ID\"");
+    while (walk.Step()) {
+        TSqlStatement q(TAppDB::Connection(),
+                        ("SELECT " + cScanColumns + " FROM \"WorkQueue\" WHERE \"ID\" = ?1").c_str(),
+                        TSqlStatement::suReused);
+        if (!q.Bind(1, walk.Int(0)).Step())
+            continue;
+        const int64_t id = q.Int(0);
+        // A row that can never run would otherwise stay in front of the others, or be logged in every cycle.
+        if (const std::string problem = NeverRuns(q); !problem.empty()) {
+            scan.neverRun.emplace_back(id, "Queue entry " + std::to_string(id) + " " + problem +
+                                               ", the entry is removed.");
+            continue;
+        }
+        const std::optional<TDateTime> due = ISOToDateTime(q.Text(1));
+        if (!due) {
+            scan.neverRun.emplace_back(id, "Unable to read the due time \"" + q.Text(1) +
+                                               "\" of queue entry " + std::to_string(id) +
+                                               " in HasJobQueued, the entry is removed.");
+            continue;
+        }
+        if (*due <= cEarliestDue)
+            continue;
+        if (*due >= dtNow)
+            break;
+        if (q.Int(2) == jtBackup && !bBackupEnabled) {
+            scan.dropped.push_back(id);
+            continue;
+        }
+        scan.found = id;
+        break;
+    }
+    return scan;
+}
+
+// The rows with a value past the bound on the connection. The walk reads the table's row identifiers, not an
+// index (see above); then each row is read on its own, and the read of such a row fails at the bound.
+std::vector<int64_t> RowsPastBound() {
+    std::vector<int64_t> ids;
+    TSqlStatement walk(TAppDB::Connection(), "SELECT \"ID\" FROM \"WorkQueue\" NOT INDEXED");
+    while (walk.Step()) {
+        TSqlStatement read(TAppDB::Connection(), (cWorkQueueSelect + "WHERE \"ID\" = ?1").c_str());
+        read.Bind(1, walk.Int(0));
+        try {
+            read.Step();
+        } catch (const EDatabaseError& e) {
+            if (!e.IsValuePastBound())
+                throw;
+            ids.push_back(walk.Int(0));
+        }
+    }
+    return ids;
+}
+
+// Removes the rows with a value past the bound, all at once with one line: each would stop the search at
+// it in every cycle, and the removal of one by itself fails at the same value.
+void RemoveEntriesPastBound() {
+    const std::vector<int64_t> ids = RowsPastBound();
+    if (ids.empty())
+        return;
+    TAppDB::RemoveRowsPastBound("WorkQueue", ids);
+    WriteTextLogLine("Queue entries removed because they hold a value longer than the database takes: " +
+                     std::to_string(ids.size()) + ".");
+}
+
+// Removes the rows that meet sCondition (its parameters numbered from 1) in one statement, with one line
+// giving their number when there were any: rows that can never run would otherwise take a cycle each.
+void RemoveEntriesWhere(const std::string& sCondition, std::initializer_list<int64_t> parameters,
+                        const std::string& sWhy) {
+    TSqlStatement q(TAppDB::Connection(), ("DELETE FROM \"WorkQueue\" WHERE " + sCondition).c_str());
+    int index = 0;
+    for (const int64_t parameter : parameters)
+        q.Bind(++index, parameter);
+    q.Execute();
+    if (q.Changes() > 0)
+        WriteTextLogLine("Queue entries removed because " + sWhy + ": " + std::to_string(q.Changes()) + ".");
+}
+
 const TJobRule* RuleForJobType(int iJobType) {
     for (const TJobRule& rule : cJobRules)
         if (rule.iJobType == iJobType)
@@ -137,55 +237,33 @@ int64_t HasJobQueued(bool bBackupEnabled) {
 }
 
 int64_t HasJobQueuedAt(bool bBackupEnabled, TDateTime dtNow) {
-    int64_t found = -1;
-    std::vector<int64_t> dropped;
-    // A row that can never run would otherwise stay in front of the others, or be logged in every cycle.
-    std::vector<int64_t> neverRun;
-    {
-        TSqlStatement q(
-            Connection(),
-            ("SELECT " + cScanColumns + " FROM \"WorkQueue\" ORDER BY \"DateTime\", \"ID\"").c_str());
-        while (q.Step()) {
-            const int64_t id = q.Int(0);
-            if (const std::string problem = NeverRuns(q); !problem.empty()) {
-                WriteTextLogLine("Queue entry " + std::to_string(id) + " " + problem +
-                                 ", the entry is removed.");
-                neverRun.push_back(id);
-                continue;
-            }
-            const std::optional<TDateTime> due = ISOToDateTime(q.Text(1));
-            if (!due) {
-                WriteTextLogLine("Unable to read the due time \"" + q.Text(1) + "\" of queue entry " +
-                                 std::to_string(id) + " in HasJobQueued, the entry is removed.");
-                neverRun.push_back(id);
-                continue;
-            }
-            if (*due <= cEarliestDue)
-                continue;
-            if (*due >= dtNow)
-                break;
-            if (q.Int(2) == jtBackup && !bBackupEnabled) {
-                dropped.push_back(id);
-                continue;
-            }
-            found = id;
-            break;
-        }
+    TQueueScan scan;
+    try {
+        scan = ScanInDueOrder(bBackupEnabled, dtNow);
+    } catch (const EDatabaseError& e) {
+        if (!e.IsValuePastBound())
+            throw;
+        RemoveEntriesPastBound();
+        scan = ScanInDueOrder(bBackupEnabled, dtNow);
     }
-    for (const int64_t id : neverRun)
+    for (const auto& [id, line] : scan.neverRun) {
+        WriteTextLogLine(line);
         DeleteWorkQueueRecordByID(id);
-    ProcessDeleteJobList(dropped);
-    return found;
+    }
+    ProcessDeleteJobList(scan.dropped);
+    return scan.found;
 }
 
 void RemoveEntriesOfGoneMachines() {
-    // One statement, each row costing a look-up of its machine by key.
-    TSqlStatement q(Connection(), "DELETE FROM \"WorkQueue\" WHERE NOT EXISTS (SELECT 1 FROM "
-                                  "\"VirtualMachines\" WHERE \"VMID\" = \"WorkQueue\".\"VMID\")");
-    q.Execute();
-    if (q.Changes() > 0)
-        WriteTextLogLine("Queue entries removed because their machine does not exist: " +
-                         std::to_string(q.Changes()) + ".");
+    RemoveEntriesWhere(
+        "NOT EXISTS (SELECT 1 FROM \"VirtualMachines\" WHERE \"VMID\" = \"WorkQueue\".\"VMID\")", {},
+        "their machine does not exist");
+}
+
+void RemoveEntriesOfGoneArchives() {
+    RemoveEntriesWhere("\"JobType\" BETWEEN ?1 AND ?2 AND NOT EXISTS (SELECT 1 FROM \"BackupArchive\" WHERE "
+                       "\"ID\" = \"WorkQueue\".\"ArchiveID\")",
+                       {jtRestore, jtUnZip}, "their archive does not exist");
 }
 
 TWorkQueueRecord WorkQueueRecordForID(int64_t ID) {

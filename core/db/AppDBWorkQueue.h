@@ -20,13 +20,16 @@ void AddVMJobToQueue(const std::string& sVmx, int JobID, int ArchiveID, int Sche
 // The row to run now, or -1. Rows are looked at in due order; the first one not yet due ends the search.
 // Due scheduled backups are removed while scheduled backups are disabled. Rows that can never run (a job
 // type other than 1 to 7, a due time that is not a date-time, a number too large for its field) are
-// removed wherever the search meets them, with one log line each. The row found is not removed.
+// removed wherever the search meets them, with one log line each; rows with a value past the bound on the
+// connection, which the search cannot read, all at once with one line. The row found is not removed.
 int64_t HasJobQueued(bool bBackupEnabled);
 // The same with dtNow standing for the current time.
 int64_t HasJobQueuedAt(bool bBackupEnabled, TDateTime dtNow);
 // Removes every row whose machine is gone, with one log line giving their number when there were any: such
 // rows can never run, and thousands of them would otherwise take a cycle each.
 void RemoveEntriesOfGoneMachines();
+// The same for every row of a job on an archive (types 3 to 7) whose archive is gone.
+void RemoveEntriesOfGoneArchives();
 
 // The row; ID -1 and a log line when there is none or its numbers do not fit their fields.
 TWorkQueueRecord WorkQueueRecordForID(int64_t ID);

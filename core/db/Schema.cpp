@@ -39,25 +39,60 @@ ALTER TABLE "BackupArchive" ADD COLUMN "CompressedSize" TEXT NOT NULL DEFAULT '0
 UPDATE "System" SET "DatabaseVersion" = 4 WHERE rowid = (SELECT MIN(rowid) FROM "System");
 )";
 
+// A connection of its own to a database file, created when missing, closed with this object.
+class TOwnConnection {
+public:
+    explicit TOwnConnection(const std::string& sPath) {
+        const int rc =
+            sqlite3_open_v2(sPath.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string msg = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+            sqlite3_close(m_db);
+            throw EDatabaseError("Cannot create database " + sPath + ": " + msg, rc);
+        }
+    }
+    ~TOwnConnection() { sqlite3_close(m_db); }
+    TOwnConnection(const TOwnConnection&) = delete;
+    TOwnConnection& operator=(const TOwnConnection&) = delete;
+    sqlite3* Get() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+void WriteVersion1(sqlite3* db) {
+    TDbTransaction transaction(db, TDbTransaction::tkWrite);
+    ExecuteScript(db, cSchemaVersion1Sql);
+    transaction.Commit();
+}
+
 } // namespace
 
 namespace TSchema {
 
 void CreateVersion1(const std::string& sPath) {
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(sPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    struct TCloser {
-        sqlite3* db;
-        ~TCloser() { sqlite3_close(db); }
-    } closer{db};
-    if (rc != SQLITE_OK)
-        throw EDatabaseError("Cannot create database " + sPath + ": " + sqlite3_errmsg(db));
+    const TOwnConnection connection(sPath);
+    sqlite3* db = connection.Get();
     TSqlStatement existing(db, "SELECT count(*) FROM sqlite_master");
     if (existing.Step() && existing.Int(0) != 0)
         throw EDatabaseError("Database " + sPath + " exists already");
-    TDbTransaction transaction(db, TDbTransaction::tkWrite);
-    ExecuteScript(db, cSchemaVersion1Sql);
-    transaction.Commit();
+    WriteVersion1(db);
+}
+
+std::vector<TIndex> IndexesOn(sqlite3* db, const std::string& sTable) {
+    TSqlStatement q(db, "SELECT \"name\", \"sql\" FROM sqlite_master WHERE \"type\" = 'index' AND "
+                        "\"tbl_name\" = ?1 COLLATE NOCASE AND \"sql\" IS NOT NULL ORDER BY \"name\"");
+    q.Bind(1, sTable);
+    std::vector<TIndex> indexes;
+    while (q.Step())
+        indexes.push_back({q.Text(0), q.Text(1)});
+    return indexes;
+}
+
+std::vector<TIndex> Version1IndexesOn(const std::string& sTable) {
+    const TOwnConnection connection(":memory:");
+    WriteVersion1(connection.Get());
+    return IndexesOn(connection.Get(), sTable);
 }
 
 void RunUpgradeStep(sqlite3* db, int iFromVersion) {

@@ -77,8 +77,11 @@ bool EDatabaseError::IsBusy() const {
 }
 
 bool EDatabaseError::IsBound() const {
-    const int primary = m_code & 0xff;
-    return primary == SQLITE_TOOBIG || primary == SQLITE_INTERRUPT;
+    return IsValuePastBound() || (m_code & 0xff) == SQLITE_INTERRUPT;
+}
+
+bool EDatabaseError::IsValuePastBound() const {
+    return (m_code & 0xff) == SQLITE_TOOBIG;
 }
 
 namespace {

@@ -22,6 +22,8 @@ public:
     // (UntrustedDatabase.h). The statement failed and nothing else; the work that needed it fails, the
     // program goes on.
     bool IsBound() const;
+    // The bound on a value's length, the one of those a value of the file alone can hit.
+    bool IsValuePastBound() const;
 
 private:
     int m_code;

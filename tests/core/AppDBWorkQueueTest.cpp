@@ -303,6 +303,76 @@ TEST_F(AppDBWorkQueueTest, EntriesOfGoneMachinesGoAtOnceWithOneLine) {
     EXPECT_EQ(db.DbLog().size(), logBefore + 1);
 }
 
+// Rows of a job on an archive that is gone go the same way; a job that needs no archive stays whatever its
+// archive number, and so does one whose archive is there.
+TEST_F(AppDBWorkQueueTest, EntriesOfGoneArchivesGoAtOnceWithOneLine) {
+    db.Exec("INSERT INTO \"BackupArchive\" (\"ID\") VALUES (5)");
+    std::vector<int64_t> kept;
+    for (const int type : {jtBackup, jtOnDemand})
+        kept.push_back(InsertRow("2024-03-01T08:00:00.000", type, 77));
+    for (int type = jtRestore; type <= jtUnZip; ++type) {
+        kept.push_back(InsertRow("2024-03-01T08:00:00.000", type, 5));
+        InsertRow("2024-03-01T08:00:00.000", type, 77);
+    }
+    InsertRow("2024-03-01T08:00:00.000", jtZip, 0);
+    const size_t logBefore = db.DbLog().size();
+    TAppDB::RemoveEntriesOfGoneArchives();
+    EXPECT_EQ(RemainingIDs(), kept);
+    EXPECT_EQ(db.DbLogSince(logBefore),
+              std::vector<std::string>{"Queue entries removed because their archive does not exist: 6."});
+    TAppDB::RemoveEntriesOfGoneArchives();
+    EXPECT_EQ(db.DbLog().size(), logBefore + 1);
+}
+
+// A value past the bound on the connection in the search's columns (the due time and the machine are index
+// keys too) fails the search, and the removal of that row by itself: all such rows go at once with one line,
+// the template's indexes are there again, and the search finds the due row behind them. A row whose values
+// are each within the bound, but not all together, is read as any other.
+TEST_F(AppDBWorkQueueTest, RowsWithAValuePastTheBoundGoAndTheDueRowBehindIsFound) {
+    // Texts of the length: digits that sort first, letters where the column would turn digits into a number.
+    const auto text = [](char c, int iLength) {
+        return "substr(replace(hex(zeroblob(" + std::to_string(iLength) + ")), '0', '" + std::string(1, c) +
+               "'), 1, " + std::to_string(iLength) + ")";
+    };
+    const auto past = [&](char c) { return text(c, 100000); };
+    const std::string columns = "INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\", "
+                                "\"TargetPath\") VALUES ";
+    db.Exec(columns + "(" + past('1') + ", 2, 2, '')");
+    const int64_t first = db.QueryInt("SELECT min(\"ID\") FROM \"WorkQueue\"");
+    db.Exec(columns + "('2024-03-01T08:00:00.000', 2, " + past('v') + ", '')");
+    db.Exec(columns + "('2024-03-01T08:30:00.000', 2, 2, " + past('v') + ")");
+    db.Exec(columns + "('2024-03-01T08:45:00.000' || " + text('v', 40000) + ", " + text('v', 40000) +
+            ", 2, '')");
+    const int64_t together = db.QueryInt("SELECT max(\"ID\") FROM \"WorkQueue\"");
+    const int64_t due = InsertRow("2024-03-01T09:00:00.000", jtOnDemand);
+    const int64_t later = InsertRow("2024-03-01T11:00:00.000", jtOnDemand);
+    db.Exec("CREATE INDEX \"planted \"\"one\"\"\" ON \"WorkQueue\" (\"TargetPath\")");
+    const std::string indexes = "SELECT group_concat(\"sql\", '; ') FROM (SELECT \"sql\" FROM sqlite_master "
+                                "WHERE \"tbl_name\" = 'WorkQueue' AND \"type\" = 'index' ORDER BY \"name\")";
+    const std::string templateIndexes =
+        "CREATE INDEX \"WorkQueue_Order\" ON \"WorkQueue\" (\"DateTime\", \"ID\"); "
+        "CREATE INDEX \"WorkQueue_VMID\" ON \"WorkQueue\" (\"VMID\", \"JobType\")";
+    TAppDB::disconnectSQLDatabase();
+    TAppDB::BoundConnections({.iMaxValueBytes = 65536});
+    try {
+        TAppDB::DeleteWorkQueueRecordByID(first);
+        ADD_FAILURE() << "the row went by itself";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.IsValuePastBound()) << e.what();
+    }
+    const size_t logBefore = db.DbLog().size();
+
+    EXPECT_EQ(TAppDB::HasJobQueuedAt(true, EncodeDateTime({2024, 3, 1, 10, 0, 0, 0})), due);
+    EXPECT_EQ(RemainingIDs(), (std::vector<int64_t>{due, later}));
+    EXPECT_EQ(db.DbLogSince(logBefore),
+              (std::vector<std::string>{
+                  "Queue entries removed because they hold a value longer than the database takes: 3.",
+                  "Queue entry " + std::to_string(together) +
+                      " has the job type 0, which never runs, the entry is removed."}));
+    EXPECT_EQ(db.QueryText(indexes), templateIndexes);
+    EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+}
+
 TEST_F(AppDBWorkQueueTest, IdentifiersAreReadWithAllTheirBits) {
     const int64_t big = (int64_t{1} << 40) + 3;
     db.Exec(

@@ -122,16 +122,27 @@ const std::string cFixtureMachine = "(SELECT min(\"VMID\") FROM \"VirtualMachine
 // Rows far more than a user's queue ever holds, each naming its own machine that is gone.
 constexpr int cGoneRows = 5000;
 
-// What one who can write the user's database plants in front of a good backup, and the line the worker's
-// log must then hold (none: nothing to say, what was planted never runs).
+// What one who can write the user's database plants in front of a good backup, the line the worker's log
+// must then hold (none: nothing to say, what was planted never runs), the cycles the launch may take until
+// the good backup ran and the jobs of what was planted that ran, failed and recorded that for the user.
 struct THostileCase {
     const char* sName;
     std::string sPlant;
     std::vector<std::string> line;
+    int iCycles = 1;
+    long iFailedJobs = 0;
 };
 
+// A text of iBytes bytes, each of them c, made by SQLite.
+std::string PlantedText(size_t iBytes, char c) {
+    const std::string bytes = std::to_string(iBytes);
+    return "substr(replace(hex(zeroblob(" + bytes + " / 2 + 1)), '0', '" + c + "'), 1, " + bytes + ")";
+}
+
 std::vector<THostileCase> HostileCases() {
-    const std::string huge = std::to_string(100 * 1024 * 1024);
+    const size_t huge = 100 * 1024 * 1024;
+    const std::string gone = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
+                             std::to_string(cGoneRows) + ") " + cQueueColumns + "SELECT " + DueBefore();
     return {
         {"endless trigger on the removal of a queue entry",
          "CREATE TRIGGER \"Planted\" AFTER DELETE ON \"WorkQueue\" BEGIN " + cEndless + "; END",
@@ -151,45 +162,57 @@ std::vector<THostileCase> HostileCases() {
          {"Error: queue entry ", " cannot be read (", "access to view \"Schedules\" prohibited",
           ", the entry is removed."}},
         {"queue entry with a target path of 100 MiB",
-         cQueueColumns + "VALUES (" + DueBefore() + ", 2, " + cFixtureMachine +
-             ", 0, 0, substr(replace(hex(zeroblob(" + huge + " / 2)), '0', 'v'), 1, " + huge + "))",
+         cQueueColumns + "VALUES (" + DueBefore() + ", 2, " + cFixtureMachine + ", 0, 0, " +
+             PlantedText(huge, 'v') + ")",
          {"Error: queue entry ", " cannot be read (", "too big", ", the entry is removed."}},
+        // Due before every other row, and an index key: its removal builds the key. It once stopped every
+        // cycle, at a cost of some 200 MiB more than the baseline.
+        {"queue entry with a due time of 100 MiB",
+         cQueueColumns + "VALUES (" + PlantedText(huge, '1') + ", 2, " + cFixtureMachine + ", 0, 0, '')",
+         {"Queue entries removed because they hold a value longer than the database takes: 1."}},
         {"queue entries of machines that are gone",
-         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
-             std::to_string(cGoneRows) + ") " + cQueueColumns + "SELECT " + DueBefore() +
-             ", 2, 100000 + x, 0, 0, '' FROM n",
+         gone + ", 2, 100000 + x, 0, 0, '' FROM n",
          {"Queue entries removed because their machine does not exist: " + std::to_string(cGoneRows - 1) +
           "."}},
+        // Every job type on an archive. The first one met runs, fails at once and records that for the
+        // user; the good backup runs in the next cycle, where it once waited for a cycle per row.
+        {"queue entries of an archive that is gone",
+         gone + ", " + std::to_string(jtRestore) + " + x % 5, " + cFixtureMachine + ", 424242, 0, '' FROM n",
+         {"Queue entries removed because their archive does not exist: " + std::to_string(cGoneRows - 1) +
+          "."},
+         2,
+         1},
     };
 }
 
 // The worker's peak may exceed that of the same launch with nothing planted by this much at most: what a
 // damaged row costs is a failed read, never the row's text.
 constexpr long cHostileAllowanceKiB = 64 * 1024;
-// The longest a launch of one cycle with a backup may take: a worker that waits out what was planted is
+// The longest a launch of a cycle or two with a backup may take: a worker that waits out what was planted is
 // killed at this point and fails the test.
 constexpr int cOneMinute = 60;
 
-// A launch of one cycle with scheduled backups on (so that a scheduled one queued is taken) and a good
-// backup queued: the backup must run in the cycle that meets what is in front of it, whatever that is.
-TChildResult RunOneCycle(const TBackupFixtureState& backup) {
+// A launch of iCycles cycles with scheduled backups on (so that a scheduled one queued is taken); the good
+// backup queued must run in the cycle that meets what is in front of it, whatever that is.
+TChildResult RunCycles(const TBackupFixtureState& backup, int iCycles) {
     WriteFileText(backup.db.sandbox.UserAppSupportPath() + "generalSettings.ini",
                   "[General]\nconfig.version=1.0\nBackup.Enabled=true\n");
-    backup.QueueOnDemandBackup();
-    TWorkerKnobs knobs = TBackupFixtureState::Knobs(1, 10);
+    TWorkerKnobs knobs = TBackupFixtureState::Knobs(iCycles, 10);
     // A worker that runs what was planted ends a step at this bound soon, rather than at the test's limit.
     knobs.iStatementMs = 2000;
     return RunTestWorker(backup.db.sandbox, knobs, {}, cOneMinute);
 }
 
 // Nothing of the schema runs in the worker's statements, and a queue entry that cannot run is removed with
-// one line (the gone ones all at once): the good backup queued behind it runs in the same cycle, within
-// the launch's memory and with a small log.
+// one line (those of a gone machine or archive, or with a value past the bound, all at once): the good backup
+// queued behind it runs in the same cycle, or the next one after a job that fails at once, within the
+// launch's memory and with a small log.
 TEST(DatabaseBoundsTest, PlantedSchemaAndDeadEntriesDoNotHoldUpTheNextBackup) {
     long baselineKiB = 0;
     {
         TBackupFixtureState clean;
-        const TChildResult run = RunOneCycle(clean);
+        clean.QueueOnDemandBackup();
+        const TChildResult run = RunCycles(clean, 1);
         ASSERT_EQ(run.iExitCode, 0) << run.sOutput.substr(0, 4096);
         ASSERT_NO_FATAL_FAILURE(ExpectTheNextBackupRan(clean));
         baselineKiB = run.iPeakResidentKiB;
@@ -197,8 +220,11 @@ TEST(DatabaseBoundsTest, PlantedSchemaAndDeadEntriesDoNotHoldUpTheNextBackup) {
     for (const THostileCase& c : HostileCases()) {
         SCOPED_TRACE(c.sName);
         TBackupFixtureState backup;
+        // Queued first: a row added after a planted index key of 100 MiB may compare with it and cost this
+        // process, and so the worker started from it, that much memory.
+        backup.QueueOnDemandBackup();
         ASSERT_NO_FATAL_FAILURE(Plant(c.sPlant));
-        const TChildResult run = RunOneCycle(backup);
+        const TChildResult run = RunCycles(backup, c.iCycles);
         EXPECT_EQ(run.iExitCode, 0) << run.sOutput.substr(0, 4096);
 
         ExpectTheNextBackupRan(backup);
@@ -209,6 +235,11 @@ TEST(DatabaseBoundsTest, PlantedSchemaAndDeadEntriesDoNotHoldUpTheNextBackup) {
         if (!c.line.empty()) {
             EXPECT_TRUE(HasLineWith(backup.WorkerLog(), c.line));
         }
+        const std::vector<std::string> rows = backup.LogRows();
+        // The rows of a job's end that failed.
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [](const std::string& row) { return row.starts_with("8,2,"); }),
+                  c.iFailedJobs);
         EXPECT_FALSE(HasLineWith(backup.WorkerLog(), {"the cycle ends at"}));
         EXPECT_FALSE(HasLineWith(backup.WorkerLog(), {"the job failed at"}));
     }

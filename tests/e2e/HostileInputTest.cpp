@@ -242,9 +242,14 @@ TEST(HostileInputTest, DamagedQueueRowsGoAndTheRowsBehindThemRun) {
         const std::string due = row.dateTime && *row.dateTime ? row.dateTime : DateTimeToISO(at);
         add(row.id, row.dateTime ? std::optional<std::string>(due) : std::nullopt, row.jobType, row.vmid,
             row.archiveID);
-        // A decompression of an archive that does not exist: a job that runs and fails at once. The first
-        // has an identifier beyond 32 bits.
+        // A decompression of an archive that lists no files: a job that runs and fails at once (the rows of
+        // an archive that is gone would all go with the first). The first has an identifier beyond 32 bits.
         ++valid;
+        TSqlStatement(TAppDB::Connection(),
+                      "INSERT INTO \"BackupArchive\" (\"ID\", \"Status\") VALUES (?1, ?2)")
+            .Bind(1, 900 + valid)
+            .Bind(2, static_cast<int>(bsSuccess))
+            .Execute();
         const std::optional<int64_t> id =
             valid == 1 ? std::optional<int64_t>(int64_t{1} << 40) : std::nullopt;
         add(id, DateTimeToISO(IncMilliSeconds(at, 1)), jtUnZip, 1, 900 + valid);
@@ -261,7 +266,7 @@ TEST(HostileInputTest, DamagedQueueRowsGoAndTheRowsBehindThemRun) {
               static_cast<long>(std::size(damaged)));
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(kept);
     EXPECT_EQ(archive.Status, bsSuccess);
-    EXPECT_EQ(backup.db.QueryInt("SELECT count(*) FROM \"BackupArchive\""), 1);
+    EXPECT_EQ(backup.db.QueryInt("SELECT count(*) FROM \"BackupArchive\""), 1 + valid);
     EXPECT_FALSE(HasLine(rows, "1,1,0,backup"));
     EXPECT_FALSE(HasLine(rows, "1,1,0,delete"));
 }

@@ -1,6 +1,7 @@
 #include "worker/run/JobPickup.h"
 
 #include "archive/ArchivePaths.h"
+#include "db/AppDBArchive.h"
 #include "db/AppDBSchedules.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
@@ -92,6 +93,10 @@ TjobWorker TakeQueueEntry(int64_t id) {
     }
     TjobWorker job = JobFromRow(row, vmx);
     TAppDB::DeleteWorkQueueRecordByID(id);
+    // The job on an archive that is gone fails at once and records that for the user; the other rows whose
+    // archive is gone would each take a cycle the same way, so they go now, all at once.
+    if (row.JobType >= jtRestore && !TAppDB::ArchiveExists(row.ArchiveID))
+        TAppDB::RemoveEntriesOfGoneArchives();
     return job;
 }
 
