@@ -175,24 +175,23 @@ bool TIniFile::SectionExists(const std::string& sSection) const {
     return FindSection(sSection).has_value();
 }
 
+std::optional<uint32_t> TIniFile::FindEntry(size_t number, std::string_view sKey) const {
+    for (uint32_t i = m_sections[number].begin; i < m_sections[number].end; ++i)
+        if (SameText(Key(m_entries[i]), sKey))
+            return i;
+    return std::nullopt;
+}
+
 bool TIniFile::ValueExists(const std::string& sSection, const std::string& sKey) const {
-    bool found = false;
-    ForEachEntry(sSection,
-                 [&](std::string_view key, std::string_view) { found = found || SameText(key, sKey); });
-    return found;
+    const std::optional<size_t> number = FindSection(sSection);
+    return number && FindEntry(*number, sKey);
 }
 
 std::string TIniFile::ReadString(const std::string& sSection, const std::string& sKey,
                                  const std::string& sDefault) const {
     const std::optional<size_t> number = FindSection(sSection);
-    if (!number)
-        return sDefault;
-    for (uint32_t i = m_sections[*number].begin; i < m_sections[*number].end; ++i) {
-        const auto [key, value] = Entry(m_entries[i]);
-        if (SameText(key, sKey))
-            return std::string(value);
-    }
-    return sDefault;
+    const std::optional<uint32_t> entry = number ? FindEntry(*number, sKey) : std::nullopt;
+    return entry ? std::string(Entry(m_entries[*entry]).second) : sDefault;
 }
 
 size_t TIniFile::SectionForWriting(const std::string& sSection) {
@@ -208,14 +207,10 @@ size_t TIniFile::SectionForWriting(const std::string& sSection) {
 void TIniFile::WriteString(const std::string& sSection, const std::string& sKey, const std::string& sValue) {
     const size_t number = SectionForWriting(sSection);
     const uint32_t line = AddLine(sKey, sValue);
-    const std::string_view key = Key(line);
-    for (uint32_t i = m_sections[number].begin; i < m_sections[number].end; ++i) {
-        if (SameText(Key(m_entries[i]), key)) {
-            m_entries[i] = line;
-            return;
-        }
-    }
-    InsertEntry(number, line);
+    if (const std::optional<uint32_t> entry = FindEntry(number, Key(line)))
+        m_entries[*entry] = line;
+    else
+        InsertEntry(number, line);
 }
 
 void TIniFile::AppendString(const std::string& sSection, const std::string& sKey, const std::string& sValue) {

@@ -77,6 +77,8 @@ private:
     // Numbers the sections of the text and counts their entries; false when there are too many.
     bool CountSections(std::string_view text, std::vector<uint32_t>& counts);
     std::optional<size_t> FindSection(const std::string& sSection) const;
+    // The place in m_entries of the section's first line whose key is sKey (letter case aside).
+    std::optional<uint32_t> FindEntry(size_t number, std::string_view sKey) const;
     // The section's number, added at the end when it is missing.
     size_t SectionForWriting(const std::string& sSection);
     // Adds a section whose name lies in the text at the end and to the index.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/FoldedIndex.h"
+#include "util/StringUtil.h"
 
 #include <climits>
 #include <optional>
@@ -21,13 +22,7 @@ public:
     // No line holds "=".
     bool Empty() const { return m_text.empty(); }
     // Calls onLine(line) for each line, normalised, in file order.
-    template <class TOnLine> void ForEachLine(TOnLine&& onLine) const {
-        for (size_t start = 0; start < m_text.size();) {
-            const size_t end = m_text.find('\n', start);
-            onLine(std::string_view(m_text).substr(start, end - start));
-            start = end + 1;
-        }
-    }
+    template <class TOnLine> void ForEachLine(TOnLine&& onLine) const { ::ForEachLine(m_text, onLine); }
     // The raw text after the first "=" of the first line whose key matches without regard to letter case;
     // nothing when no line has that key.
     std::optional<std::string> Find(const std::string& sKey) const;
