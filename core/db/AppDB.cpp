@@ -2,6 +2,7 @@
 
 #include "db/ProcessConnection.h"
 #include "db/Schema.h"
+#include "db/SchemaGuard.h"
 #include "db/SystemRow.h"
 #include "log/LogWriter.h"
 #include "platform/EndOfProgram.h"
@@ -128,6 +129,7 @@ void disconnectSQLDatabase() {
     if (!held)
         return;
     ForgetReusedStatements(held);
+    TSchemaGuard::Forget(held);
     sqlite3_close_v2(held);
     TProcessConnection::Hold(nullptr);
 }

@@ -16,7 +16,8 @@ namespace {
 const TDateTime cEarliestDue = EncodeDate(1999, 9, 9);
 
 // The columns in the order the readers below take them. The scan for the due row reads all but the
-// target path: a path past the bound on a value is met only when its row is taken, which removes it.
+// target path: a path past the bound on a value is met when its row is taken or removed, and either removes
+// it.
 const std::string cScanColumns =
     "\"ID\", \"DateTime\", \"JobType\", \"VMID\", \"JobID\", \"ScheduleID\", \"ArchiveID\"";
 const std::string cWorkQueueSelect = "SELECT " + cScanColumns + ", \"TargetPath\" FROM \"WorkQueue\" ";
@@ -167,14 +168,20 @@ std::vector<int64_t> RowsPastBound() {
 }
 
 // Removes the rows with a value past the bound, all at once with one line: each would stop the search at
-// it in every cycle, and the removal of one by itself fails at the same value.
-void RemoveEntriesPastBound() {
+// it in every cycle, and the removal of one by itself fails at the same value. Their number.
+size_t RemoveEntriesPastBound() {
     const std::vector<int64_t> ids = RowsPastBound();
     if (ids.empty())
-        return;
+        return 0;
     TAppDB::RemoveRowsPastBound("WorkQueue", ids);
     WriteTextLogLine("Queue entries removed because they hold a value longer than the database takes: " +
                      std::to_string(ids.size()) + ".");
+    return ids.size();
+}
+
+bool QueueEntryExists(int64_t ID) {
+    TSqlStatement q(TAppDB::Connection(), "SELECT 1 FROM \"WorkQueue\" WHERE \"ID\" = ?1");
+    return q.Bind(1, ID).Step();
 }
 
 // Removes the rows that meet sCondition (its parameters numbered from 1) in one statement, with one line
@@ -280,12 +287,22 @@ TWorkQueueRecord WorkQueueRecordForID(int64_t ID) {
     return WQRecordToStruct(q);
 }
 
-void DeleteWorkQueueRecordByID(int64_t ID) {
+bool DeleteWorkQueueRecordByID(int64_t ID) {
     TSqlStatement q(Connection(), "DELETE FROM \"WorkQueue\" WHERE \"ID\" = ?1");
-    q.Bind(1, ID).Execute();
-    if (q.Changes() == 0)
-        WriteTextLogLine("Unable to delete record as could not find ID for " + std::to_string(ID) +
-                         " in DeleteWorkQueueRecordByID");
+    try {
+        q.Bind(1, ID).Execute();
+    } catch (const EDatabaseError& e) {
+        // An index over a value past the bound cannot lose the row's key; the removal that rebuilds the
+        // indexes takes the row, and every other such row with it.
+        if (!e.IsValuePastBound())
+            throw;
+        return RemoveEntriesPastBound() > 0 && !QueueEntryExists(ID);
+    }
+    if (q.Changes() > 0)
+        return true;
+    WriteTextLogLine("Unable to delete record as could not find ID for " + std::to_string(ID) +
+                     " in DeleteWorkQueueRecordByID");
+    return false;
 }
 
 } // namespace TAppDB

@@ -33,7 +33,9 @@ void RemoveEntriesOfGoneArchives();
 
 // The row; ID -1 and a log line when there is none or its numbers do not fit their fields.
 TWorkQueueRecord WorkQueueRecordForID(int64_t ID);
-void DeleteWorkQueueRecordByID(int64_t ID);
+// Removes the row; false (with a log line when it was not there) when it is not removed. A row that holds a
+// value past the bound goes with every other such row (see HasJobQueued).
+bool DeleteWorkQueueRecordByID(int64_t ID);
 
 } // namespace TAppDB
 

@@ -5,33 +5,20 @@
 #include "db/Schema.h"
 #include "db/SqlStatement.h"
 
-namespace {
-
-std::string QuotedIdentifier(const std::string& sName) {
-    std::string quoted = "\"";
-    for (const char c : sName) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
-}
-
-} // namespace
-
 namespace TAppDB {
 
 void RemoveRowsPastBound(const std::string& sTable, const std::vector<int64_t>& rowIDs) {
     sqlite3* db = Connection();
     TDbTransaction transaction(db, TDbTransaction::tkWrite);
-    // Dropping an index frees its pages without reading a key.
-    for (const TSchema::TIndex& index : TSchema::IndexesOn(db, sTable))
+    // Dropping an index frees its pages without reading a key; each is made again from its columns.
+    const std::vector<TSchema::TIndex> indexes = TSchema::IndexesOn(db, sTable);
+    for (const TSchema::TIndex& index : indexes)
         ExecuteScript(db, ("DROP INDEX " + QuotedIdentifier(index.sName)).c_str());
     for (const int64_t id : rowIDs) {
         TSqlStatement remove(db, ("DELETE FROM " + QuotedIdentifier(sTable) + " WHERE rowid = ?1").c_str());
         remove.Bind(1, id).Execute();
     }
-    for (const TSchema::TIndex& index : TSchema::Version1IndexesOn(sTable))
+    for (const TSchema::TIndex& index : indexes)
         ExecuteScript(db, index.sStatement.c_str());
     transaction.Commit();
 }

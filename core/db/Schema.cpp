@@ -2,6 +2,7 @@
 
 #include "db/DbTransaction.h"
 #include "db/SqlStatement.h"
+#include "util/StringUtil.h"
 
 #include <sqlite3.h>
 
@@ -79,20 +80,37 @@ void CreateVersion1(const std::string& sPath) {
     WriteVersion1(db);
 }
 
-std::vector<TIndex> IndexesOn(sqlite3* db, const std::string& sTable) {
-    TSqlStatement q(db, "SELECT \"name\", \"sql\" FROM sqlite_master WHERE \"type\" = 'index' AND "
-                        "\"tbl_name\" = ?1 COLLATE NOCASE AND \"sql\" IS NOT NULL ORDER BY \"name\"");
-    q.Bind(1, sTable);
-    std::vector<TIndex> indexes;
-    while (q.Step())
-        indexes.push_back({q.Text(0), q.Text(1)});
-    return indexes;
-}
-
-std::vector<TIndex> Version1IndexesOn(const std::string& sTable) {
+void WithTemplateDatabase(int iVersion, const std::function<void(sqlite3*)>& onDatabase) {
     const TOwnConnection connection(":memory:");
     WriteVersion1(connection.Get());
-    return IndexesOn(connection.Get(), sTable);
+    for (int version = 1; version < iVersion; ++version)
+        RunUpgradeStep(connection.Get(), version);
+    onDatabase(connection.Get());
+}
+
+std::vector<TIndex> IndexesOn(sqlite3* db, const std::string& sTable) {
+    std::vector<TIndex> indexes;
+    {
+        TSqlStatement list(db, "SELECT \"name\" FROM pragma_index_list(?1, 'main') WHERE \"origin\" = 'c' "
+                               "ORDER BY \"name\"");
+        list.Bind(1, sTable);
+        while (list.Step())
+            indexes.push_back({list.Text(0), {}});
+    }
+    for (TIndex& index : indexes) {
+        TSqlStatement keys(db, "SELECT \"name\", \"coll\", \"desc\" FROM pragma_index_xinfo(?1, 'main') "
+                               "WHERE \"key\" ORDER BY \"seqno\"");
+        keys.Bind(1, index.sName);
+        std::string columns;
+        while (keys.Step())
+            columns +=
+                std::string(columns.empty() ? "" : ", ") + QuotedIdentifier(keys.Text(0)) +
+                (SameText(keys.Text(1), "BINARY") ? "" : " COLLATE " + QuotedIdentifier(keys.Text(1))) +
+                (keys.Int(2) ? " DESC" : "");
+        index.sStatement = "CREATE INDEX " + QuotedIdentifier(index.sName) + " ON " +
+                           QuotedIdentifier(sTable) + " (" + columns + ")";
+    }
+    return indexes;
 }
 
 void RunUpgradeStep(sqlite3* db, int iFromVersion) {

@@ -1,5 +1,6 @@
 #include "db/SqlStatement.h"
 
+#include "db/SchemaGuard.h"
 #include "db/StepTimeBound.h"
 
 #include <map>
@@ -33,16 +34,42 @@ sqlite3_stmt* TakeIdle(sqlite3* db, const char* sql) {
     return stmt;
 }
 
+// How often one statement is prepared again because the schema changed under it, before it fails as if the
+// database were busy: a schema that changes at every look is being rewritten.
+constexpr int cMaxPreparesAgain = 5;
+
+// The original interface, not the _v2 or _v3 one: those prepare a statement again by themselves when the
+// schema changed, and so would run it on a schema no guard has looked at; this one fails with SQLITE_SCHEMA.
+// Preparing can read the schema, which runs statements of SQLite's own, and so counts as a step.
+int Prepare(sqlite3* db, const char* sql, sqlite3_stmt** ppStmt, const char** pzTail = nullptr) {
+    TSchemaGuard::BeforePrepare(db);
+    TStepTimeBound::StepStarts();
+    return sqlite3_prepare(db, sql, -1, ppStmt, pzTail);
+}
+
 } // namespace
 
 TSqlStatement::TSqlStatement(sqlite3* db, const char* sql, TUse eUse) : m_db(db), m_use(eUse) {
     if (eUse == suReused && (m_stmt = TakeIdle(db, sql)) != nullptr)
         return;
-    const unsigned flags = eUse == suReused ? SQLITE_PREPARE_PERSISTENT : 0;
-    // Preparing can read the schema, which runs statements of SQLite's own.
-    TStepTimeBound::StepStarts();
-    if (sqlite3_prepare_v3(db, sql, -1, flags, &m_stmt, nullptr) != SQLITE_OK)
+    if (Prepare(db, sql, &m_stmt) != SQLITE_OK)
         Fail("prepare");
+}
+
+TSqlStatement::TSqlStatement(sqlite3* db, const char* sql, const char** pzTail) : m_db(db), m_use(suOnce) {
+    if (Prepare(db, sql, &m_stmt, pzTail) != SQLITE_OK)
+        Fail("prepare");
+}
+
+void TSqlStatement::PrepareAgain() {
+    sqlite3_stmt* fresh = nullptr;
+    if (Prepare(m_db, sqlite3_sql(m_stmt), &fresh) != SQLITE_OK) {
+        sqlite3_finalize(fresh);
+        Fail("prepare");
+    }
+    sqlite3_transfer_bindings(m_stmt, fresh);
+    sqlite3_finalize(m_stmt);
+    m_stmt = fresh;
 }
 
 TSqlStatement::~TSqlStatement() {
@@ -71,13 +98,21 @@ void ForgetReusedStatements(sqlite3* db) {
     }
 }
 
+EDatabaseError EDatabaseError::Refused(const std::string& sMessage) {
+    EDatabaseError refused(sMessage, SQLITE_ERROR);
+    refused.m_refused = true;
+    return refused;
+}
+
 bool EDatabaseError::IsBusy() const {
     const int primary = m_code & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    // A schema that changed at every look is being rewritten by another program, which will be done.
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_SCHEMA;
 }
 
 bool EDatabaseError::IsBound() const {
-    return IsValuePastBound() || (m_code & 0xff) == SQLITE_INTERRUPT;
+    const int primary = m_code & 0xff;
+    return IsValuePastBound() || primary == SQLITE_INTERRUPT || primary == SQLITE_NOMEM;
 }
 
 bool EDatabaseError::IsValuePastBound() const {
@@ -125,13 +160,25 @@ TSqlStatement& TSqlStatement::BindNull(int index) {
 }
 
 bool TSqlStatement::Step() {
-    TStepTimeBound::StepStarts();
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    Fail("step");
+    for (int prepared = 0;; ++prepared) {
+        TStepTimeBound::StepStarts();
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            m_bFresh = false;
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            m_bFresh = true;
+            return false;
+        }
+        // The original interface tells the reason at the reset; a schema change is met before the statement
+        // read or wrote anything.
+        const int reason = sqlite3_reset(m_stmt);
+        if ((reason & 0xff) != SQLITE_SCHEMA || !m_bFresh || prepared == cMaxPreparesAgain)
+            Fail("step");
+        TSchemaGuard::SchemaChanged(m_db);
+        PrepareAgain();
+    }
 }
 
 void TSqlStatement::Execute() {
@@ -142,6 +189,7 @@ void TSqlStatement::Execute() {
 void TSqlStatement::Reset() {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+    m_bFresh = true;
 }
 
 std::string TSqlStatement::Text(int column) const {
@@ -164,12 +212,20 @@ int64_t TSqlStatement::Changes() const {
     return sqlite3_changes64(m_db);
 }
 
+std::string QuotedIdentifier(const std::string& sName) {
+    std::string quoted = "\"";
+    for (const char c : sName) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + "\"";
+}
+
 void ExecuteScript(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    TStepTimeBound::StepStarts();
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        sqlite3_free(err);
-        const std::string msg = ErrorText(db);
-        throw EDatabaseError("SQLite script failed: " + msg, sqlite3_extended_errcode(db));
+    for (const char* next = sql; next && *next;) {
+        TSqlStatement statement(db, next, &next);
+        if (!statement.Empty())
+            statement.Execute();
     }
 }

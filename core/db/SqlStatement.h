@@ -24,18 +24,30 @@ public:
     bool IsBound() const;
     // The bound on a value's length, the one of those a value of the file alone can hit.
     bool IsValuePastBound() const;
+    // The connection serves no statement on the file's schema as it stands (SchemaGuard.h): nothing was
+    // read or written, and nothing will be until the schema is put right.
+    bool IsRefused() const { return m_refused; }
+    static EDatabaseError Refused(const std::string& sMessage);
 
 private:
     int m_code;
+    bool m_refused = false;
 };
 
 // One prepared statement with bound parameters; values never become statement text. A statement marked
 // reused is prepared once per connection and text, and kept for the next use of the same text after this
 // object goes; ForgetReusedStatements must run before that connection closes.
+//
+// A statement is prepared so that it never runs against a schema other than the one it was made for: when
+// another connection changed the schema, its first step prepares it again, once the connection's schema
+// guard (SchemaGuard.h) has accepted the new schema, and carries its parameters over.
 class TSqlStatement {
 public:
     enum TUse { suOnce, suReused };
     TSqlStatement(sqlite3* db, const char* sql, TUse eUse = suOnce);
+    // The first statement of a script; pzTail receives where the next one begins. A text of blanks and
+    // comments only makes an empty statement (Empty()), which does nothing.
+    TSqlStatement(sqlite3* db, const char* sql, const char** pzTail);
     ~TSqlStatement();
     TSqlStatement(const TSqlStatement&) = delete;
     TSqlStatement& operator=(const TSqlStatement&) = delete;
@@ -58,16 +70,24 @@ public:
     bool IsNull(int column) const;
     // Rows changed by the last insert, update or delete on this statement's connection.
     int64_t Changes() const;
+    bool Empty() const { return m_stmt == nullptr; }
 
 private:
     [[noreturn]] void Fail(const char* what) const;
+    // Prepares the statement anew on the schema as it is now, with the parameters bound so far.
+    void PrepareAgain();
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     TUse m_use;
+    // No row was returned since the statement was prepared or reset: only then may it be prepared again.
+    bool m_bFresh = true;
 };
 
 // Finalizes the statements kept for reuse on db.
 void ForgetReusedStatements(sqlite3* db);
+
+// A name as a statement's text holds it: in double quotes, those inside doubled.
+std::string QuotedIdentifier(const std::string& sName);
 
 // Runs one or more statements without parameters (schema text only).
 void ExecuteScript(sqlite3* db, const char* sql);

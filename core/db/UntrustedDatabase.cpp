@@ -1,5 +1,6 @@
 #include "db/UntrustedDatabase.h"
 
+#include "db/SchemaGuard.h"
 #include "db/SqlStatement.h"
 #include "db/StepTimeBound.h"
 
@@ -13,6 +14,18 @@ void Configure(sqlite3* db, int iOption, int iValue, const char* sWhat) {
     if (sqlite3_db_config(db, iOption, iValue, &now) != SQLITE_OK || now != iValue)
         throw EDatabaseError(std::string("Unable to set ") + sWhat + " on the database", SQLITE_ERROR);
 }
+
+const struct {
+    int iLimit;
+    int iValue;
+} cStatementLimits[] = {
+    {SQLITE_LIMIT_SQL_LENGTH, 100'000}, {SQLITE_LIMIT_COLUMN, 100},
+    {SQLITE_LIMIT_EXPR_DEPTH, 50},      {SQLITE_LIMIT_COMPOUND_SELECT, 10},
+    {SQLITE_LIMIT_VDBE_OP, 100'000},    {SQLITE_LIMIT_FUNCTION_ARG, 16},
+    {SQLITE_LIMIT_ATTACHED, 0},         {SQLITE_LIMIT_VARIABLE_NUMBER, 100},
+    {SQLITE_LIMIT_TRIGGER_DEPTH, 1},    {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000},
+    {SQLITE_LIMIT_WORKER_THREADS, 0},
+};
 
 } // namespace
 
@@ -28,11 +41,17 @@ void Harden(sqlite3* db) {
 
 void Bound(sqlite3* db, const TDatabaseBounds& bounds) {
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, bounds.iMaxValueBytes);
-    // The schema's statements are parsed with the same bound as a value.
-    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, bounds.iMaxValueBytes);
-    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
-    ExecuteScript(db, "PRAGMA cell_size_check = ON");
+    // The programs' statements, and the schema's, are a few hundred bytes each, their expressions shallow,
+    // their tables of a few dozen columns; the limits hold the schema a file may plant to as much.
+    for (const auto& [iLimit, iValue] : cStatementLimits)
+        sqlite3_limit(db, iLimit, iValue);
+    int noMapping = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_MMAP_SIZE, &noMapping);
+    sqlite3_hard_heap_limit64(bounds.iMaxHeapBytes);
+    ExecuteScript(db, "PRAGMA cell_size_check = ON; PRAGMA ignore_check_constraints = ON; "
+                      "PRAGMA foreign_keys = OFF");
     TStepTimeBound::Install(db, bounds.iMaxStepMs);
+    TSchemaGuard::Guard(db);
 }
 
 } // namespace TUntrustedDatabase

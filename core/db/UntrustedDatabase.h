@@ -13,6 +13,9 @@ struct TDatabaseBounds {
     // How long one step of a statement may run, a wait for the other program's lock (at most the busy
     // time-out) included. Far above what the largest archive's statements take.
     int iMaxStepMs = 30'000;
+    // The most memory SQLite may hold in the whole process (its page cache, a schema, a value being read):
+    // a few times what the program's work takes, so that no planted page, cell or schema makes it hold more.
+    long long iMaxHeapBytes = 32LL * 1024 * 1024;
 };
 
 namespace TUntrustedDatabase {
@@ -21,8 +24,11 @@ namespace TUntrustedDatabase {
 // untrusted schema (the schema may only use functions without side effects) and no trigger or view runs:
 // a statement does what its text says and nothing the file adds to it.
 void Harden(sqlite3* db);
-// The connection of a program that acts for the user as root: the bounds above, no other database
-// attached, and cell sizes checked as pages are read, so a damaged file fails instead of misleading.
+// The connection of a program that acts for the user as root: the bounds above, tight limits on what a
+// statement or the schema may hold (set before the schema is read), no other database attached, no memory
+// mapping, cell sizes checked as pages are read (so a damaged file fails instead of misleading), CHECK
+// constraints never run, and a schema guard (SchemaGuard.h): its statements run only on a schema whose
+// every statement costs what reading and writing the rows' own values costs.
 void Bound(sqlite3* db, const TDatabaseBounds& bounds);
 
 } // namespace TUntrustedDatabase

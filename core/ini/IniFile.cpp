@@ -2,6 +2,7 @@
 
 #include "ini/IniScanner.h"
 #include "log/LogWriter.h"
+#include "log/RecurringLines.h"
 #include "util/AtomicFile.h"
 #include "util/ReadOnlyFile.h"
 #include "util/StringUtil.h"
@@ -11,6 +12,16 @@
 namespace {
 
 const std::string cUtf8Bom = "\xEF\xBB\xBF";
+
+// A damaged settings file is read again in every cycle until the user mends it: its line is written as a
+// condition that recurs.
+std::string DamagedKey(const std::string& sPath) {
+    return "damaged " + sPath;
+}
+
+void LogDamaged(const std::string& sPath, const std::string& sLine) {
+    ProcessRecurringLines().Holds(DamagedKey(sPath), sLine);
+}
 
 } // namespace
 
@@ -27,8 +38,8 @@ bool ReadWholeFile(const std::string& sPath, std::string& sBytes, size_t maxByte
 }
 
 void LogFileTooLarge(const std::string& sPath, size_t maxBytes) {
-    WriteTextLogLine(sPath + " is larger than " + std::to_string(maxBytes) +
-                     " bytes; it is not read and counts as damaged.");
+    LogDamaged(sPath, sPath + " is larger than " + std::to_string(maxBytes) +
+                          " bytes; it is not read and counts as damaged.");
 }
 
 TIniFile::TIniFile(std::string sPath, size_t maxBytes) : m_path(std::move(sPath)) {
@@ -74,11 +85,12 @@ bool TIniFile::Parse(std::string sBytes) {
     // after section: a file of millions of short lines costs four bytes a line more than its text.
     std::vector<uint32_t> counts;
     if (!CountSections(m_text, counts)) {
-        WriteTextLogLine(m_path + " holds more than " + std::to_string(cMaxIniSections) +
-                         " sections; it is not read and counts as damaged.");
+        LogDamaged(m_path, m_path + " holds more than " + std::to_string(cMaxIniSections) +
+                               " sections; it is not read and counts as damaged.");
         Clear();
         return false;
     }
+    ProcessRecurringLines().Ends(DamagedKey(m_path), m_path + " is read again.");
     uint32_t total = 0;
     for (size_t i = 0; i < m_sections.size(); ++i) {
         m_sections[i].begin = m_sections[i].end = total;

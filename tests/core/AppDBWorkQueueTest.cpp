@@ -325,9 +325,10 @@ TEST_F(AppDBWorkQueueTest, EntriesOfGoneArchivesGoAtOnceWithOneLine) {
 }
 
 // A value past the bound on the connection in the search's columns (the due time and the machine are index
-// keys too) fails the search, and the removal of that row by itself: all such rows go at once with one line,
-// the template's indexes are there again, and the search finds the due row behind them. A row whose values
-// are each within the bound, but not all together, is read as any other.
+// keys too) fails the search, and the plain removal of that row by itself: all such rows go at once with one
+// line, whichever meets the first, the table's own indexes (a user's among them) are there again as they
+// were, and the search finds the due row behind them. A row whose values are each within the bound, but not
+// all together, is read as any other.
 TEST_F(AppDBWorkQueueTest, RowsWithAValuePastTheBoundGoAndTheDueRowBehindIsFound) {
     // Texts of the length: digits that sort first, letters where the column would turn digits into a number.
     const auto text = [](char c, int iLength) {
@@ -337,40 +338,48 @@ TEST_F(AppDBWorkQueueTest, RowsWithAValuePastTheBoundGoAndTheDueRowBehindIsFound
     const auto past = [&](char c) { return text(c, 100000); };
     const std::string columns = "INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\", "
                                 "\"TargetPath\") VALUES ";
-    db.Exec(columns + "(" + past('1') + ", 2, 2, '')");
-    const int64_t first = db.QueryInt("SELECT min(\"ID\") FROM \"WorkQueue\"");
-    db.Exec(columns + "('2024-03-01T08:00:00.000', 2, " + past('v') + ", '')");
-    db.Exec(columns + "('2024-03-01T08:30:00.000', 2, 2, " + past('v') + ")");
-    db.Exec(columns + "('2024-03-01T08:45:00.000' || " + text('v', 40000) + ", " + text('v', 40000) +
-            ", 2, '')");
-    const int64_t together = db.QueryInt("SELECT max(\"ID\") FROM \"WorkQueue\"");
-    const int64_t due = InsertRow("2024-03-01T09:00:00.000", jtOnDemand);
-    const int64_t later = InsertRow("2024-03-01T11:00:00.000", jtOnDemand);
-    db.Exec("CREATE INDEX \"planted \"\"one\"\"\" ON \"WorkQueue\" (\"TargetPath\")");
-    const std::string indexes = "SELECT group_concat(\"sql\", '; ') FROM (SELECT \"sql\" FROM sqlite_master "
-                                "WHERE \"tbl_name\" = 'WorkQueue' AND \"type\" = 'index' ORDER BY \"name\")";
-    const std::string templateIndexes =
-        "CREATE INDEX \"WorkQueue_Order\" ON \"WorkQueue\" (\"DateTime\", \"ID\"); "
-        "CREATE INDEX \"WorkQueue_VMID\" ON \"WorkQueue\" (\"VMID\", \"JobType\")";
-    TAppDB::disconnectSQLDatabase();
-    TAppDB::BoundConnections({.iMaxValueBytes = 65536});
-    try {
-        TAppDB::DeleteWorkQueueRecordByID(first);
-        ADD_FAILURE() << "the row went by itself";
-    } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.IsValuePastBound()) << e.what();
-    }
-    const size_t logBefore = db.DbLog().size();
+    const std::string removed =
+        "Queue entries removed because they hold a value longer than the database takes: 3.";
+    // Each index with its columns, their collations and their order.
+    const std::string indexes =
+        "SELECT group_concat(\"i\".\"name\" || ' ' || \"k\".\"name\" || ' ' || \"k\".\"coll\" || ' ' || "
+        "\"k\".\"desc\", '; ') FROM pragma_index_list('WorkQueue') AS \"i\", "
+        "pragma_index_xinfo(\"i\".\"name\") "
+        "AS \"k\" WHERE \"k\".\"key\"";
+    // Whichever meets the rows first: the search, or the removal of one of them by itself.
+    for (const bool bRemovalFirst : {false, true}) {
+        SCOPED_TRACE(bRemovalFirst ? "removal first" : "search first");
+        TAppDB::disconnectSQLDatabase();
+        TAppDB::BoundConnections({});
+        db.Exec("DELETE FROM \"WorkQueue\"");
+        db.Exec(columns + "(" + past('1') + ", 2, 2, '')");
+        const int64_t first = db.QueryInt("SELECT max(\"ID\") FROM \"WorkQueue\"");
+        db.Exec(columns + "('2024-03-01T08:00:00.000', 2, " + past('v') + ", '')");
+        db.Exec(columns + "('2024-03-01T08:30:00.000', 2, 2, " + past('v') + ")");
+        db.Exec(columns + "('2024-03-01T08:45:00.000' || " + text('v', 40000) + ", " + text('v', 40000) +
+                ", 2, '')");
+        const int64_t together = db.QueryInt("SELECT max(\"ID\") FROM \"WorkQueue\"");
+        const int64_t due = InsertRow("2024-03-01T09:00:00.000", jtOnDemand);
+        const int64_t later = InsertRow("2024-03-01T11:00:00.000", jtOnDemand);
+        db.Exec("CREATE INDEX IF NOT EXISTS \"planted \"\"one\"\"\" ON \"WorkQueue\" (\"TargetPath\" COLLATE "
+                "NOCASE DESC)");
+        const std::string before = db.QueryText(indexes);
+        TAppDB::disconnectSQLDatabase();
+        TAppDB::BoundConnections({.iMaxValueBytes = 65536});
+        const size_t logBefore = db.DbLog().size();
+        std::vector<std::string> lines = {removed};
+        if (bRemovalFirst) {
+            EXPECT_TRUE(TAppDB::DeleteWorkQueueRecordByID(first));
+        }
 
-    EXPECT_EQ(TAppDB::HasJobQueuedAt(true, EncodeDateTime({2024, 3, 1, 10, 0, 0, 0})), due);
-    EXPECT_EQ(RemainingIDs(), (std::vector<int64_t>{due, later}));
-    EXPECT_EQ(db.DbLogSince(logBefore),
-              (std::vector<std::string>{
-                  "Queue entries removed because they hold a value longer than the database takes: 3.",
-                  "Queue entry " + std::to_string(together) +
-                      " has the job type 0, which never runs, the entry is removed."}));
-    EXPECT_EQ(db.QueryText(indexes), templateIndexes);
-    EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(TAppDB::HasJobQueuedAt(true, EncodeDateTime({2024, 3, 1, 10, 0, 0, 0})), due);
+        EXPECT_EQ(RemainingIDs(), (std::vector<int64_t>{due, later}));
+        lines.push_back("Queue entry " + std::to_string(together) +
+                        " has the job type 0, which never runs, the entry is removed.");
+        EXPECT_EQ(db.DbLogSince(logBefore), lines);
+        EXPECT_EQ(db.QueryText(indexes), before);
+        EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+    }
 }
 
 TEST_F(AppDBWorkQueueTest, IdentifiersAreReadWithAllTheirBits) {

@@ -51,9 +51,10 @@ TjobWorker JobFromRow(const TWorkQueueRecord& row, const std::string& sVmx) {
     return job;
 }
 
+// Says so only once the entry is gone: a removal that fails ends the cycle with its own reason.
 void RemoveEntry(int64_t id, const std::string& sWhy) {
-    WriteSysLogLine(sProgName + " Error: " + sWhy + ", the entry is removed.");
-    TAppDB::DeleteWorkQueueRecordByID(id);
+    if (TAppDB::DeleteWorkQueueRecordByID(id))
+        WriteSysLogLine(sProgName + " Error: " + sWhy + ", the entry is removed.");
 }
 
 // A path longer than the system takes cannot name the machine or a folder: the row is damaged.
@@ -102,12 +103,13 @@ TjobWorker TakeQueueEntry(int64_t id) {
 
 // The job of a due row, or the empty job when the row cannot run. A row that cannot be read, or whose
 // machine or schedule cannot (a value past a bound, an error that the file's content causes), would stop
-// every cycle at it: it is removed with the reason.
+// every cycle at it: it is removed with the reason. A busy database or a refused schema says nothing of the
+// row, which waits.
 TjobWorker TakeOrRemoveQueueEntry(int64_t id) {
     try {
         return TakeQueueEntry(id);
     } catch (const EDatabaseError& e) {
-        if (e.IsBusy())
+        if (e.IsBusy() || e.IsRefused())
             throw;
         RemoveEntry(id, "queue entry " + std::to_string(id) + " cannot be read (" + e.what() + ")");
         return CreateEmptyJob();

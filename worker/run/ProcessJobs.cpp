@@ -13,6 +13,7 @@
 #include "worker/run/JobPickup.h"
 #include "worker/run/LaunchTrouble.h"
 #include "worker/run/StoredUserCheck.h"
+#include "worker/run/WorkerStartup.h"
 
 #include <optional>
 
@@ -71,11 +72,19 @@ void ReportJobFailed(const EDatabaseError& e) {
     ReportLaunchTrouble("the job failed at " + DatabaseTrouble(e) + ", the next cycle runs.");
 }
 
-// Everything a cycle does before it hands a job out; nothing when the database stays busy, so the cycle
-// waits for the next one instead of ending the launch.
+// The one condition of the database that keeps the cycles from the queue at a time.
+const std::string cDatabaseTrouble = "database";
+
+// Everything a cycle does before it hands a job out; nothing when the database stays busy or its schema is
+// refused, so the cycle waits for the next one instead of ending the launch. A trouble met in every cycle
+// is written when it begins, hourly while it lasts, and when it ends.
 std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now) {
     state.bQueueDue = state.bQueueDue || iCycle % 60 == 0;
     try {
+        if (!state.bVersionChecked) {
+            VerifyDatabaseVersion();
+            state.bVersionChecked = true;
+        }
         if (!state.bRecovered) {
             RecoverInterruptedJobs();
             state.bRecovered = true;
@@ -84,18 +93,28 @@ std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now
         if (enabled && state.bQueueDue)
             TAppDB::CalculateJobQueue(now);
         state.bQueueDue = false;
-        return CheckIfNewJob(enabled, now);
+        TjobWorker job = CheckIfNewJob(enabled, now);
+        state.trouble.Ends(cDatabaseTrouble, "the user's database serves the cycles again.");
+        return job;
     } catch (const EDatabaseError& e) {
+        if (e.IsRefused()) {
+            state.trouble.Holds(cDatabaseTrouble,
+                                std::string("the user's database is not used, its queue waits "
+                                            "until it is put right: ") +
+                                    e.what());
+            return std::nullopt;
+        }
         if (e.IsBusy()) {
-            ReportLaunchTrouble(std::string("the database is busy (") + e.what() +
-                                "), tried again at the next cycle.");
+            state.trouble.Holds(cDatabaseTrouble, std::string("the database is busy (") + e.what() +
+                                                      "), tried again at the next cycle.");
             return std::nullopt;
         }
         // What failed would fail again at once: the recovery and the calculation wait for the next launch
         // and the next turn.
         state.bRecovered = true;
         state.bQueueDue = false;
-        ReportLaunchTrouble("the cycle ends at " + DatabaseTrouble(e) + ", the next cycle runs.");
+        state.trouble.Holds(cDatabaseTrouble,
+                            "the cycle ends at " + DatabaseTrouble(e) + ", the next cycle runs.");
         return std::nullopt;
     }
 }

@@ -44,9 +44,10 @@ int RunWorkerProcess(int argc, char** argv) {
         // From here on the worker works in the places of the user it serves with that user's rights, and
         // every program it starts runs as that user; it takes its own rights back only for its own log.
         const TUserRights asUser;
-        OpenSQLDatabase();
+        const bool bVersionChecked = OpenSQLDatabase();
         const TWorkerTiming timing = WorkerTiming();
         TLaunchState state;
+        state.bVersionChecked = bVersionChecked;
         for (int cycle = 0; cycle < timing.iCycles; ++cycle) {
             ProcessJobs(cycle, state, timing.cycleClock.value_or(Now()));
             SleepMilliseconds(timing.iCyclePauseMs);

@@ -83,7 +83,7 @@ void firstRun() {
         WriteSysLogLine(BoxLine("| Deleting firstRun tag failed"));
 }
 
-void OpenSQLDatabase() {
+bool OpenSQLDatabase() {
     const std::string sPath = TAppDB::DatabasePath();
     const std::string sRequired = std::to_string(TAppDB::cDatabaseVersion);
     if (!FileExists(sPath)) {
@@ -99,12 +99,23 @@ void OpenSQLDatabase() {
         WriteSysLogLine(reason);
         Halt();
     }
+    try {
+        VerifyDatabaseVersion();
+        return true;
+    } catch (const EDatabaseError& e) {
+        if (!e.IsRefused())
+            throw;
+        return false;
+    }
+}
+
+void VerifyDatabaseVersion() {
     TAppDB::connectToSQLDatabase();
     const int version = TAppDB::SQLDatabaseVersion();
     if (version == TAppDB::cDatabaseVersion)
         return;
     WriteSysLogLine("Error: Database version mismatch, stopping tolvaneWorker.");
-    WriteSysLogLine("Required Worker database version " + sRequired +
+    WriteSysLogLine("Required Worker database version " + std::to_string(TAppDB::cDatabaseVersion) +
                     " is not equal to actual database version " + std::to_string(version));
     TAppDB::disconnectSQLDatabase();
     Halt();

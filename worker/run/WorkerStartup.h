@@ -11,6 +11,11 @@ constexpr const char* cWorkerVersion = TOLVANE_VERSION;
 bool WorkerInitialisationChecks(const std::vector<std::string>& args);
 // The first-run banner, once after installation.
 void firstRun();
-// Opens the database and returns only when it is open at the supported version; otherwise logs, pauses
-// and ends the program.
-void OpenSQLDatabase();
+// Opens the database and returns only when it is open; a database that is missing or not the user's own
+// is logged, and the program pauses and ends. True when its version was found the supported one, false when
+// its schema is refused, so that its version cannot be read before it is put right (VerifyDatabaseVersion
+// in a later cycle).
+bool OpenSQLDatabase();
+// Returns when the open database is at the supported version; otherwise logs, pauses and ends the program.
+// Throws the database's errors, a refused schema among them.
+void VerifyDatabaseVersion();
