@@ -48,6 +48,7 @@ TChildResult RunChild(TSpawnRequest request, int iTimeoutSeconds) {
     const int status = child.Wait();
     result.iExitCode = child.EndedBySignal() ? -1 : status;
     result.iPeakResidentKiB = child.PeakResidentKiB();
+    result.iCpuMs = child.CpuMilliseconds();
     if (timedOut)
         result.sOutput += "\nkilled after " + std::to_string(iTimeoutSeconds) + " s\n";
     return result;

@@ -12,6 +12,7 @@ struct TChildResult {
     int iExitCode = -1; // -1 when the program did not exit normally
     std::string sOutput;
     long iPeakResidentKiB = 0; // the most memory it held at once
+    long long iCpuMs = 0;      // the processor time it took
 };
 
 // With iTimeoutSeconds above 0, a program still running after that long is killed (exit code -1) and the

@@ -45,7 +45,7 @@ void Bound(sqlite3* db, const TDatabaseBounds& bounds) {
     // their tables of a few dozen columns; the limits hold the schema a file may plant to as much.
     for (const auto& [iLimit, iValue] : cStatementLimits)
         sqlite3_limit(db, iLimit, iValue);
-    int noMapping = 0;
+    sqlite3_int64 noMapping = 0;
     sqlite3_file_control(db, "main", SQLITE_FCNTL_MMAP_SIZE, &noMapping);
     sqlite3_hard_heap_limit64(bounds.iMaxHeapBytes);
     ExecuteScript(db, "PRAGMA cell_size_check = ON; PRAGMA ignore_check_constraints = ON; "

@@ -442,9 +442,11 @@ bool TChildProcess::Communicate(const std::string& input, std::string& output, s
     return output.size() + error.size() <= maxBytes;
 }
 
-void TChildProcess::Reaped(int status, long peakKiB) {
+void TChildProcess::Reaped(int status, const rusage& usage) {
     m_bDone = true;
-    m_peakKiB = peakKiB;
+    m_peakKiB = PeakKiB(usage);
+    m_cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
     if (WIFEXITED(status))
         m_status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) {
@@ -460,7 +462,7 @@ void TChildProcess::Reap() {
     while ((r = ::wait4(m_pid, &status, 0, &usage)) < 0 && errno == EINTR) {
     }
     if (r == m_pid)
-        Reaped(status, PeakKiB(usage));
+        Reaped(status, usage);
     else
         m_bDone = true;
     // The id is free now: it is never looked at or signalled again.

@@ -85,6 +85,8 @@ public:
     void Kill();
     // After Wait: the most memory the program held at once, in KiB (0 when unknown).
     long PeakResidentKiB() const { return m_peakKiB; }
+    // After Wait: the processor time it took, its own and the system's for it, in milliseconds.
+    long long CpuMilliseconds() const { return m_cpuMs; }
     // After Wait: the program was ended by a signal rather than exiting.
     bool EndedBySignal() const { return m_bSignaled; }
     // Lets the program run on without its owner; the caller reaps it later (or never needs to).
@@ -99,9 +101,10 @@ private:
     // after its end only what is already in the pipes counts (0 when nothing is).
     int PollOutputs(pollfd* fds, int count, TSteadyTime deadline);
     void Reap();
-    void Reaped(int status, long peakKiB);
+    void Reaped(int status, const struct rusage& usage);
     pid_t m_pid = -1;
     long m_peakKiB = 0;
+    long long m_cpuMs = 0;
     bool m_bDone = false;  // reaped or detached
     bool m_bEnded = false; // seen to have ended (its group ended), or reaped elsewhere
     bool m_bSignaled = false;

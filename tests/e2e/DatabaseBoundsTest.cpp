@@ -7,9 +7,12 @@
 #include "db/SqlStatement.h"
 #include "util/DateTime.h"
 
+#include "copy/Md5Digest.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -154,13 +157,6 @@ std::vector<THostileCase> HostileCases() {
          "CREATE TRIGGER \"Planted\" AFTER INSERT ON \"Log\" BEGIN SELECT "
          "load_extension('/nonexistent/planted.so'); END",
          {}},
-        {"endless view in place of the schedules, with a scheduled backup queued",
-         "INSERT INTO \"Schedules\" (\"ID\", \"Type\") VALUES (1, 1); ALTER TABLE \"Schedules\" RENAME TO "
-         "\"Kept\"; CREATE VIEW \"Schedules\" AS SELECT * FROM \"Kept\" WHERE (" +
-             cEndless + ") > 0; " + cQueueColumns + "VALUES (" + DueBefore() + ", 1, " + cFixtureMachine +
-             ", 0, 1, '')",
-         {"Error: queue entry ", " cannot be read (", "access to view \"Schedules\" prohibited",
-          ", the entry is removed."}},
         {"queue entry with a target path of 100 MiB",
          cQueueColumns + "VALUES (" + DueBefore() + ", 2, " + cFixtureMachine + ", 0, 0, " +
              PlantedText(huge, 'v') + ")",
@@ -192,14 +188,16 @@ constexpr long cHostileAllowanceKiB = 64 * 1024;
 // killed at this point and fails the test.
 constexpr int cOneMinute = 60;
 
-// A launch of iCycles cycles with scheduled backups on (so that a scheduled one queued is taken); the good
+// A launch of iCycles cycles with scheduled backups on (so that a scheduled one queued is taken; with
+// bReuseFreedMemory its peak is what it holds at once, not what its cycles freed); the good
 // backup queued must run in the cycle that meets what is in front of it, whatever that is.
-TChildResult RunCycles(const TBackupFixtureState& backup, int iCycles) {
+TChildResult RunCycles(const TBackupFixtureState& backup, int iCycles, bool bReuseFreedMemory = false) {
     WriteFileText(backup.db.sandbox.UserAppSupportPath() + "generalSettings.ini",
                   "[General]\nconfig.version=1.0\nBackup.Enabled=true\n");
     TWorkerKnobs knobs = TBackupFixtureState::Knobs(iCycles, 10);
     // A worker that runs what was planted ends a step at this bound soon, rather than at the test's limit.
     knobs.iStatementMs = 2000;
+    knobs.bReuseFreedMemory = bReuseFreedMemory;
     return RunTestWorker(backup.db.sandbox, knobs, {}, cOneMinute);
 }
 
@@ -242,6 +240,159 @@ TEST(DatabaseBoundsTest, PlantedSchemaAndDeadEntriesDoNotHoldUpTheNextBackup) {
                   c.iFailedJobs);
         EXPECT_FALSE(HasLineWith(backup.WorkerLog(), {"the cycle ends at"}));
         EXPECT_FALSE(HasLineWith(backup.WorkerLog(), {"the job failed at"}));
+    }
+}
+
+// An expression whose every call costs seconds: it builds and searches texts of a mebibyte, where the bound
+// on a statement's time never looks.
+std::string CostlyTerms(int iTerms) {
+    std::string sum;
+    for (int i = 0; i < iTerms; ++i)
+        sum += std::string(i ? " + " : "") +
+               "length(replace(printf('%.*c', 1000000, 'a'), printf('%.*c', 500000, 'a') || 'b', 'x'))";
+    return "(" + sum + ")";
+}
+
+// The log table made again with its description column declared so.
+std::string RebuiltLog(const std::string& sDescription) {
+    return "DROP TABLE \"Log\"; CREATE TABLE \"Log\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+           "\"BackupDateTime\" TEXT, \"VMID\" INTEGER, \"Process\" INTEGER, \"Status\" INTEGER, \"Level\" "
+           "INTEGER, " +
+           sDescription + ")";
+}
+
+// The queue table made again with this identifier and due time, and its rows kept.
+std::string RebuiltQueue(const std::string& sIdentifier, const std::string& sDateTime,
+                         const std::string& sOptions = "") {
+    return "ALTER TABLE \"WorkQueue\" RENAME TO \"Kept\"; CREATE TABLE \"WorkQueue\" (" + sIdentifier +
+           ", \"DateTime\" TEXT" + sDateTime +
+           ", \"JobType\" INTEGER, \"VMID\" INTEGER, \"JobID\" INTEGER NOT NULL DEFAULT 0, \"ScheduleID\" "
+           "INTEGER NOT NULL DEFAULT 0, \"ArchiveID\" INTEGER NOT NULL DEFAULT 0, \"TargetPath\" TEXT NOT "
+           "NULL "
+           "DEFAULT '')" +
+           sOptions + "; INSERT INTO \"WorkQueue\" SELECT * FROM \"Kept\"; DROP TABLE \"Kept\"; ";
+}
+
+// What a user writes into the schema of their database, and whether the worker serves it then (the good
+// backup queued behind runs in the same cycle) or refuses it (the file is left exactly as it is, with one
+// line, until the user puts it right).
+struct TSchemaCase {
+    const char* sName;
+    std::string sPlant;
+    bool bRefused;
+};
+
+std::vector<TSchemaCase> SchemaCases() {
+    const size_t huge = 100 * 1024 * 1024;
+    const std::string hugeDue =
+        cQueueColumns + "VALUES (" + PlantedText(huge, '1') + ", 2, " + cFixtureMachine + ", 0, 0, ''); ";
+    return {
+        {"an index of the user's on the target path, and a due entry whose target path is 100 MiB",
+         "CREATE INDEX \"mine\" ON \"WorkQueue\" (\"TargetPath\"); " + cQueueColumns + "VALUES (" +
+             DueBefore() + ", 2, " + cFixtureMachine + ", 0, 0, " + PlantedText(huge, 'v') + ")",
+         false},
+        {"a table named as the queue's second index, and a due time of 100 MiB",
+         "DROP INDEX \"WorkQueue_VMID\"; CREATE TABLE \"WorkQueue_VMID\" (x); " + hugeDue, false},
+        {"a CHECK of the log that costs seconds a row",
+         RebuiltLog("\"Description\" TEXT CHECK (" + CostlyTerms(3) + " > 0)"), false},
+        {"a due time declared UNIQUE, and a due time of 100 MiB",
+         RebuiltQueue("\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT", " UNIQUE") + hugeDue, true},
+        {"a default of the log that costs seconds a row",
+         RebuiltLog("\"Description\" TEXT DEFAULT (" + CostlyTerms(3) + ")"), true},
+        {"a generated column of the log",
+         RebuiltLog("\"Description\" TEXT GENERATED ALWAYS AS (" + CostlyTerms(3) + ")"), true},
+        {"an index of the log on a costly expression",
+         "CREATE INDEX \"e\" ON \"Log\" (" + CostlyTerms(3) + ")", true},
+        {"a queue without row identifiers, and a due time of 100 MiB",
+         RebuiltQueue("\"ID\" INTEGER PRIMARY KEY", "", " WITHOUT ROWID") +
+             "INSERT INTO \"WorkQueue\" (\"ID\", \"DateTime\", \"JobType\", \"VMID\") VALUES (1000, " +
+             PlantedText(huge, '1') + ", 2, " + cFixtureMachine + ")",
+         true},
+        {"a queue whose ID is no primary key, and a planted entry in front",
+         RebuiltQueue("\"ID\" INTEGER", "") +
+             "INSERT INTO \"WorkQueue\" (\"ID\", \"DateTime\", \"JobType\", \"VMID\", \"ArchiveID\") VALUES "
+             "(2, " +
+             DueBefore() + ", 2, " + cFixtureMachine + ", " + PlantedText(huge, '7') + ")",
+         true},
+        {"an endless view in place of the schedules",
+         "ALTER TABLE \"Schedules\" RENAME TO \"Kept\"; CREATE VIEW \"Schedules\" AS SELECT * FROM \"Kept\" "
+         "WHERE (" +
+             cEndless + ") > 0",
+         true},
+        {"100,000 views",
+         "PRAGMA writable_schema = ON; WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE "
+         "x < "
+         "100000) INSERT INTO sqlite_schema (\"type\", \"name\", \"tbl_name\", \"rootpage\", \"sql\") SELECT "
+         "'view', 'v' || x, 'v' || x, 0, 'CREATE VIEW v' || x || ' AS SELECT 1' FROM n; PRAGMA "
+         "writable_schema = "
+         "OFF; PRAGMA schema_version = 1000",
+         true},
+        {"a CREATE statement of 100 MiB",
+         "CREATE TABLE \"Long\" (x); PRAGMA writable_schema = ON; UPDATE sqlite_schema SET \"sql\" = 'CREATE "
+         "TABLE \"Long\" (x DEFAULT ''' || " +
+             PlantedText(huge, 'a') +
+             " || ''')' WHERE \"name\" = 'Long'; PRAGMA writable_schema = OFF; PRAGMA schema_version = 1000",
+         true},
+    };
+}
+
+// How often the line said most often stands in the log.
+size_t MostRepeats(const std::vector<std::string>& lines) {
+    std::map<std::string, size_t> counts;
+    size_t most = 0;
+    for (const std::string& line : lines)
+        most = std::max(most, ++counts[line]);
+    return most;
+}
+
+// The most processor time a launch with something planted may take over the same launch with nothing
+// planted.
+constexpr long long cHostileCpuAllowanceMs = 10'000;
+
+// Whatever a user writes into the schema, the worker either serves it, and the good backup queued behind
+// what they planted runs in the same cycle, or refuses it and leaves the file exactly as it is with one line
+// saying why, until the user puts it right: then the good backup runs in the next cycle. Either way its
+// processor time, its memory and its log stay close to those of the same launch with nothing planted.
+TEST(DatabaseBoundsTest, ASchemaIsServedWhereTheWorkerCanBoundItAndLeftAsItIsElse) {
+    TChildResult baseline;
+    {
+        TBackupFixtureState clean;
+        clean.QueueOnDemandBackup();
+        baseline = RunCycles(clean, 2, true);
+        ASSERT_EQ(baseline.iExitCode, 0) << baseline.sOutput.substr(0, 4096);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheNextBackupRan(clean));
+    }
+    for (const TSchemaCase& c : SchemaCases()) {
+        SCOPED_TRACE(c.sName);
+        TBackupFixtureState backup;
+        backup.QueueOnDemandBackup();
+        const std::string file = TAppDB::DatabasePath();
+        TAppDB::disconnectSQLDatabase();
+        fs::copy_file(file, file + ".kept");
+        ASSERT_NO_FATAL_FAILURE(Plant(c.sPlant));
+        const std::string planted = Md5OfFile(file);
+        const TChildResult run = RunCycles(backup, 2, true);
+        EXPECT_EQ(run.iExitCode, 0) << run.sOutput.substr(0, 4096);
+        EXPECT_LT(run.iCpuMs, baseline.iCpuMs + cHostileCpuAllowanceMs) << "baseline " << baseline.iCpuMs;
+        EXPECT_LT(run.iPeakResidentKiB, baseline.iPeakResidentKiB + cHostileAllowanceKiB)
+            << "baseline " << baseline.iPeakResidentKiB;
+        EXPECT_LT(FolderBytes(backup.db.sandbox.SystemLogPath()), cMaxLogFolderBytes);
+        EXPECT_LE(MostRepeats(backup.WorkerLog()), 3u);
+        if (!c.bRefused) {
+            ExpectTheNextBackupRan(backup);
+            EXPECT_EQ(backup.db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0);
+            continue;
+        }
+        TAppDB::disconnectSQLDatabase();
+        EXPECT_EQ(Md5OfFile(file), planted);
+        EXPECT_TRUE(
+            HasLineWith(backup.WorkerLog(), {"the user's database is not used, its queue waits until it "
+                                             "is put right: The database's schema is refused: "}));
+        // The user puts it right; the next launch's first cycle runs the good backup.
+        fs::rename(file + ".kept", file);
+        const TChildResult next = RunCycles(backup, 1);
+        EXPECT_EQ(next.iExitCode, 0) << next.sOutput.substr(0, 4096);
+        ExpectTheNextBackupRan(backup);
     }
 }
 
