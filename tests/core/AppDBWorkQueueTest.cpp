@@ -4,6 +4,7 @@
 #include "db/AppDBBackupStatus.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
+#include "log/LogWriter.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -380,6 +381,33 @@ TEST_F(AppDBWorkQueueTest, RowsWithAValuePastTheBoundGoAndTheDueRowBehindIsFound
         EXPECT_EQ(db.QueryText(indexes), before);
         EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
     }
+}
+
+// A due time a few bytes within the bound on a value, which a user's program writes as any other: its row
+// is read and goes as one whose due time cannot be read, and the due row behind it is found. Sorted whole,
+// with its row's identifier, it would be past the bound and stop every search at it.
+TEST_F(AppDBWorkQueueTest, DueTimeJustWithinTheBoundGoesAndTheDueRowBehindIsFound) {
+    const int bound = TDatabaseBounds{}.iMaxValueBytes;
+    const std::string padding = std::to_string(bound - 4 - 23);
+    db.Exec("INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\") VALUES "
+            "('2024-03-01T08:00:00.000' || substr(replace(hex(zeroblob(" +
+            padding + ")), '0', 'v'), 1, " + padding + "), 2, 2)");
+    ASSERT_EQ(db.QueryInt("SELECT max(length(\"DateTime\")) FROM \"WorkQueue\""), bound - 4);
+    const int64_t due = InsertRow("2024-03-01T09:00:00.000", jtOnDemand);
+    const int64_t later = InsertRow("2024-03-01T11:00:00.000", jtOnDemand);
+    TAppDB::disconnectSQLDatabase();
+    TAppDB::BoundConnections({});
+    const size_t logBefore = db.DbLog().size();
+    const TDateTime now = EncodeDateTime({2024, 3, 1, 10, 0, 0, 0});
+
+    EXPECT_EQ(TAppDB::HasJobQueuedAt(true, now), due);
+    EXPECT_EQ(RemainingIDs(), (std::vector<int64_t>{due, later}));
+    // One line for the removal, the due time in it cut to the length of a line.
+    const std::vector<std::string> lines = db.DbLogSince(logBefore);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LE(lines[0].size(), cMaxLogMessageBytes) << lines[0].substr(0, 200);
+    EXPECT_EQ(TAppDB::HasJobQueuedAt(true, now), due);
+    EXPECT_EQ(db.DbLog().size(), logBefore + 1);
 }
 
 TEST_F(AppDBWorkQueueTest, IdentifiersAreReadWithAllTheirBits) {

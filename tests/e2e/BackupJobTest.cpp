@@ -81,17 +81,18 @@ protected:
         EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
         EXPECT_EQ(backup.LogRows().back(), "8,2,0," + sInfo);
     }
-    // The log of a backup opens and closes with its bars.
-    void ExpectBackupLogFramed() const {
+    // The log of a backup opens and closes with its bars; after them come only the lines given.
+    void ExpectBackupLogFramed(const std::vector<std::string>& after = {}) const {
         const std::vector<std::string> log = backup.WorkerLog();
         const auto start = std::find(log.begin(), log.end(), "Starting Backup Job");
         ASSERT_NE(start, log.end());
         ASSERT_GE(start - log.begin(), 2);
         EXPECT_EQ(*(start - 2), cBlankBar);
         EXPECT_EQ(*(start - 1), cDashBar);
-        ASSERT_GE(log.size(), 3u);
-        EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
-                  (std::vector<std::string>{cBlankBar, cDashBar, ""}));
+        std::vector<std::string> end = {cBlankBar, cDashBar, ""};
+        end.insert(end.end(), after.begin(), after.end());
+        ASSERT_GE(log.size(), end.size());
+        EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(end.size()), log.end()), end);
     }
 };
 
@@ -203,6 +204,8 @@ struct TSnapshotFault {
     // What the archive folder holds afterwards.
     enum { acNothing, acConfiguration, acEverything } copied;
     bool snapshotLeft;
+    // The worker's line after the job's log when the launch goes on past a failed job; empty for none.
+    std::string trouble = {};
 };
 
 void PrintTo(const TSnapshotFault& fault, std::ostream* os) {
@@ -235,8 +238,20 @@ TEST_P(BackupSnapshotFaultTest, FailsWithItsReasonAndNeverReportsSuccess) {
         TBackupFixtureState::ExpectRowsMatchTheCopies(archive.ID);
         break;
     }
-    ExpectBackupLogFramed();
+    ExpectBackupLogFramed(fault.trouble.empty() ? std::vector<std::string>{}
+                                                : std::vector<std::string>{fault.trouble});
 }
+
+// The row the backup adds for its first file from the snapshot (after the three configuration files) is
+// already in the user's database, as anyone with the user's rights can have put it there.
+void PlantFileRowOfTheNextArchive(const TBackupFixtureState& b) {
+    b.db.Exec("INSERT INTO \"BackupArchiveDetails\" (\"BackupArchiveID\", \"ID\", \"FileName\") VALUES "
+              "(coalesce((SELECT \"seq\" FROM sqlite_sequence WHERE \"name\" = 'BackupArchive'), 0) + 1, 4, "
+              "'planted')");
+}
+
+const std::string cDuplicateFileRow = "SQLite step failed: UNIQUE constraint failed: "
+                                      "BackupArchiveDetails.BackupArchiveID, BackupArchiveDetails.ID";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BackupSnapshotFaultTest,
@@ -252,7 +267,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A snapshot that an earlier run left is not this job's: it stays, and nothing is copied.
         TSnapshotFault{"AlreadyPresent",
                        [](const TBackupFixtureState& b) { b.vmware.LeaveTemporarySnapshot(b.sVmx); },
-                       "Failed it already has a backup snapshot", TSnapshotFault::acNothing, true}),
+                       "Failed it already has a backup snapshot", TSnapshotFault::acNothing, true},
+        // An error of the user's database that is not a bound ends the job, which takes its snapshot with
+        // it, and never the launch: the same file would end every launch at the same place.
+        TSnapshotFault{"DatabaseRefusesAFileRow", PlantFileRowOfTheNextArchive,
+                       "Aborted: " + cDuplicateFileRow, TSnapshotFault::acConfiguration, false,
+                       "tolvaneWorker: the job failed at an error of the user's database (" +
+                           cDuplicateFileRow + "), the next cycle runs."}),
     [](const ::testing::TestParamInfo<TSnapshotFault>& param) { return param.param.name; });
 
 // Two on-demand backups of one machine in one launch, as fast as the worker takes them (often within one

@@ -96,6 +96,41 @@ TEST_F(JobPickupTest, BrokenRowsNeverHoldTheQueueUp) {
     EXPECT_EQ(job.JobType, jtDelete);
     EXPECT_EQ(job.ArchiveID, 2);
     EXPECT_EQ(QueueRows(), 0);
+
+    // Five in front, each going by itself: backups without a schedule and restores to a folder longer than
+    // the system allows. One pickup still passes over all of them to the good row.
+    for (int i = 0; i < 3; ++i)
+        db.Exec("INSERT INTO WorkQueue (DateTime, JobType, VMID, JobID, ScheduleID) VALUES "
+                "('2020-01-01T00:00:00.000', 1, 1, 1, -1)");
+    for (int i = 0; i < 2; ++i)
+        Queue(jtRestore, 3, 0, "/Users/me/" + std::string(5000, 'r'));
+    Queue(jtZip, 4);
+    const TjobWorker behind = CheckIfNewJob(true);
+    EXPECT_EQ(behind.JobType, jtZip);
+    EXPECT_EQ(behind.ArchiveID, 4);
+    EXPECT_EQ(QueueRows(), 0);
+}
+
+// The first row taken of a job on an archive that is gone, whatever its type, takes the other rows of gone
+// archives with it at once; a row whose archive is there, and a backup, which needs none, stay.
+TEST_F(JobPickupTest, RowsOfGoneArchivesGoWithTheFirstOneTaken) {
+    db.Exec("INSERT INTO BackupArchive (ID) VALUES (5)");
+    for (int first = jtRestore; first <= jtUnZip; ++first) {
+        SCOPED_TRACE(first);
+        db.Exec("DELETE FROM WorkQueue");
+        Queue(static_cast<TJobType>(first), 77);
+        for (int type = jtRestore; type <= jtUnZip; ++type)
+            Queue(static_cast<TJobType>(type), 78 + type);
+        Queue(jtDelete, 5);
+        Queue(jtOnDemand);
+
+        const TjobWorker job = CheckIfNewJob(true);
+        EXPECT_EQ(job.JobType, first);
+        EXPECT_EQ(job.ArchiveID, 77);
+        EXPECT_EQ(db.QueryText("SELECT group_concat(JobType || ':' || ArchiveID, ' ') FROM "
+                               "(SELECT JobType, ArchiveID FROM WorkQueue ORDER BY ID)"),
+                  "4:5 2:0");
+    }
 }
 
 TEST_F(JobPickupTest, ScheduledBackupsFollowTheSwitch) {

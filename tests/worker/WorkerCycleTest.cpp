@@ -1,4 +1,5 @@
 #include "tests/support/DatabaseSupport.h"
+#include "tests/support/worker/BackupSupport.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -7,11 +8,15 @@
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
 #include "db/SqlStatement.h"
+#include "jobs/VMBackupJobsReader.h"
 #include "process/ProcessSettings.h"
+#include "schedules/VMBackupSchedulesReader.h"
+#include "util/FileSystem.h"
 #include "worker/run/InterruptedJobs.h"
 #include "worker/run/ProcessJobs.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -149,6 +154,82 @@ TEST_F(WorkerCycleTest, OtherDatabaseTroubleEndsOnlyTheCycle) {
         << line;
     EXPECT_NE(line.find("no such table: WorkQueue"), std::string::npos) << line;
     EXPECT_TRUE(line.ends_with("), the next cycle runs.")) << line;
+}
+
+// Damages every b-tree of the table in the file, as a failing disk might: each statement that reads the
+// table fails as malformed, whatever else the file holds reads as before. The schema stays as it was. The
+// connection opens the file again at its next statement.
+void DamageTable(const TDatabaseFixtureState& db, const std::string& sTable) {
+    std::vector<int64_t> roots;
+    {
+        TSqlStatement q(
+            TAppDB::Connection(),
+            "SELECT \"rootpage\" FROM sqlite_schema WHERE \"tbl_name\" = ?1 AND \"rootpage\" > 1");
+        q.Bind(1, sTable);
+        while (q.Step())
+            roots.push_back(q.Int(0));
+    }
+    ASSERT_FALSE(roots.empty());
+    const long long pageSize = db.QueryInt("PRAGMA page_size");
+    TAppDB::disconnectSQLDatabase();
+    std::fstream file(db.sandbox.DatabasePath(), std::ios::in | std::ios::out | std::ios::binary);
+    for (const int64_t root : roots) {
+        // The page's type, which no b-tree page has as zero.
+        file.seekp((root - 1) * pageSize);
+        file.put('\0');
+    }
+    ASSERT_TRUE(file.flush());
+}
+
+// What the recovery of unfinished jobs or the calculation of the queue meets in the user's database, an
+// error that would come again each time, costs the cycle where it comes, once: the later cycles take the
+// queued jobs, a job a cycle.
+TEST_F(WorkerCycleTest, FailedRecoveryOrQueueCalculationHoldsNoLaterCycleUp) {
+    const struct {
+        const char* what;
+        std::function<void(WorkerCycleTest&)> arrange;
+    } cases[] = {
+        // The scheduled backup's job is looked up in the damaged table.
+        {"recovery of an unfinished scheduled backup",
+         [](WorkerCycleTest& t) {
+             TAppDB::AddVMJob(4, 3, 1);
+             t.Current(jtBackup, t.Archive(bsRunning, stDate, 3));
+         }},
+        // The machine's schedule is due, and its job row is read from the damaged table.
+        {"queue calculation with scheduled backups on",
+         [](WorkerCycleTest& t) {
+             WriteFileText(sUserAppSupportPath + "generalSettings.ini", "[General]\nBackup.Enabled=true\n");
+             AddDailySchedule(t.vmx, t.volume, EncodeDateTime({2024, 3, 1, 10, 0, 0, 0}), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A database of its own for each case, since the damage stays.
+        TDatabaseFixtureState fresh;
+        SetUp();
+        c.arrange(*this);
+        const auto queueUnzip = [this] {
+            TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
+        };
+        queueUnzip();
+        ASSERT_NO_FATAL_FAILURE(DamageTable(fresh, "Jobs"));
+        TLaunchState state;
+
+        EXPECT_NO_THROW(ProcessJobs(0, state));
+        const std::string line = SysLog().back();
+        EXPECT_TRUE(line.starts_with("tolvaneWorker: the cycle ends at an error of the user's database ("))
+            << line;
+        EXPECT_EQ(fresh.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 1);
+        // Each later cycle takes the job queued before it.
+        for (const int cycle : {1, 2}) {
+            if (cycle > 1)
+                queueUnzip();
+            EXPECT_NO_THROW(ProcessJobs(cycle, state));
+            EXPECT_EQ(fresh.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0) << cycle;
+        }
+        EXPECT_EQ(fresh.ActivityRows(), (std::vector<std::string>{"1,1,0,unzip", "8,2,0,Decompress failed",
+                                                                  "1,1,0,unzip", "8,2,0,Decompress failed"}));
+    }
 }
 
 } // namespace

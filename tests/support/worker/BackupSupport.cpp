@@ -65,15 +65,14 @@ void TBackupFixtureState::QueueOnDemandBackup() const {
     TAppDB::AddVMJobToQueue(sVmx, 0, 0, 0, "", jtOnDemand, Now());
 }
 
-int TBackupFixtureState::AddDailySchedule(TDateTime firstRun, int iQuota) const {
-    TZRSettings::CreateDefaults();
+int AddDailySchedule(const std::string& sVmx, const std::string& sTarget, TDateTime firstRun, int iQuota) {
     TScheduleItem item;
     item.Description = "Every day";
     item.eType = stDate;
     item.iRepeatAfter = 1;
     item.bUnlimited = true;
     item.iQuota = iQuota;
-    item.sTarget = sVolume;
+    item.sTarget = sTarget;
     item.dDate = DateOf(firstRun);
     item.Time = firstRun.ms - DateOf(firstRun).ms;
     const std::string id = TVMBackupSchedulesReader::addtoSchedulesList(item.Description);
@@ -81,6 +80,11 @@ int TBackupFixtureState::AddDailySchedule(TDateTime firstRun, int iQuota) const 
     TVMBackupSchedulesReader::updateSchedule(id, item);
     TVMBackupJobsReader::addScheduletoVM(sVmx, id);
     return TVMBackupSchedulesReader::ParseIDFromScheduleID(id);
+}
+
+int TBackupFixtureState::AddDailySchedule(TDateTime firstRun, int iQuota) const {
+    TZRSettings::CreateDefaults();
+    return ::AddDailySchedule(sVmx, sVolume, firstRun, iQuota);
 }
 
 std::vector<std::string> TBackupFixtureState::WorkerLog() const {

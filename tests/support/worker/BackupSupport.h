@@ -19,6 +19,10 @@ TjobWorker OnDemandJob(const std::string& sVmx);
 // The path an open descriptor of this process names (for seams that fail one file).
 std::string PathOfFd(int fd);
 
+// Gives the machine at sVmx a daily schedule ("Every day") onto sTarget, first due at firstRun and keeping
+// iQuota archives; its numeric identifier.
+int AddDailySchedule(const std::string& sVmx, const std::string& sTarget, TDateTime firstRun, int iQuota);
+
 // A machine to back up in a sandbox: the database knows it, the fake VMware Fusion runs it on request and
 // a backup disk with its archive tree is the default target. The process-wide settings are the worker's,
 // so its routines can run in the test process; RunWorker runs the real program on the same sandbox.
