@@ -456,11 +456,8 @@ TEST_F(RestoreJobTest, HotBackupOfTheFirstMetadataVersionIsRepaired) {
 // the user; the launch goes on, since the same file would end every launch at the same place.
 TEST_F(RestoreJobTest, JobThatBreaksOffIsRecordedAsFailedAndItsFolderIsTheUsers) {
     const TSampleArchive archive = WriteSampleArchive(ShutDownArchiveSpec(vm, sVolume, sVmx));
-    // The restore's log rows are refused, as by a disk that went away under the database.
-    std::string log = db.QueryText("SELECT sql FROM sqlite_schema WHERE name = 'Log'");
-    log.insert(log.rfind(')'), ", CONSTRAINT \"disk gone\" CHECK (\"Process\" <> 7)");
-    db.Exec("ALTER TABLE \"Log\" RENAME TO \"Kept\"; " + log +
-            "; INSERT INTO \"Log\" SELECT * FROM \"Kept\"; DROP TABLE \"Kept\"");
+    // The log takes one more row, the job's start, then its numbers run out, as a full disk would refuse it.
+    db.Exec("INSERT OR REPLACE INTO sqlite_sequence (\"name\", \"seq\") VALUES ('Log', 9223372036854775806)");
     Queue(archive.ArchiveID, jtRestore);
     const TChildResult run = RunWorker();
 
@@ -468,7 +465,7 @@ TEST_F(RestoreJobTest, JobThatBreaksOffIsRecordedAsFailedAndItsFolderIsTheUsers)
     const TBackupArchiveRecord r = TAppDB::BARecordforArchiveID(archive.ArchiveID);
     EXPECT_EQ(r.Status, bsFailed);
     EXPECT_TRUE(r.Info.starts_with("Aborted: ")) << r.Info;
-    EXPECT_NE(r.Info.find("disk gone"), std::string::npos) << r.Info;
+    EXPECT_NE(r.Info.find("full"), std::string::npos) << r.Info;
     EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
     EXPECT_EQ(OwnerOf(Bundle()), ::getpwnam(sOwner.c_str())->pw_uid);
 }
