@@ -41,6 +41,13 @@ std::string OutOfRange(const TSqlStatement& q) {
     return {};
 }
 
+// A value as a line quotes it: long enough to recognise (a date-time has 23 characters), short enough that
+// the line's end, which says what became of the entry, is never cut.
+std::string Shortened(const std::string& sValue) {
+    constexpr size_t cQuoted = 64;
+    return sValue.size() <= cQuoted ? sValue : sValue.substr(0, cQuoted) + "...";
+}
+
 // Why a row can never run, or empty when it may.
 std::string NeverRuns(const TSqlStatement& q) {
     if (std::string problem = OutOfRange(q); !problem.empty())
@@ -129,7 +136,7 @@ TQueueScan ScanInDueOrder(bool bBackupEnabled, TDateTime dtNow) {
         }
         const std::optional<TDateTime> due = ISOToDateTime(q.Text(1));
         if (!due) {
-            scan.neverRun.emplace_back(id, "Unable to read the due time \"" + q.Text(1) +
+            scan.neverRun.emplace_back(id, "Unable to read the due time \"" + Shortened(q.Text(1)) +
                                                "\" of queue entry " + std::to_string(id) +
                                                " in HasJobQueued, the entry is removed.");
             continue;
