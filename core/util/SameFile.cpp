@@ -1,6 +1,5 @@
 #include "util/SameFile.h"
 
-#include <filesystem>
 #include <optional>
 #include <sys/stat.h>
 #include <utility>
@@ -17,21 +16,20 @@ std::optional<TFileIdentity> IdentityOf(const std::string& sPath) {
     return TFileIdentity{st.st_dev, st.st_ino};
 }
 
-// The path with the links of the part that can be looked at resolved, and the rest taken as written.
-std::string ResolvedForm(const std::string& sPath) {
-    std::error_code ec;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(sPath, ec);
-    return (ec ? std::filesystem::path(sPath) : resolved).lexically_normal().string();
+bool NamesAFile(const std::string& sPath) {
+    return !sPath.empty() && sPath[0] == '/';
 }
 
 } // namespace
 
-bool IsSameFile(const std::string& sPath, const std::string& sOther) {
-    if (sPath.empty() || sOther.empty() || sPath[0] != '/' || sOther[0] != '/')
-        return false;
+TSameFile IsSameFile(const std::string& sPath, const std::string& sOther) {
+    if (!NamesAFile(sPath) || !NamesAFile(sOther))
+        return TSameFile::sfDifferent;
+    if (sPath == sOther)
+        return TSameFile::sfSame;
     const std::optional<TFileIdentity> file = IdentityOf(sPath);
     const std::optional<TFileIdentity> other = IdentityOf(sOther);
-    if (file && other)
-        return *file == *other;
-    return ResolvedForm(sPath) == ResolvedForm(sOther);
+    if (!file || !other)
+        return TSameFile::sfCannotTell;
+    return *file == *other ? TSameFile::sfSame : TSameFile::sfDifferent;
 }

@@ -2,10 +2,19 @@
 
 #include <string>
 
+// What can be told of two paths: whether they name one file.
+enum class TSameFile {
+    sfSame,
+    sfDifferent,
+    sfCannotTell, // either path cannot be looked at
+};
+
 // Whether two paths name one file, however each is spelled: a link to a folder on the way, "." and ".."
-// steps or doubled slashes do not make another file, while another letter case does (paths here are
-// case-sensitive). Files that the calling thread can look at (with the rights it holds: the user's in the
-// worker) are the same when they are the same file on the same device; where either cannot be looked at,
-// their paths are compared with every link the thread can follow resolved and the steps taken out. Only
-// absolute paths name a file; an empty or relative one names none.
-bool IsSameFile(const std::string& sPath, const std::string& sOther);
+// steps or doubled slashes do not make another file. Letter case counts as the file system counts it:
+// paths here are case-sensitive, so two spellings that differ in case are two files unless a folder that
+// ignores case finds the one file by both. Files are told apart by what they are (the same file on the same
+// device), looked at with the rights the calling thread holds (the user's in the worker); where either path
+// cannot be looked at (missing, or behind a folder the thread may not enter), the answer is "cannot tell",
+// never "different", since what it names may still be the other file. The same text names the same file.
+// Only absolute paths name a file: an empty or relative one is different from every path.
+TSameFile IsSameFile(const std::string& sPath, const std::string& sOther);

@@ -1,3 +1,5 @@
+#include "tests/support/DatabaseSupport.h"
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/worker/BackupSupport.h"
 
@@ -6,6 +8,9 @@
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
 #include "metadata/JobMetaDataReader.h"
+#include "rights/ActingUser.h"
+#include "rights/FileRights.h"
+#include "shell/ChildProcess.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
@@ -13,19 +18,71 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The sandbox with the running machine, and what a spelling keeps in place until the test ends: a
+// process of the user's whose working folder is the machine's bundle, a folder shut to the user.
+class TScene {
+public:
+    TBackupFixtureState backup;
+
+    ~TScene() {
+        if (!m_shut.empty())
+            fs::permissions(m_shut, fs::perms::owner_all);
+    }
+    // The home, the other machines and the backup disk become the account's: the worker acts for it.
+    void HandTo(const TTestAccount& account) {
+        m_account = account;
+        HandHomeTo(backup.db, account);
+        GiveTree(backup.sVolume, account);
+        GiveTree(backup.db.sandbox.Base() + "/Other Machines", account);
+    }
+    // A process of the account's (a shell's "sleep") whose working folder is sFolder; its id.
+    pid_t HoldFolder(const std::string& sFolder) {
+        TActingUser::IdentifyAccount(m_account->uid);
+        TSpawnRequest sleep;
+        sleep.sProgram = "/bin/sleep";
+        sleep.args = {"900"};
+        sleep.sDirectory = sFolder;
+        sleep.input = TStdStream::ssNull;
+        sleep.output = TStdStream::ssNull;
+        {
+            const TUserRights asUser;
+            m_holder = std::make_unique<TChildProcess>(sleep);
+        }
+        TActingUser::Forget();
+        EXPECT_TRUE(m_holder->Started());
+        return m_holder->Pid();
+    }
+    // The account may no longer enter the folder (root still may).
+    void ShutToUser(const std::string& sFolder) {
+        m_shut = sFolder;
+        fs::permissions(sFolder, fs::perms::none);
+    }
+
+private:
+    std::optional<TTestAccount> m_account;
+    std::unique_ptr<TChildProcess> m_holder;
+    std::string m_shut;
+};
 
 // A way the database can name a machine other than the real path that vmrun lists.
 struct TSpelling {
     const char* name;
     // Makes what the spelling needs beside the running machine and gives the path the database knows the
     // machine to back up by.
-    std::function<std::string(const TBackupFixtureState&)> arrange;
-    // Whether that path names the running machine.
+    std::function<std::string(TScene&)> arrange;
+    // Whether that path names the running machine, or one that cannot be told from it.
     bool running;
+    // Whether the worker acts for an unprivileged account, which owns the home, rather than for root, and
+    // that account cannot look at the path vmrun lists: then no machine, the good one included, can be
+    // told from the running one.
+    bool hidden = false;
 };
 
 void PrintTo(const TSpelling& spelling, std::ostream* os) {
@@ -42,22 +99,29 @@ std::string BelowMachinesFolder(const TBackupFixtureState& backup) {
 }
 
 // The real worker backs up a machine that runs while the database names it by another spelling of its
-// path than vmrun lists: it is backed up from its temporary snapshot, never copied live. A machine whose
+// path than vmrun lists: it is backed up from its temporary snapshot, never copied live, also when the
+// user cannot look at the path vmrun lists and so the worker cannot tell the two apart. A machine whose
 // path differs from the running one's only in letter case is another machine, shut down and copied as
 // such. A good backup queued after each ends as it should.
 class MachinePathSpellingTest : public ::testing::TestWithParam<TSpelling> {
 protected:
-    TBackupFixtureState backup;
+    TScene scene;
+    TBackupFixtureState& backup = scene.backup;
 };
 
 TEST_P(MachinePathSpellingTest, ARunningMachineIsBackedUpFromItsSnapshotOnly) {
     const TSpelling& spelling = GetParam();
-    backup.vmware.Start(backup.sVmx);
-    const std::string spelled = spelling.arrange(backup);
-    ASSERT_NE(spelled, backup.sVmx);
-    TAppDB::AddVirtualMachine(backup.machine.uuidBios, spelled, backup.machine.name, false);
     const TSampleMachine good = StandardSampleMachine("Good Machine");
     const std::string goodVmx = good.Write(backup.db.sandbox.Base() + "/Other Machines");
+    backup.vmware.Start(backup.sVmx);
+    if (spelling.hidden) {
+        const std::optional<TTestAccount> account = UnprivilegedAccount();
+        REQUIRE_OR_SKIP(account, cNeedsAccount);
+        scene.HandTo(*account);
+    }
+    const std::string spelled = spelling.arrange(scene);
+    ASSERT_NE(spelled, backup.sVmx);
+    TAppDB::AddVirtualMachine(backup.machine.uuidBios, spelled, backup.machine.name, false);
     TAppDB::AddVirtualMachine(good.uuidBios, goodVmx, good.name, false);
     TAppDB::AddVMJobToQueue(spelled, 0, 0, 0, "", jtOnDemand, Now());
     TAppDB::AddVMJobToQueue(goodVmx, 0, 0, 0, "", jtOnDemand, IncMilliSeconds(Now(), 1));
@@ -80,45 +144,65 @@ TEST_P(MachinePathSpellingTest, ARunningMachineIsBackedUpFromItsSnapshotOnly) {
 
     const TBackupArchiveRecord next = TAppDB::BARecordforArchiveID(2);
     EXPECT_EQ(next.Status, bsSuccess) << next.Info;
-    EXPECT_EQ(next.Info, "Finished");
+    EXPECT_EQ(next.Info, spelling.hidden ? "Finished." : "Finished");
     // A copy without snapshot ends "Finished", one from a snapshot "Finished.": only the good machine and a
-    // machine that was shut down are copied without one.
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), "8,1,0,Finished"), spelling.running ? 1 : 2);
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), "8,1,0,Finished."), spelling.running ? 1 : 0);
+    // machine that was shut down are copied without one, and only when they can be told from the running
+    // one.
+    const long fromSnapshot = (spelling.running ? 1 : 0) + (spelling.hidden ? 1 : 0);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "8,1,0,Finished"), 2 - fromSnapshot);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "8,1,0,Finished."), fromSnapshot);
+    const std::vector<std::string> log = backup.WorkerLog();
+    EXPECT_EQ(std::any_of(log.begin(), log.end(),
+                          [](const std::string& line) {
+                              return StartsWith(line, "Cannot tell whether the running VM ");
+                          }),
+              spelling.hidden);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, MachinePathSpellingTest,
-                         ::testing::Values(
-                             // The user keeps the machines behind a link to their folder.
-                             TSpelling{"LinkToAFolderOnTheWay",
-                                       [](const TBackupFixtureState& b) {
-                                           const std::string link = b.db.sandbox.Home() + "/VMs";
-                                           fs::create_directory_symlink(MachinesFolder(b), link);
-                                           return link + "/" + BelowMachinesFolder(b);
-                                       },
-                                       true},
-                             TSpelling{"StepBackInThePath",
-                                       [](const TBackupFixtureState& b) {
-                                           const std::string bundle =
-                                               fs::path(b.sVmx).parent_path().filename().string();
-                                           return ExtractFilePath(b.sVmx) + "../" + bundle + "/./" +
-                                                  ExtractFileName(b.sVmx);
-                                       },
-                                       true},
-                             TSpelling{"DoubledSlash",
-                                       [](const TBackupFixtureState& b) {
-                                           return MachinesFolder(b) + "//" + BelowMachinesFolder(b);
-                                       },
-                                       true},
-                             // A second machine, shut down, whose path is the running one's in other letters.
-                             TSpelling{"OtherLetterCaseIsAnotherMachine",
-                                       [](const TBackupFixtureState& b) {
-                                           const std::string vmx =
-                                               StandardSampleMachine("win 10").Write(MachinesFolder(b));
-                                           EXPECT_EQ(LowerCase(vmx), LowerCase(b.sVmx));
-                                           return vmx;
-                                       },
-                                       false}),
-                         [](const ::testing::TestParamInfo<TSpelling>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, MachinePathSpellingTest,
+    ::testing::Values(
+        // The user keeps the machines behind a link to their folder.
+        TSpelling{"LinkToAFolderOnTheWay",
+                  [](TScene& scene) {
+                      const TBackupFixtureState& b = scene.backup;
+                      const std::string link = b.db.sandbox.Home() + "/VMs";
+                      fs::create_directory_symlink(MachinesFolder(b), link);
+                      return link + "/" + BelowMachinesFolder(b);
+                  },
+                  true},
+        TSpelling{"StepBackInThePath",
+                  [](TScene& scene) {
+                      const TBackupFixtureState& b = scene.backup;
+                      const std::string bundle = fs::path(b.sVmx).parent_path().filename().string();
+                      return ExtractFilePath(b.sVmx) + "../" + bundle + "/./" + ExtractFileName(b.sVmx);
+                  },
+                  true},
+        TSpelling{"DoubledSlash",
+                  [](TScene& scene) {
+                      const TBackupFixtureState& b = scene.backup;
+                      return MachinesFolder(b) + "//" + BelowMachinesFolder(b);
+                  },
+                  true},
+        // A second machine, shut down, whose path is the running one's in other letters.
+        TSpelling{"OtherLetterCaseIsAnotherMachine",
+                  [](TScene& scene) {
+                      const TBackupFixtureState& b = scene.backup;
+                      const std::string vmx = StandardSampleMachine("win 10").Write(MachinesFolder(b));
+                      EXPECT_EQ(LowerCase(vmx), LowerCase(b.sVmx));
+                      return vmx;
+                  },
+                  false},
+        // A process of the user's whose working folder is the bundle leads there past a folder above it
+        // that the user may not enter, while vmrun lists the real path.
+        TSpelling{"ThroughAProcessPastAShutFolder",
+                  [](TScene& scene) {
+                      const TBackupFixtureState& b = scene.backup;
+                      const pid_t pid = scene.HoldFolder(ExtractFilePath(b.sVmx));
+                      scene.ShutToUser(MachinesFolder(b));
+                      return "/proc/" + std::to_string(pid) + "/cwd/" + ExtractFileName(b.sVmx);
+                  },
+                  true, true}),
+    [](const ::testing::TestParamInfo<TSpelling>& param) { return param.param.name; });
 
 } // namespace

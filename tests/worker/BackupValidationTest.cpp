@@ -52,7 +52,8 @@ TEST(DiskCheckTest, DiskOutsideTheBundle) {
 }
 
 // A disk named by an absolute path lies in the bundle when its folder is the bundle's folder, however
-// either path is spelled; a folder in other letters is another folder.
+// either path is spelled; a folder in other letters is another folder, and so is one that cannot be looked
+// at (here through a step that is not there), as it cannot be told from another.
 TEST(DiskCheckTest, DiskInTheBundleWhateverTheSpelling) {
     TTempDir dir;
     const std::string vmx = StandardSampleMachine("Win 10").Write(dir.File("Virtual Machines"));
@@ -69,6 +70,7 @@ TEST(DiskCheckTest, DiskInTheBundleWhateverTheSpelling) {
         {vmx, dir.File("Virtual Machines//Win 10.vmwarevm/../Win 10.vmwarevm/Win 10.vmdk"), false},
         {linked, dir.File("Virtual Machines/win 10.vmwarevm/Win 10.vmdk"), true},
         {linked, dir.File("Virtual Machines/Win 10.vmdk"), true},
+        {vmx, dir.File("Virtual Machines/Missing/../Win 10.vmwarevm/Win 10.vmdk"), true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HasNonLocalDisk(c.vmx, OneAdapter(Device(bdtDisk, c.disk))), c.nonLocal)

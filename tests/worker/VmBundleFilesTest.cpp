@@ -42,14 +42,17 @@ TEST_F(VmBundleFilesTest, BackupTakesThePlainFilesOfTheTopLevelOnly) {
 }
 
 // The machine's own configuration is the file its path names, however the path is spelled; a name in
-// another letter case is another machine's file here.
+// another letter case is another machine's file here. A configuration that cannot be looked at (a link to
+// nothing) cannot be told from the machine's own and goes with it, for the copy to judge.
 TEST_F(VmBundleFilesTest, OwnConfigurationIsTheFileItsPathNames) {
     Files({"Win 10.vmx", "WIN 10.VMX", "win 10.vmx", "win 10.vmdk"});
+    fs::create_symlink(state.temp.File("Gone.vmwarevm/Gone.vmx"), sFolder + "Dangling.vmx");
     fs::create_directory_symlink(sFolder, state.temp.File("Linked.vmwarevm"));
     for (const std::string& vmx : {sVmx, sFolder + "../Win 10.vmwarevm/Win 10.vmx", sFolder + "/Win 10.vmx",
                                    state.temp.File("Linked.vmwarevm/Win 10.vmx")})
-        EXPECT_EQ(EnumerateVMFiles(vmx), (TVMFileList{"Win 10.vmx", "win 10.vmdk"})) << vmx;
-    EXPECT_EQ(EnumerateVMFiles(sFolder + "WIN 10.VMX"), (TVMFileList{"WIN 10.VMX", "win 10.vmdk"}));
+        EXPECT_EQ(EnumerateVMFiles(vmx), (TVMFileList{"Dangling.vmx", "Win 10.vmx", "win 10.vmdk"})) << vmx;
+    EXPECT_EQ(EnumerateVMFiles(sFolder + "WIN 10.VMX"),
+              (TVMFileList{"Dangling.vmx", "WIN 10.VMX", "win 10.vmdk"}));
 }
 
 TEST_F(VmBundleFilesTest, PathWithoutFolderOrFolderMissing) {

@@ -139,37 +139,46 @@ TEST_F(VmrunCommandsTest, OnlyAConfigurationFileTheUserCanReadReachesVmrun) {
 }
 
 // A line names the machine when it names its configuration file, however vmrun spells the path; a path in
-// another letter case is another file.
+// another letter case is another file. A line that names a file that cannot be looked at cannot be told
+// from the machine and counts as naming it, with a log line saying so.
 TEST_F(VmrunCommandsTest, RunningMachineIsFoundByItsWholeLine) {
     const std::string folders = state.temp.File("Virtual Machines");
     std::filesystem::create_directory_symlink(folders, state.temp.File("VMs"));
     const std::string shouting = state.temp.File("Virtual Machines/WIN 10.vmwarevm/WIN 10.vmx");
     std::filesystem::create_directories(std::filesystem::path(shouting).parent_path());
     WriteFileText(shouting, "displayName = \"WIN 10\"\n");
+    for (const std::string& beside : {sVmx + " (paused)", sVmx + "x"})
+        WriteFileText(beside, "another file");
+    const std::string gone = "/vms/Win 10.vmwarevm/Win 10.vmx";
     const struct {
         std::string output;
         bool running;
+        std::string cannotTell; // the line that cannot be told from the machine, if any
     } cases[] = {
-        {"Total running VMs: 1\n" + sVmx + "\n", true},
-        {"Total running VMs: 2\n/vms/Other.vmx\n" + sVmx, true},
-        {"Total running VMs: 1\n" + state.temp.File("VMs/Win 10.vmwarevm/Win 10.vmx") + "\n", true},
-        {"Total running VMs: 1\n" + folders + "/Win 10.vmwarevm/../Win 10.vmwarevm/./Win 10.vmx\n", true},
-        {"Total running VMs: 1\n" + folders + "//Win 10.vmwarevm/Win 10.vmx\n", true},
-        {"Total running VMs: 1\n" + shouting + "  \n", false},
-        {"Total running VMs: 1\n" + UpperCase(sVmx) + "\n", false},
-        {"Total running VMs: 1\r\n" + sVmx + "\r\n", true},
-        {"Total running VMs: 1\n\t" + sVmx + " \r", true},
-        {"Total running VMs: 1\n" + sVmx + " (paused)\n", false},
-        {"Total running VMs: 1\n" + sVmx + "x\n", false},
-        {"Total running VMs: 1\n/vms/Win 10.vmwarevm/Win 10.vmx\n", false},
-        {"Total running VMs: 0\n", false},
-        {"Error: vmrun was unable to start\n", false},
+        {"Total running VMs: 1\n" + sVmx + "\n", true, ""},
+        {"Total running VMs: 2\n" + shouting + "\n" + sVmx, true, ""},
+        {"Total running VMs: 1\n" + state.temp.File("VMs/Win 10.vmwarevm/Win 10.vmx") + "\n", true, ""},
+        {"Total running VMs: 1\n" + folders + "/Win 10.vmwarevm/../Win 10.vmwarevm/./Win 10.vmx\n", true, ""},
+        {"Total running VMs: 1\n" + folders + "//Win 10.vmwarevm/Win 10.vmx\n", true, ""},
+        {"Total running VMs: 1\n" + shouting + "  \n", false, ""},
+        {"Total running VMs: 1\r\n" + sVmx + "\r\n", true, ""},
+        {"Total running VMs: 1\n\t" + sVmx + " \r", true, ""},
+        {"Total running VMs: 1\n" + sVmx + " (paused)\n", false, ""},
+        {"Total running VMs: 1\n" + sVmx + "x\n", false, ""},
+        {"Total running VMs: 1\n" + gone + "\n", true, gone},
+        {"Total running VMs: 2\n" + shouting + "\n" + UpperCase(sVmx) + "\n", true, UpperCase(sVmx)},
+        {"Total running VMs: 0\n", false, ""},
+        {"Error: vmrun was unable to start\n", false, ""},
     };
     for (const auto& c : cases) {
         Answer(c.output);
         EXPECT_EQ(CheckVmIsRunning(sVmx), c.running) << c.output;
+        const std::vector<std::string> log = SysLog();
         const std::string expected = "Check if VM is running " + sVmx + (c.running ? " True" : " False");
-        EXPECT_EQ(SysLog().back(), expected);
+        EXPECT_EQ(log.back(), expected);
+        const std::string doubt = "Cannot tell whether the running VM " + c.cannotTell + " is " + sVmx +
+                                  ", so it counts as running.";
+        EXPECT_EQ(log.size() >= 2 && log[log.size() - 2] == doubt, !c.cannotTell.empty()) << c.output;
     }
 }
 

@@ -33,7 +33,7 @@ bool HasNonLocalDisk(const std::string& sVmx, const TDiskSystem& diskSystem) {
     const std::string vmFolder = ExtractFilePath(sVmx);
     return AnyPresentDevice(diskSystem, bdtDisk, [&](const TBlockDevice& device) {
         const std::string diskFolder = ExtractFilePath(device.fileName);
-        return !diskFolder.empty() && !IsSameFile(diskFolder, vmFolder);
+        return !diskFolder.empty() && IsSameFile(diskFolder, vmFolder) != TSameFile::sfSame;
     });
 }
 

@@ -19,7 +19,9 @@ inline constexpr const char* cRunningAfterAllReason =
 // A present device of type bdtRawDisk on a present adapter (a disk partition of the host).
 bool HasRawDisk(const TDiskSystem& diskSystem);
 // A present virtual disk on a present adapter whose file lies in another folder than sVmx, however either
-// path is spelled (util/SameFile.h); a bare file name lies in the bundle, a relative folder is another.
+// path is spelled (util/SameFile.h); a bare file name lies in the bundle, a relative folder is another, and
+// so is a folder that cannot be told from the bundle's: the backup copies the bundle alone, so a disk it
+// cannot place there would be missing from a backup that claims the whole machine.
 bool HasNonLocalDisk(const std::string& sVmx, const TDiskSystem& diskSystem);
 
 // True when the machine shows signs of running (a lock in its bundle folder) and vmrun, missing or not

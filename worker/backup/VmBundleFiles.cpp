@@ -31,10 +31,11 @@ TVMFileList PlainFilesMatching(const std::string& sFolder, const std::string& sP
 }
 
 // Another machine's configuration in the folder stays behind, even one whose name differs from the
-// machine's own only in letter case.
+// machine's own only in letter case. One that cannot be told from the machine's own goes with it: a backup
+// with a file more still holds the machine, one without its configuration would not.
 bool IsBackedUpName(const std::string& sFolder, const std::string& sName, const std::string& sVmx) {
     const std::string ext = LowerExt(sName);
-    if (ext == ".vmx" && !IsSameFile(sFolder + sName, sVmx))
+    if (ext == ".vmx" && IsSameFile(sFolder + sName, sVmx) == TSameFile::sfDifferent)
         return false;
     return LowerCase(sName) != ".ds_store" && ext != ".lck" && ext != ".metadata";
 }

@@ -9,8 +9,9 @@
 // Plain file names of the bundle folder, without a folder part, in listing order.
 using TVMFileList = std::vector<std::string>;
 
-// The files a backup copies: every plain file whose name holds a ".", except another machine's .vmx, the
-// Finder's ".ds_store", lock files (".lck") and ".metadata" files. Empty when sVmx has no folder part.
+// The files a backup copies: every plain file whose name holds a ".", except another machine's .vmx (one
+// that cannot be told from sVmx is kept), the Finder's ".ds_store", lock files (".lck") and ".metadata"
+// files. Empty when sVmx has no folder part.
 TVMFileList EnumerateVMFiles(const std::string& sVmx);
 // The plain files of the bundle folder that match sPattern (fnmatch, no flags) and are not in files
 // (by exact name: a name in another letter case is another file here).

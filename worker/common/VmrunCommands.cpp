@@ -55,12 +55,21 @@ bool HasLine(const std::string& sOutput, const std::string& sWanted) {
     return AnyLine(sOutput, [&](const std::string& line) { return LowerCase(line) == sWanted; });
 }
 
-// Whether a line of the list names the machine's configuration file, however either path is spelled.
+// Whether a line of the list may name the machine's configuration file, however either path is spelled.
+// A line that cannot be told from it counts as naming it, with a log line saying so: a machine is copied
+// without its snapshot only when no running one can be it.
 bool ListsMachine(const std::string& sOutput, const std::string& sVmx) {
-    return AnyLine(sOutput, [&](const std::string& line) { return IsSameFile(line, sVmx); });
+    return AnyLine(sOutput, [&](const std::string& line) {
+        const TSameFile same = IsSameFile(line, sVmx);
+        if (same == TSameFile::sfCannotTell)
+            WriteSysLogLine("Cannot tell whether the running VM " + line + " is " + sVmx +
+                            ", so it counts as running.");
+        return same != TSameFile::sfDifferent;
+    });
 }
 
-// vmrun's answer, one log line per line of it, so that no line of the answer joins another.
+// vmrun's answer in the system log, a log line for each of its lines up to the bound of the answer log, so
+// that no line of the answer joins another and a runaway answer cannot push the rest of the log out.
 void LogAnswer(const std::string& sOutput) {
     WriteSysLogAnswer(sOutput);
 }

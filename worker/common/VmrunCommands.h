@@ -17,7 +17,8 @@ void deleteVirtualMachineSnapshot(const std::string& sVmx, std::string& sOutput)
 bool hasVirtualMachineToolsInstalled(const std::string& sVmx);
 
 // True when a line of the list of running machines, outer blanks aside, names the same file as the .vmx path
-// (util/SameFile.h): vmrun lists a machine by its real path, the database by the one the user chose.
+// or one that cannot be told from it (util/SameFile.h): vmrun lists a machine by its real path, the
+// database by the one the user chose, and a machine that may be running is never copied without a snapshot.
 bool CheckVmIsRunning(const std::string& sVmx);
 // True when a line of the machine's snapshot list is the temporary snapshot's name.
 bool CheckVmHasBackupSnapshot(const std::string& sVmx);
