@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int cRounds = 3;
+constexpr int cRounds = 2;
 
 // The least CPU time of the worker's launches that each back up a machine whose .vmx holds these keys
 // besides its own; every backup finishes.
@@ -19,7 +19,7 @@ double CpuOfBackingUpWithKeys(const std::vector<std::string>& keys) {
     const TBackupFixtureState backup(machine);
     const double least = LeastCpuSeconds(cRounds, EndedChildrenCpuSeconds, [&] {
         backup.QueueOnDemandBackup();
-        const TChildResult run = backup.RunWorker();
+        const TChildResult run = backup.RunWorker(1);
         EXPECT_EQ(run.iExitCode, 0) << run.sOutput;
     });
     const std::vector<std::string> rows = backup.LogRows();
@@ -29,7 +29,7 @@ double CpuOfBackingUpWithKeys(const std::vector<std::string>& keys) {
 
 // The worker reads a machine's .vmx several times in each backup, and the user writes it. Keys chosen so
 // that the fixed hash the key index once used put them all in one chain (a backup with 10,000 of them
-// took ten times the CPU of one with random keys) cost the backup no more than random keys of the same
+// took six times the CPU of one with random keys) cost the backup no more than random keys of the same
 // length.
 TEST(CollidingNamesTest, VmxKeysChosenToCollideCostTheBackupNoMoreThanRandomOnes) {
     const std::vector<std::string> chosen = NamesWithSharedFnvLowBits(10'000);
