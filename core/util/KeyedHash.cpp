@@ -50,6 +50,7 @@ uint64_t FoldedSipHash(std::string_view text, const THashKey& key) {
     size_t at = 0;
     for (; at + 8 <= text.size(); at += 8)
         s.Absorb(FoldedWord(text.substr(at, 8)));
+    // The last word holds the bytes left over and the length's lowest byte.
     s.Absorb(FoldedWord(text.substr(at)) | (uint64_t{text.size() & 0xff} << 56));
     s.v2 ^= 0xff;
     s.Rounds(4);

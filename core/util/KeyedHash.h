@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
-// SipHash-2-4 of the text with the letters A to Z lower-cased, under a 128-bit key.
+// The 128-bit key of the hash.
 struct THashKey {
     uint64_t k0 = 0;
     uint64_t k1 = 0;
 };
+// SipHash-2-4 of the text with its letters folded as SameText compares them (AsciiLower), under the key.
 uint64_t FoldedSipHash(std::string_view text, const THashKey& key);
 // A key drawn from the system's source of random numbers.
 THashKey RandomHashKey();
