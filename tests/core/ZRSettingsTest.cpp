@@ -91,8 +91,8 @@ TEST_F(ZRSettingsTest, ReaderNeverSeesTheSwitchOffWhileItIsRewritten) {
 }
 
 // The worker reads this file in every cycle, and a user may fill it with sections. Names chosen so that the
-// fixed hash its index once used put them all in one chain (reading them took hundreds of times as long as
-// reading random ones) cost the reader no more than random names of the same length.
+// fixed hash its index once used put them all in one chain (reading 4,000 of them took over a hundred times
+// as long as reading random ones) cost the reader no more than random names of the same length.
 TEST_F(ZRSettingsTest, SectionNamesChosenToCollideCostNoMoreThanRandomOnes) {
     constexpr size_t cSections = 4'000;
     constexpr int cSharedBits = 20;
