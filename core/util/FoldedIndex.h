@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/KeyedHash.h"
 #include "util/StringUtil.h"
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 
 // Numbers found by a text key without regard to letter case; the first number added for a key stays. The
 // keys are not held: keyOf(number) gives a number's key, from the text that holds it. A slot is four
-// bytes and at least three eighths of them are in use, so that many short keys cost a few bytes each.
+// bytes and at least three eighths of them are in use, so that many short keys cost a few bytes each. The
+// keys come from users' files: a key's slot follows from a hash keyed at random in each process, so that
+// no choice of names gathers them into one long run of slots.
 class TFoldedIndex {
 public:
     // Adds the number unless one with the same key is in already.
@@ -38,19 +41,10 @@ public:
     }
 
 private:
-    static size_t FoldedHash(std::string_view key) {
-        uint64_t hash = 14695981039346656037ull;
-        for (const char c : key) {
-            hash ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            hash *= 1099511628211ull;
-        }
-        return static_cast<size_t>(hash);
-    }
-
     // The slot that holds the key, or the empty one where it belongs.
     template <class TKeyOf> size_t SlotOf(std::string_view key, TKeyOf& keyOf) const {
         const size_t mask = m_slots.size() - 1;
-        size_t slot = FoldedHash(key) & mask;
+        size_t slot = static_cast<size_t>(FoldedKeyedHash(key)) & mask;
         while (m_slots[slot] != 0 && !SameText(keyOf(m_slots[slot] - 1), key))
             slot = (slot + 1) & mask;
         return slot;

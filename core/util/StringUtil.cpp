@@ -10,11 +10,6 @@ bool IsTrimmed(unsigned char c) {
     return c <= ' ';
 }
 
-// Letter case is folded the same way in every program, whatever locale it runs in.
-unsigned char AsciiLower(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
 } // namespace
 
 std::string_view TrimView(std::string_view s) {

@@ -11,6 +11,10 @@ std::string Trim(const std::string& s);
 std::string_view TrimView(std::string_view s);
 // Trims blanks and control characters at the start only.
 std::string TrimLeft(const std::string& s);
+// One letter folded the way every program folds letter case, whatever locale it runs in: only A to Z change.
+inline unsigned char AsciiLower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
 // Only the letters A to Z change, whatever locale the program runs in.
 std::string LowerCase(const std::string& s);
 std::string UpperCase(const std::string& s);

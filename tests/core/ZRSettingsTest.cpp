@@ -1,3 +1,5 @@
+#include "tests/support/CollidingNames.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/TestSupport.h"
 
 #include "process/ProcessSettings.h"
@@ -86,6 +88,29 @@ TEST_F(ZRSettingsTest, ReaderNeverSeesTheSwitchOffWhileItIsRewritten) {
     writer.join();
     EXPECT_TRUE(alwaysOn);
     EXPECT_GT(readsWhileWriting, 0);
+}
+
+// The worker reads this file in every cycle, and a user may fill it with sections. Names chosen so that the
+// fixed hash its index once used put them all in one chain (reading 4,000 of them took over a hundred times
+// as long as reading random ones) cost the reader no more than random names of the same length.
+TEST_F(ZRSettingsTest, SectionNamesChosenToCollideCostNoMoreThanRandomOnes) {
+    constexpr size_t cSections = 4'000;
+    constexpr int cSharedBits = 20;
+    const std::vector<std::string> chosen = NamesWithSharedFnvLowBits(cSections, cSharedBits);
+    ASSERT_EQ(chosen.size(), cSections);
+    for (const std::string& name : chosen)
+        ASSERT_EQ(FixedFoldedFnvHash(name) & ((1u << cSharedBits) - 1), 0u) << name;
+    const auto cpuOfReading = [&](const std::vector<std::string>& names) {
+        std::string text = "[General]\nBackup.Enabled=true\n";
+        for (const std::string& name : names)
+            text += "[" + name + "]\nk=1\n";
+        WriteFileText(File(), text);
+        return LeastCpuSeconds(5, ThreadCpuSeconds,
+                               [] { EXPECT_TRUE(TZRSettings::Read().Main.backupEnabled); });
+    };
+    const double random = cpuOfReading(RandomNamesLike(chosen));
+    const double colliding = cpuOfReading(chosen);
+    EXPECT_LT(colliding, 2 * random) << "random " << random << " s, chosen " << colliding << " s";
 }
 
 } // namespace
