@@ -5,6 +5,7 @@
 #include "db/AppDBArchive.h"
 #include "db/AppDBWorkQueue.h"
 #include "db/SqlStatement.h"
+#include "shell/ChildProcess.h"
 #include "util/DateTime.h"
 
 #include "copy/Md5Digest.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -56,7 +58,9 @@ TChildResult RunBoundedWorker(const TBackupFixtureState& backup) {
 // The sqlite3 program writes into the user's database, as anyone with the user's rights could, so that this
 // process never holds a long text: a program started from here counts this process's memory as its own.
 void Plant(const std::string& sSql) {
-    const TChildResult planted = RunChild("/usr/bin/sqlite3", {TAppDB::DatabasePath(), sSql}, {}, 60);
+    // The worker may hold the file a moment when a plant comes while it runs.
+    const TChildResult planted =
+        RunChild("/usr/bin/sqlite3", {"-cmd", ".timeout 10000", TAppDB::DatabasePath(), sSql}, {}, 60);
     ASSERT_EQ(planted.iExitCode, 0) << planted.sOutput;
 }
 
@@ -407,6 +411,69 @@ TEST(DatabaseBoundsTest, ASchemaIsServedWhereTheWorkerCanBoundItAndLeftAsItIsEls
         EXPECT_EQ(next.iExitCode, 0) << next.sOutput.substr(0, 4096);
         ExpectTheNextBackupRan(backup);
     }
+}
+
+// A backup that waits in the copy of its big disk while duringCopy runs, then goes on; the launch's result.
+const char* const cStalledDisk = "Big-flat.vmdk";
+
+TChildResult RunBackupThatWaitsInItsCopy(const TBackupFixtureState& backup,
+                                         const std::function<void()>& duringCopy) {
+    backup.QueueOnDemandBackup();
+    TWorkerKnobs knobs = TBackupFixtureState::Knobs(3, 10);
+    knobs.sStallFile = cStalledDisk;
+    knobs.sStallRelease = backup.db.sandbox.Base() + "/release";
+    TSpawnRequest request = TestWorkerRequest(backup.db.sandbox, knobs);
+    request.output = TStdStream::ssNull;
+    request.error = TStdStream::ssNull;
+    TChildProcess worker(request);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(cOneMinute);
+    bool copying = false;
+    while (!copying && std::chrono::steady_clock::now() < deadline) {
+        const int id = backup.LastArchiveID();
+        copying = id > 0 && TAppDB::BARecordforArchiveID(id).ProcessingFile == cStalledDisk;
+        if (!copying)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(copying);
+    TAppDB::disconnectSQLDatabase();
+    duringCopy();
+    WriteFileText(knobs.sStallRelease, "");
+    TChildResult result;
+    if (!worker.WaitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(cOneMinute)))
+        return result;
+    result.iExitCode = worker.Wait();
+    result.iCpuMs = worker.CpuMilliseconds();
+    return result;
+}
+
+// A costly index planted while a backup copies a machine is refused before any statement runs on it: the
+// backup ends at its next statement (it can record nothing in a refused file) within the time of the same
+// backup with nothing planted, and once the user takes the index away the next backup runs.
+TEST(DatabaseBoundsTest, ACostlyIndexPlantedWhileABackupCopiesNeverRuns) {
+    TSampleMachine vm = StandardSampleMachine("Win 10");
+    vm.disks.push_back({"scsi0:1", "Big.vmdk", sdkMonolithicFlat, 1, size_t{8} << 20});
+    long long baselineCpuMs = 0;
+    {
+        TBackupFixtureState clean(vm);
+        const TChildResult run = RunBackupThatWaitsInItsCopy(clean, [] {});
+        ASSERT_EQ(run.iExitCode, 0);
+        ExpectTheNextBackupRan(clean);
+        baselineCpuMs = run.iCpuMs;
+    }
+    TBackupFixtureState backup(vm);
+    const TChildResult run = RunBackupThatWaitsInItsCopy(
+        backup, [] { Plant("CREATE INDEX \"e\" ON \"Log\" (" + CostlyTerms(3) + ")"); });
+    EXPECT_EQ(run.iExitCode, 0);
+    EXPECT_LT(run.iCpuMs, baselineCpuMs + cHostileCpuAllowanceMs) << "baseline " << baselineCpuMs;
+    EXPECT_TRUE(
+        HasLineWith(backup.WorkerLog(), {"The database's schema is refused: ", "is on an expression"}));
+    EXPECT_LE(MostRepeats(backup.WorkerLog()), 3u);
+
+    Plant("DROP INDEX \"e\"");
+    backup.QueueOnDemandBackup();
+    const TChildResult next = RunCycles(backup, 2);
+    EXPECT_EQ(next.iExitCode, 0) << next.sOutput.substr(0, 4096);
+    ExpectTheNextBackupRan(backup);
 }
 
 } // namespace
