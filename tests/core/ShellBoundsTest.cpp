@@ -187,28 +187,46 @@ TEST_F(ShellBoundsTest, AProgramThatEndsReturnsAtOnceAndWhatItStartedEndsWithIt)
 
 // Waiting for a program that writes nothing, first with its outputs open and then closed, costs the
 // caller almost no processor time: the waits sleep between their looks, as a busy loop would not (it would
-// cost about as much processor time as the wait lasts).
+// cost about as much processor time as the wait lasts). What the same program costs the caller when it
+// ends at once is the start's, and is left out.
 TEST_F(ShellBoundsTest, WaitingForAQuietProgramCostsAlmostNoProcessorTime) {
-    const std::string quiet =
-        Script("quiet.sh", "#!/bin/sh\nsleep 0.5\nexec >/dev/null 2>&1\nexec sleep 0.5\n");
-    const auto cpu = [] {
+    const auto quietFor = [&](const std::string& sSeconds) {
+        return Script("quiet" + sSeconds + ".sh", "#!/bin/sh\nsleep " + sSeconds +
+                                                      "\nexec >/dev/null 2>&1\nexec sleep " + sSeconds +
+                                                      "\n");
+    };
+    const std::string instant = quietFor("0");
+    const std::string quiet = quietFor("0.5");
+    struct TCost {
+        std::chrono::nanoseconds cpu;
+        std::chrono::nanoseconds wall;
+    };
+    const auto cpuNow = [] {
         timespec t{};
         ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
     };
-    for (const auto& [runner, run] : Runners()) {
-        SCOPED_TRACE(runner);
+    const auto cost = [&](const TRunner& run, const std::string& program) {
         const auto wallStart = std::chrono::steady_clock::now();
-        const auto cpuStart = cpu();
-        const TRunResult result = run(quiet, dir.Path(), ToolLimits(TTool::tlOther));
-        const auto spent = cpu() - cpuStart;
-        const auto waited = std::chrono::steady_clock::now() - wallStart;
+        const auto cpuStart = cpuNow();
+        const TRunResult result = run(program, dir.Path(), ToolLimits(TTool::tlOther));
+        const TCost spent{cpuNow() - cpuStart, std::chrono::steady_clock::now() - wallStart};
         if (result.status) {
             EXPECT_EQ(*result.status, 0);
         }
-        EXPECT_GE(waited, milliseconds(1000));
-        EXPECT_LT(spent * 10, waited) << std::chrono::duration_cast<milliseconds>(spent).count() << " ms of "
-                                      << std::chrono::duration_cast<milliseconds>(waited).count() << " ms";
+        return spent;
+    };
+    for (const auto& [runner, run] : Runners()) {
+        SCOPED_TRACE(runner);
+        const TCost start = cost(run, instant);
+        const TCost wait = cost(run, quiet);
+        ASSERT_GE(wait.wall, milliseconds(1000));
+        const auto ms = [](std::chrono::nanoseconds t) {
+            return std::to_string(std::chrono::duration_cast<milliseconds>(t).count()) + " ms";
+        };
+        EXPECT_LT((wait.cpu - start.cpu) * 10, wait.wall - start.wall)
+            << ms(wait.cpu) << " of " << ms(wait.wall) << ", at once " << ms(start.cpu) << " of "
+            << ms(start.wall);
     }
 }
 
