@@ -357,10 +357,14 @@ bool TChildProcess::Ended(bool bWait) {
     if (r == 0 && info.si_pid != m_pid)
         return false;
     m_bEnded = true;
-    // Unreaped, the program still holds its group's id, so the signal reaches only its own descendants. A
-    // program that cannot be waited for was reaped elsewhere: its id may belong to another by now.
-    if (r == 0)
-        ::kill(-m_pid, SIGKILL);
+    // A program that cannot be waited for was reaped elsewhere: its id may belong to another by now, so it
+    // is never signalled, waited for or reaped again.
+    if (r != 0) {
+        m_bDone = true;
+        return true;
+    }
+    // Unreaped, the program still holds its group's id, so the signal reaches only its own descendants.
+    ::kill(-m_pid, SIGKILL);
     return true;
 }
 
@@ -456,6 +460,9 @@ void TChildProcess::Reaped(int status, const rusage& usage) {
 }
 
 void TChildProcess::Reap() {
+    // Reaped already, here or elsewhere: waiting for the id could reap another child of the caller's.
+    if (m_bDone)
+        return;
     int status = 0;
     rusage usage{};
     pid_t r;
@@ -494,12 +501,16 @@ bool TChildProcess::WaitUntil(TSteadyTime deadline) {
 
 void TChildProcess::Kill() {
     CloseAll();
-    if (m_pid > 0 && !m_bDone) {
+    if (m_pid <= 0 || m_bDone)
+        return;
+    // Looked at first, so that a program reaped elsewhere, whose id may be another's, is never signalled;
+    // one that has ended has had its group ended by that look.
+    if (!Ended(false)) {
         // The whole group, what the program started with it; unreaped, the program holds the group's id.
         ::kill(-m_pid, SIGKILL);
         ::kill(m_pid, SIGKILL);
-        Reap();
     }
+    Reap();
 }
 
 void TChildProcess::Detach() {

@@ -81,7 +81,7 @@ public:
     // Waits for the end until the deadline; a program still running then is killed and reaped, and the
     // answer is false.
     bool WaitUntil(TSteadyTime deadline);
-    // Ends the program at once, even a stopped one, and reaps it.
+    // Ends the program at once, even a stopped one, and reaps it; a program reaped elsewhere is left alone.
     void Kill();
     // After Wait: the most memory the program held at once, in KiB (0 when unknown).
     long PeakResidentKiB() const { return m_peakKiB; }
@@ -96,6 +96,7 @@ private:
     void CloseAll();
     // Whether the program has ended, waiting for that when bWait; it is left unreaped. The first time its
     // end is seen, its process group is ended: nothing it started outlives it or holds its outputs open.
+    // A program reaped elsewhere has ended too, and counts as reaped: its id is never used again.
     bool Ended(bool bWait);
     // poll on the program's pipes until one is ready, the deadline passes (0) or the program has ended;
     // after its end only what is already in the pipes counts (0 when nothing is).
@@ -105,7 +106,7 @@ private:
     pid_t m_pid = -1;
     long m_peakKiB = 0;
     long long m_cpuMs = 0;
-    bool m_bDone = false;  // reaped or detached
+    bool m_bDone = false;  // reaped, here or elsewhere, or detached: its id is never used again
     bool m_bEnded = false; // seen to have ended (its group ended), or reaped elsewhere
     bool m_bSignaled = false;
     int m_status = cCannotStartStatus;

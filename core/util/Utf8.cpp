@@ -1,6 +1,7 @@
 #include "util/Utf8.h"
 
 #include <algorithm>
+#include <unicode/uchar.h>
 
 size_t Utf8Length(const std::string& s) {
     return static_cast<size_t>(std::count_if(
@@ -86,20 +87,23 @@ size_t Utf8IncompleteTailLength(const std::string& s) {
 
 namespace {
 
-// Characters that change how the text around them is shown or where a line ends, beyond the C0 and C1
-// controls: the bidirectional marks, embeddings, overrides and isolates, and the line and paragraph
-// separators. A log line with one of them can show something other than what it holds.
-bool IsFormatControl(uint32_t cp) {
-    return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) ||
-           (cp >= 0x2066 && cp <= 0x2069);
+// Characters that a log line must not hold as they are, beyond the C0 and C1 controls: the line and
+// paragraph separators end a line for some readers; a format character (a bidirectional control, a joiner,
+// an invisible operator) or a default-ignorable one (which shows nothing: a filler, a variation selector, a
+// tag) makes a line show something other than it holds, or two names that look the same differ. The
+// properties are Unicode's own, kept up to date with each of its versions by ICU.
+bool IsHidden(uint32_t cp) {
+    const auto c = static_cast<UChar32>(cp);
+    return cp == 0x2028 || cp == 0x2029 || u_charType(c) == U_FORMAT_CHAR ||
+           u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
-// Characters that show nothing at all: the soft hyphen, the zero-width space, non-joiner and joiner, the
-// word joiner, the byte order mark and the tag characters. Two names that look the same in a log may differ
-// by one of them.
-bool IsInvisible(uint32_t cp) {
-    return cp == 0x00AD || (cp >= 0x200B && cp <= 0x200D) || cp == 0x2060 || cp == 0xFEFF ||
-           (cp >= 0xE0000 && cp <= 0xE007F);
+// How many bytes from pos are printable ASCII.
+size_t PrintableAsciiRun(const std::string& s, size_t pos) {
+    size_t end = pos;
+    while (end < s.size() && s[end] >= 0x20 && s[end] < 0x7F)
+        ++end;
+    return end - pos;
 }
 
 uint32_t CodePointAt(const std::string& s, size_t pos, size_t length) {
@@ -123,6 +127,13 @@ std::string Utf8Visible(const std::string& s) {
     out.reserve(s.size());
     size_t pos = 0;
     while (pos < s.size()) {
+        // Printable ASCII, most of every line, is kept a run at a time without a look at its properties.
+        const size_t run = PrintableAsciiRun(s, pos);
+        if (run > 0) {
+            out.append(s, pos, run);
+            pos += run;
+            continue;
+        }
         const auto lead = static_cast<unsigned char>(s[pos]);
         size_t length = 0;
         if (ValidSequencePrefix(s, pos, length) != length || length == 0) {
@@ -131,9 +142,9 @@ std::string Utf8Visible(const std::string& s) {
             continue;
         }
         const uint32_t cp = CodePointAt(s, pos, length);
-        if (cp < 0x20 || cp == 0x7F)
+        if (cp < 0x80)
             escape(out, "\\x", cp, 2);
-        else if ((cp >= 0x80 && cp <= 0x9F) || IsFormatControl(cp) || IsInvisible(cp))
+        else if (cp <= 0x9F || IsHidden(cp))
             escape(out, cp > 0xFFFF ? "\\U" : "\\u", cp, cp > 0xFFFF ? 8 : 4);
         else
             out.append(s, pos, length);

@@ -15,9 +15,9 @@ bool IsValidUtf8(const std::string& s);
 size_t Utf8IncompleteTailLength(const std::string& s);
 // Appends the code point cp in UTF-8.
 void AppendUtf8(std::string& out, uint32_t cp);
-// The text with every control character (U+0000 to U+001F, U+007F to U+009F), bidirectional control
-// (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), line or paragraph separator (U+2028,
-// U+2029) and invisible character (U+00AD, U+200B to U+200D, U+2060, U+FEFF, the tags U+E0000 to U+E007F)
+// The text with every control character (U+0000 to U+001F, U+007F to U+009F), line or paragraph separator
+// (U+2028, U+2029), format character (general category Cf: the bidirectional controls, joiners, invisible
+// operators) and default-ignorable code point (fillers, variation selectors, tags: what shows nothing)
 // written as a visible escape: "\x1B" for those below U+0080, "\u202E" (four hex digits) for the others up
 // to U+FFFF and "\U000E0001" (eight hex digits, as C++ and Python write it) for those above; every byte
 // that is not part of valid UTF-8 is written as "\xFF". What is left is valid UTF-8 that no terminal or

@@ -8,7 +8,8 @@
 // The knobs flood-once and halt-once spoil only the next host command: a flood of 256 MiB of output
 // before its answer, or a stop (SIGSTOP) that only its caller can end; flood-second floods the one after.
 // orphan-once makes the next host command leave a process of its own asleep for ten minutes with the
-// command's output open (orphan-pid prints its id); long-list adds 520,000 lines to every list.
+// command's output open, before anything else it does (orphan-pid prints its id); long-list adds 520,000
+// lines to every list.
 //
 // The "fake" commands are for tests only. The state lives in $TOLVANE_FAKE_VMRUN_STATE when that is set,
 // else in the folder "vmrun-state" beside this program.
@@ -97,6 +98,11 @@ void Flood() {
 
 // args: the command after "-T Fusion" and its arguments.
 int RunHostCommand(TFakeState& state, const std::vector<std::string>& args) {
+    // First, so that with a flood or a stop as well the process is there when the command is ended.
+    if (FiresOnce(state, cFaultOrphanOnce)) {
+        state.iOrphanPid = LeaveOrphan();
+        state.Save();
+    }
     const bool flood = FiresOnce(state, cFaultFloodOnce);
     if (FiresOnce(state, cFaultFloodSecond)) {
         state.faults.insert(cFaultFloodOnce);
@@ -106,10 +112,6 @@ int RunHostCommand(TFakeState& state, const std::vector<std::string>& args) {
         Flood();
     if (FiresOnce(state, cFaultHaltOnce))
         std::raise(SIGSTOP);
-    if (FiresOnce(state, cFaultOrphanOnce)) {
-        state.iOrphanPid = LeaveOrphan();
-        state.Save();
-    }
     if (state.iAnswerDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(state.iAnswerDelayMs));
     if (state.HasFault(cFaultGuestWritesLog))

@@ -4,6 +4,7 @@
 #include "process/ProcessSettings.h"
 #include "util/Utf8.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -132,9 +133,9 @@ TEST_F(LogWriterTest, ControlCharactersAndInvalidUtf8AreWrittenAsEscapes) {
          "\xEF\xBB\xBF"
          "bom",
          "soft\\u00ADhyphen zero\\u200B\\u200C\\u200Dwidth word\\u2060joiner \\uFEFFbom"},
-        {"tags \xF3\xA0\x80\x80\xF3\xA0\x80\x81\xF3\xA0\x81\xBF kept \xF3\xA0\x82\x80 "
+        {"tags \xF3\xA0\x80\x80\xF3\xA0\x80\x81\xF3\xA0\x81\xBF past them \xF3\xA0\x82\x80 "
          "\xE2\x80\x8E\xE2\x81\xA1",
-         "tags \\U000E0000\\U000E0001\\U000E007F kept \xF3\xA0\x82\x80 \\u200E\xE2\x81\xA1"},
+         "tags \\U000E0000\\U000E0001\\U000E007F past them \\U000E0080 \\u200E\\u2061"},
     };
     for (const auto& c : cases)
         WriteLogLine(folder, "test.log", c.line);
@@ -142,6 +143,33 @@ TEST_F(LogWriterTest, ControlCharactersAndInvalidUtf8AreWrittenAsEscapes) {
     for (const auto& c : cases)
         written.push_back(c.written);
     EXPECT_EQ(WithoutLogHeaders(LogMessages(file)), written);
+}
+
+// What shows nothing or changes how a line shows is known by its Unicode properties (default ignorable, or
+// the format category), not from a list: fillers, variation selectors, invisible operators and the
+// annotation marks are escaped, letters, marks and pictographs that show are kept.
+TEST_F(LogWriterTest, CharactersThatShowNothingAreEscapedByTheirUnicodeProperties) {
+    const struct {
+        uint32_t first;
+        uint32_t last;
+        bool bEscaped;
+    } cases[] = {
+        {0x034F, 0x034F, true},  {0x115F, 0x1160, true},   {0x17B4, 0x17B4, true},    {0x180E, 0x180E, true},
+        {0x2061, 0x2064, true},  {0x206A, 0x206F, true},   {0x3164, 0x3164, true},    {0xFFA0, 0xFFA0, true},
+        {0xFE0F, 0xFE0F, true},  {0xE0100, 0xE0100, true}, {0x1D173, 0x1D173, true},  {0xFFF9, 0xFFFB, true},
+        {0x00E9, 0x00E9, false}, {0x6F22, 0x6F22, false},  {0x1F4BE, 0x1F4BE, false}, {0x0301, 0x0301, false},
+        {0x00A0, 0x00A0, false}, {0x2014, 0x2014, false},  {0x2070, 0x2070, false},
+    };
+    for (const auto& c : cases) {
+        for (uint32_t cp = c.first; cp <= c.last; ++cp) {
+            std::string character;
+            AppendUtf8(character, cp);
+            char escape[16];
+            std::snprintf(escape, sizeof escape, cp > 0xFFFF ? "\\U%08X" : "\\u%04X", cp);
+            EXPECT_EQ(Utf8Visible("a" + character + "b"), "a" + (c.bEscaped ? escape : character) + "b")
+                << std::hex << cp;
+        }
+    }
 }
 
 // A message far longer than any real one (a value from the user's database, a tool's output) is cut, with

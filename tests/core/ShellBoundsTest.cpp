@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -35,6 +36,12 @@ const std::vector<std::pair<std::string, TRunner>>& Runners() {
          [](const std::string& program, const std::string&, const TRunLimits& limits) {
              TRunResult r;
              TShell::RunScript(program, {}, r.output, limits);
+             return r;
+         }},
+        {"RunScriptWithEnvironment",
+         [](const std::string& program, const std::string&, const TRunLimits& limits) {
+             TRunResult r;
+             TShell::RunScriptWithEnvironment(program, {}, {{"LC_ALL", "C"}}, r.output, limits);
              return r;
          }},
         {"RunTask",
@@ -67,10 +74,20 @@ const std::vector<std::pair<std::string, TRunner>>& Runners() {
     return runners;
 }
 
-class ShellBoundsTest : public TShellScriptFixture {};
+class ShellBoundsTest : public TShellScriptFixture {
+protected:
+    // The script with a first step that starts a process of its own, which writes nothing to the script's
+    // outputs and would sleep on long after it, and records that process's id in pidFile.
+    static std::string StartingAnother(const std::string& sScript, const std::string& sPidFile) {
+        const size_t body = sScript.find('\n') + 1;
+        return sScript.substr(0, body) + "sleep 1000 >/dev/null 2>&1 &\necho $! >'" + sPidFile + "'\n" +
+               sScript.substr(body);
+    }
+};
 
 // A program that floods its output or stops itself is ended at its bound by every runner, which then
-// returns at once with nothing kept, leaves no child behind and logs why.
+// returns at once with nothing kept, leaves no child behind and logs why; what the program started ends
+// with it.
 TEST_F(ShellBoundsTest, FloodingOrStoppedProgramIsEndedAtItsBound) {
     const struct {
         const char* name;
@@ -111,12 +128,14 @@ TEST_F(ShellBoundsTest, FloodingOrStoppedProgramIsEndedAtItsBound) {
          "still running after 500 milliseconds.",
          false},
     };
+    const std::string pidFile = dir.File("started.pid");
     for (const auto& c : cases) {
-        const std::string program = Script(std::string(c.name) + ".sh", c.text);
+        const std::string program = Script(std::string(c.name) + ".sh", StartingAnother(c.text, pidFile));
         for (const auto& [runner, run] : Runners()) {
             if (c.bErrorPipeOnly && runner != "ExecuteAndWait")
                 continue;
             SCOPED_TRACE(std::string(c.name) + " by " + runner);
+            std::remove(pidFile.c_str());
             const auto start = std::chrono::steady_clock::now();
             const TRunResult result = run(program, dir.Path(), c.limits);
             EXPECT_LT(std::chrono::steady_clock::now() - start, cHang);
@@ -126,6 +145,15 @@ TEST_F(ShellBoundsTest, FloodingOrStoppedProgramIsEndedAtItsBound) {
             }
             EXPECT_TRUE(LogHas(program + " was ended: " + c.why));
             EXPECT_TRUE(NoChildLeft());
+            // A flood begins only once the id is written; a time bound may come first on a busy machine,
+            // and what was not started yet needs no ending.
+            const pid_t started = std::atoi(ReadFileText(pidFile).c_str());
+            if (c.status == cOutputPastLimit) {
+                EXPECT_GT(started, 0);
+            }
+            if (started > 0) {
+                EXPECT_TRUE(ProcessGoneWithin(started, 10));
+            }
         }
     }
 }
@@ -154,6 +182,51 @@ TEST_F(ShellBoundsTest, AProgramThatEndsReturnsAtOnceAndWhatItStartedEndsWithIt)
         }
         EXPECT_TRUE(NoChildLeft());
         EXPECT_TRUE(ProcessGoneWithin(std::atoi(ReadFileText(pidFile).c_str()), 10));
+    }
+}
+
+// Waiting for a program that writes nothing, first with its outputs open and then closed, costs the
+// caller almost no processor time: the waits sleep between their looks, as a busy loop would not (it would
+// cost about as much processor time as the wait lasts). What the same program costs the caller when it
+// ends at once is the start's, and is left out.
+TEST_F(ShellBoundsTest, WaitingForAQuietProgramCostsAlmostNoProcessorTime) {
+    const auto quietFor = [&](const std::string& sSeconds) {
+        return Script("quiet" + sSeconds + ".sh", "#!/bin/sh\nsleep " + sSeconds +
+                                                      "\nexec >/dev/null 2>&1\nexec sleep " + sSeconds +
+                                                      "\n");
+    };
+    const std::string instant = quietFor("0");
+    const std::string quiet = quietFor("0.5");
+    struct TCost {
+        std::chrono::nanoseconds cpu;
+        std::chrono::nanoseconds wall;
+    };
+    const auto cpuNow = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto cost = [&](const TRunner& run, const std::string& program) {
+        const auto wallStart = std::chrono::steady_clock::now();
+        const auto cpuStart = cpuNow();
+        const TRunResult result = run(program, dir.Path(), ToolLimits(TTool::tlOther));
+        const TCost spent{cpuNow() - cpuStart, std::chrono::steady_clock::now() - wallStart};
+        if (result.status) {
+            EXPECT_EQ(*result.status, 0);
+        }
+        return spent;
+    };
+    for (const auto& [runner, run] : Runners()) {
+        SCOPED_TRACE(runner);
+        const TCost start = cost(run, instant);
+        const TCost wait = cost(run, quiet);
+        ASSERT_GE(wait.wall, milliseconds(1000));
+        const auto ms = [](std::chrono::nanoseconds t) {
+            return std::to_string(std::chrono::duration_cast<milliseconds>(t).count()) + " ms";
+        };
+        EXPECT_LT((wait.cpu - start.cpu) * 10, wait.wall - start.wall)
+            << ms(wait.cpu) << " of " << ms(wait.wall) << ", at once " << ms(start.cpu) << " of "
+            << ms(start.wall);
     }
 }
 

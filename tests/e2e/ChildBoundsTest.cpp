@@ -70,24 +70,32 @@ protected:
     }
 };
 
+// What vmrun started before it was ended ends with it, at its output bound as at its time bound.
 TEST_F(ChildBoundsTest, FloodingVmrunIsEndedAndTheWorkerStaysWithinItsMemory) {
     const TChildResult baseline = RunTwoBackups();
     ASSERT_EQ(FinishedBackups(), 2);
     ASSERT_GT(baseline.iPeakResidentKiB, 0);
 
+    backup.vmware.SetFault(TFakeFault::ffOrphanOnce);
     backup.vmware.SetFault(TFakeFault::ffFloodOnce);
     const TChildResult flooded = RunTwoBackups();
     EXPECT_TRUE(VmrunEndedFor("its output went past " + std::to_string(cVmrunOutputLimit) + " bytes."));
+    EXPECT_TRUE(ProcessGoneWithin(backup.vmware.OrphanPid(), 10));
     EXPECT_LT(flooded.iPeakResidentKiB, baseline.iPeakResidentKiB + cFloodAllowanceKiB)
         << "baseline " << baseline.iPeakResidentKiB << " KiB";
     EXPECT_EQ(FinishedBackups(), 4);
 }
 
 TEST_F(ChildBoundsTest, StoppedVmrunIsEndedAtItsTimeLimit) {
+    backup.vmware.SetFault(TFakeFault::ffOrphanOnce);
     backup.vmware.SetFault(TFakeFault::ffHaltOnce);
     RunTwoBackups();
     EXPECT_TRUE(
         VmrunEndedFor("still running after " + std::to_string(cToolTimeLimitMs / 1000) + " seconds."));
+    // On a machine too busy for vmrun to note the process before its time was up, there is nothing to see.
+    if (const int orphan = backup.vmware.OrphanPid(); orphan > 0) {
+        EXPECT_TRUE(ProcessGoneWithin(orphan, 10));
+    }
     EXPECT_EQ(FinishedBackups(), 2);
 }
 
