@@ -19,7 +19,7 @@ bool IsBlank(char c) {
 // One line of a text given in pieces, held as far as the line rules need it. Blanks at its start are not
 // held, and of a run of blanks inside it one byte more than the bound: a longer run makes the line longer
 // than the bound, and a section name padded with one inside its brackets stays the same name. Past three
-// times the bound nothing more is held but the last character that is no blank, which tells a section line.
+// times the bound nothing more is held: its first and last characters that are no blanks tell a section line.
 class TBoundedLine {
 public:
     explicit TBoundedLine(size_t bound) : m_bound(bound) {}
@@ -28,31 +28,36 @@ public:
     void Take(std::string_view part) {
         if (m_full)
             return TakeLast(part);
-        for (size_t i = 0; i < part.size(); ++i) {
-            const char c = part[i];
-            if (IsBlank(c)) {
-                if (m_held.empty())
-                    continue;
-                if (m_blanks.size() <= m_bound)
-                    m_blanks += c;
-                ++m_run;
+        for (size_t i = 0, end = 0; i < part.size(); i = end) {
+            const bool blank = IsBlank(part[i]);
+            for (end = i; end < part.size() && IsBlank(part[end]) == blank;)
+                ++end;
+            const std::string_view run = part.substr(i, end - i);
+            if (blank) {
+                if (!m_held.empty()) {
+                    m_blanks += run.substr(0, m_bound + 1 - m_blanks.size());
+                    m_run += run.size();
+                }
                 continue;
             }
-            m_last = c;
-            if (m_held.size() + m_blanks.size() >= 3 * m_bound) {
+            m_first = m_first ? m_first : run.front();
+            m_last = run.back();
+            if (m_held.size() + m_blanks.size() + run.size() > 3 * m_bound) {
                 m_full = true;
-                return TakeLast(part.substr(i + 1));
+                return TakeLast(part.substr(end));
             }
             m_cut = m_cut || m_run > m_blanks.size();
             m_held += m_blanks;
-            m_held += c;
+            m_held += run;
             m_blanks.clear();
             m_run = 0;
         }
     }
 
+    // Nothing but blanks.
+    bool Empty() const { return m_first == 0; }
     // "[" and "]" around the trimmed line.
-    bool IsSectionLine() const { return !m_held.empty() && m_held.front() == '[' && m_last == ']'; }
+    bool IsSectionLine() const { return m_first == '[' && m_last == ']'; }
     // The trimmed name of a section line, as long as no more than the bound is held: a name that is longer
     // is no name a reader looks for.
     std::optional<std::string_view> SectionName() const {
@@ -68,7 +73,7 @@ public:
         m_held.clear();
         m_blanks.clear();
         m_run = 0;
-        m_last = 0;
+        m_first = m_last = 0;
         m_full = m_cut = false;
     }
 
@@ -85,6 +90,7 @@ private:
     std::string m_held;
     std::string m_blanks; // the run of blanks after what is held
     size_t m_run = 0;     // its length
+    char m_first = 0;     // the first and last characters that are no blanks
     char m_last = 0;
     bool m_full = false;
     bool m_cut = false; // a run of blanks inside the line was longer than what is held of it
@@ -127,7 +133,7 @@ private:
                 m_inSection = true;
                 m_text = "[" + std::string(*name) + "]\n";
             }
-        } else if (m_inSection && !m_line.Held().empty()) {
+        } else if (m_inSection && !m_line.Empty()) {
             if (m_line.Overlong())
                 PastBound("holds a line longer than " + std::to_string(m_bounds.lineBytes) + " bytes in");
             else {

@@ -274,6 +274,8 @@ TEST_F(JobMetaDataTest, EveryReaderTakesTheSameJobSection) {
         {"blanks inside the brackets", "[ \tJob ]\r\nhotBackup = yes \r\n", "", true},
         {"a long line of another section ends it",
          "[Job]\njobType=backup\n[VM" + blanks + "]\n[job]\nhotBackup=true\n", "backup", false},
+        {"a long name of another section ends it",
+         "[Job]\njobType=backup\n[" + letters + "]\n[job]\nhotBackup=true\n", "backup", false},
         {"a long run of blanks inside a name makes another name",
          "[J" + blanks + "ob]\nhotBackup=true\n[JOB]\njobType=x\n", "x", false},
         {"long lines before it", ";" + letters + "\n[Job" + letters + "\n[Job]\nhotBackup=true\n", "", true},
@@ -320,6 +322,7 @@ TEST_F(JobMetaDataTest, AJobSectionPastItsBoundsCountsAsDamaged) {
     } cases[] = {
         {"a value at the line bound", head + "notes=" + value + "\n", ""},
         {"a value a byte past it", head + "notes=" + value + "n\n", line},
+        {"a value past what a line holds", head + "notes=" + value + value + value + value + "\n", line},
         {"a last line past it without a line break", head + "notes=" + value + "n", line},
         {"blanks around a value at the bound", head + blanks + "notes=" + value + blanks + "\n", ""},
         {"a run of blanks inside a value", head + "notes=a" + blanks + "b\n", line},
