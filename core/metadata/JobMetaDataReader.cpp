@@ -402,7 +402,8 @@ TJobMetaData JobValues(const TJobKeys& job, const std::string& sFileName) {
     return md;
 }
 
-// A file whose list would cost the reader many times its size is not read, like one over its byte limit.
+// A file past a bound of its kind (a [Job] section past its bounds, a list that would cost the reader many
+// times its size) is not read, like one over its byte limit.
 TJobMetaData Damaged(const std::string& sFileName, const std::string& sWhy) {
     LogFileDamaged(sFileName, sWhy);
     return createEmpty();
