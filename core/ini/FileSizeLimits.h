@@ -21,5 +21,13 @@ constexpr size_t cMaxJobMetaDataBytes = 384 * 1024 * 1024;
 // many times its size.
 constexpr size_t cMaxJobMetaDataEntries = 1'000'000;
 
+// The [Job] section at the head of a "job.metadata": a few values (version, type, two paths, start, notes)
+// of a few hundred bytes in every real file, which every restore reads. A line of the section longer than
+// cMaxJobLineBytes once trimmed (a path of the longest length a system allows fits four times over), or
+// lines that together hold more than cMaxJobSectionBytes, make the file count as damaged, so that no
+// value planted there makes a reader hold more. The notes are written cut to the line's bound.
+constexpr size_t cMaxJobLineBytes = 16 * 1024;
+constexpr size_t cMaxJobSectionBytes = 64 * 1024;
+
 // The bundle's own resources read whole (the About page, the style books); real ones are a few kilobytes.
 constexpr size_t cMaxResourceFileBytes = 4 * 1024 * 1024;

@@ -14,13 +14,9 @@ namespace {
 const std::string cUtf8Bom = "\xEF\xBB\xBF";
 
 // A damaged settings file is read again in every cycle until the user mends it: its line is written as a
-// condition that recurs.
+// condition that recurs (LogFileDamaged).
 std::string DamagedKey(const std::string& sPath) {
     return "damaged " + sPath;
-}
-
-void LogDamaged(const std::string& sPath, const std::string& sLine) {
-    ProcessRecurringLines().Holds(DamagedKey(sPath), sLine);
 }
 
 } // namespace
@@ -38,8 +34,11 @@ bool ReadWholeFile(const std::string& sPath, std::string& sBytes, size_t maxByte
 }
 
 void LogFileTooLarge(const std::string& sPath, size_t maxBytes) {
-    LogDamaged(sPath, sPath + " is larger than " + std::to_string(maxBytes) +
-                          " bytes; it is not read and counts as damaged.");
+    LogFileDamaged(sPath, "is larger than " + std::to_string(maxBytes) + " bytes");
+}
+
+void LogFileDamaged(const std::string& sPath, const std::string& sWhy) {
+    ProcessRecurringLines().Holds(DamagedKey(sPath), sPath + " " + sWhy + "; it is not read and counts as damaged.");
 }
 
 TIniFile::TIniFile(std::string sPath, size_t maxBytes) : m_path(std::move(sPath)) {
@@ -57,21 +56,25 @@ void TIniFile::Clear() {
 
 bool TIniFile::CountSections(std::string_view text, std::vector<uint32_t>& counts) {
     bool tooMany = false;
-    size_t current = 0;
+    std::optional<size_t> current;
     ScanIniLines(
         text,
         [&](std::string_view name) {
-            // A section met again adds to the first one of its name, whose spelling stays.
-            if (const std::optional<size_t> number = FindSection(std::string(name)))
-                current = *number;
-            else if (m_sections.size() < cMaxIniSections) {
-                current = m_sections.size();
-                AddSection(name);
-                counts.push_back(0);
-            } else
+            current = std::nullopt;
+            if (FindSection(std::string(name)))
+                return;
+            if (m_sections.size() == cMaxIniSections) {
                 tooMany = true;
+                return;
+            }
+            current = m_sections.size();
+            AddSection(name);
+            counts.push_back(0);
         },
-        [&](std::string_view, std::string_view) { ++counts[current]; });
+        [&](std::string_view, std::string_view) {
+            if (current)
+                ++counts[*current];
+        });
     return !tooMany;
 }
 
@@ -85,8 +88,7 @@ bool TIniFile::Parse(std::string sBytes) {
     // after section: a file of millions of short lines costs four bytes a line more than its text.
     std::vector<uint32_t> counts;
     if (!CountSections(m_text, counts)) {
-        LogDamaged(m_path, m_path + " holds more than " + std::to_string(cMaxIniSections) +
-                               " sections; it is not read and counts as damaged.");
+        LogFileDamaged(m_path, "holds more than " + std::to_string(cMaxIniSections) + " sections");
         Clear();
         return false;
     }
@@ -98,11 +100,17 @@ bool TIniFile::Parse(std::string sBytes) {
     }
     std::vector<uint32_t>().swap(counts);
     m_entries.resize(total);
-    size_t current = 0;
+    // The sections are numbered in the order their first lines stand in.
+    size_t next = 0;
+    std::optional<size_t> current;
     ScanIniLines(
-        m_text, [&](std::string_view name) { current = *FindSection(std::string(name)); },
+        m_text,
+        [&](std::string_view name) {
+            current = *FindSection(std::string(name)) == next ? std::optional<size_t>(next++) : std::nullopt;
+        },
         [&](std::string_view key, std::string_view) {
-            m_entries[m_sections[current].end++] = static_cast<uint32_t>(key.data() - m_text.data());
+            if (current)
+                m_entries[m_sections[*current].end++] = static_cast<uint32_t>(key.data() - m_text.data());
         });
     return true;
 }

@@ -11,8 +11,9 @@
 #include <vector>
 
 // The programs' own INI files, read whole and rewritten whole. Sections and keys match without regard to
-// case, the first line with a key wins, a key written again keeps its place, new keys and sections go to
-// the end. Lines keep their order, repeated keys included. Names and values are held as the file reads
+// case, the first section of a name and the first line of a key in it win, a key written again keeps its
+// place, new keys and sections go to the end. Lines keep their order, repeated keys included; a section met
+// again is passed over with its lines and not written back. Names and values are held as the file reads
 // them back: trimmed, a key ending at its first "=".
 class TIniFile {
 public:
@@ -74,7 +75,8 @@ private:
     std::string_view Key(uint32_t at) const { return Entry(at).first; }
     // Adds an entry's line at the end of the text; its place.
     uint32_t AddLine(const std::string& sKey, const std::string& sValue);
-    // Numbers the sections of the text and counts their entries; false when there are too many.
+    // Numbers the sections of the text and counts their entries (a section met again has none); false when
+    // there are too many.
     bool CountSections(std::string_view text, std::vector<uint32_t>& counts);
     std::optional<size_t> FindSection(const std::string& sSection) const;
     // The place in m_entries of the section's first line whose key is sKey (letter case aside).
@@ -106,3 +108,5 @@ private:
 bool ReadWholeFile(const std::string& sPath, std::string& sBytes, size_t maxBytes);
 // The log line of a file that is not read because it holds more than maxBytes.
 void LogFileTooLarge(const std::string& sPath, size_t maxBytes);
+// The log line of a file that is not read and counts as damaged, sWhy saying what it holds.
+void LogFileDamaged(const std::string& sPath, const std::string& sWhy);

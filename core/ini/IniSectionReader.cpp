@@ -1,82 +1,192 @@
 #include "ini/IniSectionReader.h"
 
 #include "ini/IniFile.h"
-#include "ini/IniScanner.h"
 #include "util/ReadOnlyFile.h"
 #include "util/StringUtil.h"
+#include "util/Utf8.h"
+
+#include <optional>
 
 namespace {
 
 constexpr size_t cBlockBytes = 64 * 1024;
 
-// Collects the lines of the first section of a name from a text given in pieces. A line outside that
-// section that is longer than a block is passed over without being held: no section line is that long.
+// The characters a line is trimmed of (TrimView's).
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+// One line of a text given in pieces, held as far as the line rules need it. Blanks at its start are not
+// held, and of a run of blanks inside it one byte more than the bound: a longer run makes the line longer
+// than the bound, and a section name padded with one inside its brackets stays the same name. Past three
+// times the bound nothing more is held: its first and last characters that are no blanks tell a section line.
+class TBoundedLine {
+public:
+    explicit TBoundedLine(size_t bound) : m_bound(bound) {}
+
+    // The next part of the line, which holds no line break.
+    void Take(std::string_view part) {
+        if (m_full)
+            return TakeLast(part);
+        for (size_t i = 0, end = 0; i < part.size(); i = end) {
+            const bool blank = IsBlank(part[i]);
+            for (end = i; end < part.size() && IsBlank(part[end]) == blank;)
+                ++end;
+            const std::string_view run = part.substr(i, end - i);
+            if (blank) {
+                if (!m_held.empty()) {
+                    m_blanks += run.substr(0, m_bound + 1 - m_blanks.size());
+                    m_run += run.size();
+                }
+                continue;
+            }
+            m_first = m_first ? m_first : run.front();
+            m_last = run.back();
+            if (m_held.size() + m_blanks.size() + run.size() > 3 * m_bound) {
+                m_full = true;
+                return TakeLast(part.substr(end));
+            }
+            m_cut = m_cut || m_run > m_blanks.size();
+            m_held += m_blanks;
+            m_held += run;
+            m_blanks.clear();
+            m_run = 0;
+        }
+    }
+
+    // Nothing but blanks.
+    bool Empty() const { return m_first == 0; }
+    // "[" and "]" around the trimmed line.
+    bool IsSectionLine() const { return m_first == '[' && m_last == ']'; }
+    // The trimmed name of a section line, as long as no more than the bound is held: a name that is longer
+    // is no name a reader looks for.
+    std::optional<std::string_view> SectionName() const {
+        if (m_full)
+            return std::nullopt;
+        return TrimView(std::string_view(m_held).substr(1, m_held.size() - 2));
+    }
+    // The trimmed line is longer than the bound.
+    bool Overlong() const { return m_full || m_cut || m_held.size() > m_bound; }
+    // The trimmed line, when it is not overlong.
+    std::string_view Held() const { return m_held; }
+    void Clear() {
+        m_held.clear();
+        m_blanks.clear();
+        m_run = 0;
+        m_first = m_last = 0;
+        m_full = m_cut = false;
+    }
+
+private:
+    void TakeLast(std::string_view rest) {
+        size_t end = rest.size();
+        while (end > 0 && IsBlank(rest[end - 1]))
+            --end;
+        if (end > 0)
+            m_last = rest[end - 1];
+    }
+
+    size_t m_bound;
+    std::string m_held;
+    std::string m_blanks; // the run of blanks after what is held
+    size_t m_run = 0;     // its length
+    char m_first = 0;     // the first and last characters that are no blanks
+    char m_last = 0;
+    bool m_full = false;
+    bool m_cut = false; // a run of blanks inside the line was longer than what is held of it
+};
+
+// Collects the lines of the first section of a name from a text given in pieces, and tells why when that
+// section is past its bounds.
 class TSectionLines {
 public:
-    explicit TSectionLines(std::string_view section, std::string& text) : m_section(section), m_text(text) {}
+    TSectionLines(std::string_view section, const TIniSectionBounds& bounds, std::string& text)
+        : m_section(section), m_bounds(bounds), m_text(text), m_line(bounds.lineBytes) {}
 
-    // Takes the next piece of the text; false once the section has ended.
+    // Takes the next piece of the text; false once the section has ended or is past its bounds.
     bool Take(std::string_view piece) {
-        while (!m_ended && !piece.empty()) {
+        while (!Done() && !piece.empty()) {
             const size_t end = piece.find('\n');
-            Hold(piece.substr(0, end));
+            m_line.Take(piece.substr(0, end));
             if (end == std::string_view::npos)
                 return true;
             EndLine();
             piece.remove_prefix(end + 1);
         }
-        return !m_ended;
+        return !Done();
     }
-    // The last line, when the text does not end with a line break.
-    void Finish() {
-        if (!m_ended && !m_line.empty())
+    // The last line, when the text does not end with a line break; why the section is past its bounds.
+    const std::string& Finish() {
+        if (!Done())
             EndLine();
+        return m_why;
     }
 
 private:
-    void Hold(std::string_view part) {
-        m_overlong = m_overlong || (!m_inSection && m_line.size() + part.size() > cBlockBytes);
-        if (!m_overlong)
-            m_line += part;
-    }
+    bool Done() const { return m_ended || !m_why.empty(); }
+
     void EndLine() {
-        if (!m_overlong)
-            ScanIniLine(
-                m_line, m_begun,
-                [&](std::string_view name) {
-                    m_ended = m_inSection;
-                    m_inSection = m_inSection || SameText(name, m_section);
-                },
-                [](std::string_view, std::string_view) {});
-        if (m_inSection && !m_ended)
-            m_text += m_line + '\n';
-        m_line.clear();
-        m_overlong = false;
+        if (m_line.IsSectionLine()) {
+            const std::optional<std::string_view> name = m_line.SectionName();
+            m_ended = m_inSection;
+            if (!m_inSection && name && SameText(*name, m_section)) {
+                m_inSection = true;
+                m_text = "[" + std::string(*name) + "]\n";
+            }
+        } else if (m_inSection && !m_line.Empty()) {
+            if (m_line.Overlong())
+                PastBound("holds a line longer than " + std::to_string(m_bounds.lineBytes) + " bytes in");
+            else {
+                m_text += m_line.Held();
+                m_text += '\n';
+                if (m_text.size() > m_bounds.sectionBytes)
+                    PastBound("holds more than " + std::to_string(m_bounds.sectionBytes) + " bytes in");
+            }
+        }
+        m_line.Clear();
+    }
+    void PastBound(const std::string& sWhat) {
+        m_why = sWhat + " its [" + std::string(m_section) + "] section";
+        m_text.clear();
     }
 
     std::string_view m_section;
+    TIniSectionBounds m_bounds;
     std::string& m_text;
-    std::string m_line;
-    bool m_overlong = false;
-    bool m_begun = false;
+    TBoundedLine m_line;
+    std::string m_why;
     bool m_inSection = false;
     bool m_ended = false;
 };
 
-bool StartsWithUtf16Mark(std::string_view bytes) {
-    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+// The decoder of a text that begins with a UTF-16 byte-order mark.
+std::optional<TUtf16Decoder> Utf16DecoderFor(std::string_view start) {
+    if (start.starts_with("\xFF\xFE"))
+        return TUtf16Decoder(false);
+    if (start.starts_with("\xFE\xFF"))
+        return TUtf16Decoder(true);
+    return std::nullopt;
 }
 
 } // namespace
 
-bool ReadFirstIniSection(const std::string& sPath, std::string_view sSection, size_t maxBytes,
-                         std::string& sText) {
+std::string FirstIniSection(std::string_view text, std::string_view sSection, const TIniSectionBounds& bounds,
+                            std::string& sText) {
     sText.clear();
-    TSectionLines lines(sSection, sText);
+    TSectionLines lines(sSection, bounds, sText);
+    lines.Take(text);
+    return lines.Finish();
+}
+
+bool ReadFirstIniSection(const std::string& sPath, std::string_view sSection, size_t maxBytes,
+                         const TIniSectionBounds& bounds, std::string& sText) {
+    sText.clear();
+    TSectionLines lines(sSection, bounds, sText);
     const TReadOnlyFile file(sPath, false);
     if (!file.IsOpen())
         return false;
-    std::string block;
+    std::optional<TUtf16Decoder> utf16;
+    std::string block, decoded;
     for (uint64_t offset = 0;; offset += block.size()) {
         if (offset > maxBytes || (offset == 0 && file.IsLargerThan(maxBytes))) {
             LogFileTooLarge(sPath, maxBytes);
@@ -90,19 +200,26 @@ bool ReadFirstIniSection(const std::string& sPath, std::string_view sSection, si
         if (block.empty())
             break;
         std::string_view piece = block;
-        if (offset == 0 && StartsWithUtf16Mark(piece)) {
-            // Text in UTF-16 is rare and converted whole, as every other reader does.
-            std::string bytes;
-            if (!ReadWholeFile(sPath, bytes, maxBytes))
-                return false;
-            lines.Take(TakeIniText(std::move(bytes)));
-            break;
-        }
-        if (offset == 0 && piece.starts_with("\xEF\xBB\xBF"))
+        if (offset == 0 && (utf16 = Utf16DecoderFor(piece)))
+            piece.remove_prefix(2);
+        else if (offset == 0 && piece.starts_with("\xEF\xBB\xBF"))
             piece.remove_prefix(3);
+        if (utf16) {
+            decoded.clear();
+            utf16->Take(piece, decoded);
+            piece = decoded;
+        }
         if (!lines.Take(piece))
-            return true;
+            break;
     }
-    lines.Finish();
+    if (utf16) {
+        decoded.clear();
+        utf16->Finish(decoded);
+        lines.Take(decoded);
+    }
+    if (const std::string& why = lines.Finish(); !why.empty()) {
+        LogFileDamaged(sPath, why);
+        return false;
+    }
     return true;
 }

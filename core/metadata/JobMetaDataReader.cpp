@@ -44,6 +44,25 @@ int64_t VersionNumber(const std::string& s) {
     return w * 10000 + f;
 }
 
+// The notes as their line holds them, cut at a character where the whole would pass the line's bound (the
+// database keeps them whole), so that every file the programs write can be read back.
+std::string NotesWithinBound(const std::string& sNotes) {
+    const size_t room = cMaxJobLineBytes - std::string_view("notes=").size();
+    const std::string encoded = encodeNotes(sNotes);
+    if (encoded.size() <= room)
+        return encoded;
+    // The longest start of the notes whose encoded text fits, found by halves; a byte takes one to three
+    // encoded, so it is no longer than the room.
+    size_t fits = 0, over = std::min(sNotes.size(), room + 1);
+    while (over - fits > 1) {
+        const size_t middle = fits + (over - fits) / 2;
+        (encodeNotes(sNotes.substr(0, middle)).size() <= room ? fits : over) = middle;
+    }
+    while (fits > 0 && (static_cast<unsigned char>(sNotes[fits]) & 0xC0) == 0x80)
+        --fits;
+    return encodeNotes(sNotes.substr(0, fits));
+}
+
 // The file's text for the metadata.
 std::string MetaDataText(const TJobMetaData& md) {
     TIniFile ini;
@@ -53,7 +72,7 @@ std::string MetaDataText(const TJobMetaData& md) {
     ini.WriteString("Job", "sourcePath", md.sourcePath);
     ini.WriteString("Job", "vmx", md.vmx);
     ini.WriteString("Job", "startDate", md.startDate);
-    ini.WriteString("Job", "notes", encodeNotes(md.notes));
+    ini.WriteString("Job", "notes", NotesWithinBound(md.notes));
     ini.WriteString("Job", "files.Count", std::to_string(md.Files.size()));
     for (size_t i = 0; i < md.Files.size(); ++i) {
         const std::string prefix = "file" + std::to_string(i + 1);
@@ -344,23 +363,26 @@ void TakeFiles(const TFileEntries& entries, const std::string& sFileName, TJobMe
 
 namespace {
 
-// One pass over the text, linear in its size however many files it lists: the [Job] values, and the
-// [VM] entries when files is given.
-TJobKeys ScanMetaData(std::string_view text, TFileEntries* files) {
-    enum { inOther, inJob, inVM } where = inOther;
+constexpr TIniSectionBounds cJobSectionBounds{cMaxJobLineBytes, cMaxJobSectionBytes};
+
+// The [Job] values of the section's text (as FirstIniSection gives it).
+TJobKeys JobKeys(std::string_view section) {
     TJobKeys job;
     ScanIniLines(
-        text,
-        [&](std::string_view name) {
-            where = SameText(name, "Job") ? inJob : SameText(name, "VM") ? inVM : inOther;
-        },
-        [&](std::string_view key, std::string_view value) {
-            if (where == inJob)
-                job.Take(key, value);
-            else if (where == inVM && files)
-                files->Take(key, value);
-        });
+        section, [](std::string_view) {},
+        [&](std::string_view key, std::string_view value) { job.Take(key, value); });
     return job;
+}
+
+// The [VM] entries in one pass, linear in the text's size however many files it lists.
+void ScanFiles(std::string_view text, TFileEntries& files) {
+    bool inVM = false;
+    ScanIniLines(
+        text, [&](std::string_view name) { inVM = SameText(name, "VM"); },
+        [&](std::string_view key, std::string_view value) {
+            if (inVM)
+                files.Take(key, value);
+        });
 }
 
 // The record with the [Job] values and no files.
@@ -380,9 +402,10 @@ TJobMetaData JobValues(const TJobKeys& job, const std::string& sFileName) {
     return md;
 }
 
-// A file whose list would cost the reader many times its size is not read, like one over its byte limit.
+// A file past a bound of its kind (a [Job] section past its bounds, a list that would cost the reader many
+// times its size) is not read, like one over its byte limit.
 TJobMetaData Damaged(const std::string& sFileName, const std::string& sWhy) {
-    WriteTextLogLine(sFileName + " " + sWhy + "; it is not read and counts as damaged.");
+    LogFileDamaged(sFileName, sWhy);
     return createEmpty();
 }
 
@@ -398,22 +421,25 @@ TJobMetaData Read(const std::string& sFileName) {
 TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileName) {
     std::string storage;
     const std::string_view text = IniText(sBytes, storage);
+    std::string section;
+    if (const std::string why = FirstIniSection(text, "Job", cJobSectionBounds, section); !why.empty())
+        return Damaged(sFileName, why);
     TFileEntries files;
-    const TJobKeys job = ScanMetaData(text, &files);
+    ScanFiles(text, files);
     if (files.TooMany())
         return Damaged(sFileName, "lists more than " + std::to_string(cMaxJobMetaDataEntries) + " files");
     if (files.TextBytes() > text.size())
         return Damaged(sFileName, "lists its entries again beyond its own size");
-    TJobMetaData md = JobValues(job, sFileName);
+    TJobMetaData md = JobValues(JobKeys(section), sFileName);
     TakeFiles(files, sFileName, md);
     return md;
 }
 
 TJobMetaData ReadJobValues(const std::string& sFileName) {
-    std::string job;
-    if (!ReadFirstIniSection(sFileName, "Job", cMaxJobMetaDataBytes, job))
+    std::string section;
+    if (!ReadFirstIniSection(sFileName, "Job", cMaxJobMetaDataBytes, cJobSectionBounds, section))
         return createEmpty();
-    return JobValues(ScanMetaData(job, nullptr), sFileName);
+    return JobValues(JobKeys(section), sFileName);
 }
 
 TJobMetaData WasRunningWhenBackedUp(const TBackupArchiveRecord& BA) {

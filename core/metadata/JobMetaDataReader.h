@@ -26,16 +26,20 @@ struct TFinishedBackup {
 // Why the file could not be written (the archive has no file rows, or the write failed); empty when it was.
 // A file that could not be written leaves no part of it behind.
 [[nodiscard]] std::string createBackupMetaData(const TFinishedBackup& backup);
+// Notes whose line would pass cMaxJobLineBytes are written cut to it.
 void updateBackupMetaData(const TJobMetaData& JobMD);
-// File names that are not a plain name or "backupSnapshot/" + a plain name are left out with a log line.
-// A file that lists more than cMaxJobMetaDataEntries entries, or whose entries listed again would hold
-// more text than the file, counts as damaged (with a log line) and reads as missing: so reading costs
-// at most a few times the file's size.
+// The [Job] values come from the first [Job] section (letter case aside; one met again is passed over, as
+// TIniFile does). File names that are not a plain name or "backupSnapshot/" + a plain name are left out
+// with a log line. A file whose [Job] section is past cMaxJobLineBytes or cMaxJobSectionBytes, that lists
+// more than cMaxJobMetaDataEntries entries, or whose entries listed again would hold more text than the
+// file, counts as damaged (with a log line) and reads as missing: so reading costs at most a few times the
+// file's size.
 TJobMetaData Read(const std::string& sFileName);
 // The same from the file's bytes, read by the caller (sFileName becomes Config).
 TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileName);
-// The [Job] values alone, no files (Files empty, TotalSize 0), from the first [Job] section: the file is
-// read in blocks up to that section's end, so the cost is that section's bytes whatever the file lists.
+// The [Job] values alone, no files (Files empty, TotalSize 0), as Read finds them (a section past its
+// bounds: damaged, missing): the file is read in blocks up to that section's end, so the cost is at most
+// that section's bound whatever the file holds.
 TJobMetaData ReadJobValues(const std::string& sFileName);
 TJobMetaData createEmpty();
 // The [Job] values of the archive's metadata (ReadJobValues: no files); before version 1.1, whether it

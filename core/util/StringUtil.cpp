@@ -104,7 +104,7 @@ std::vector<std::string> SplitString(const std::string& s, char cDelimiter) {
     }
 }
 
-bool TryStrToInt64(const std::string& s, long long& out) {
+bool TryStrToInt64(std::string_view s, long long& out) {
     if (s.empty())
         return false;
     const char* b = s.data();

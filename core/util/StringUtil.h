@@ -46,7 +46,7 @@ template <class TOnLine> void ForEachLine(std::string_view s, TOnLine&& onLine) 
 // Every piece between the delimiters, empty pieces included ("" gives one empty piece).
 std::vector<std::string> SplitString(const std::string& s, char cDelimiter);
 // Whole decimal number, nothing else; false when the text is not one or out of range.
-bool TryStrToInt64(const std::string& s, long long& out);
+bool TryStrToInt64(std::string_view s, long long& out);
 bool TryStrToUInt64(std::string_view s, unsigned long long& out);
 
 // The number of an identifier made of a case-sensitive word and a number ("schedule12" gives 12): -1 when

@@ -172,6 +172,8 @@ std::u32string Utf8ToUtf32(const std::string& s) {
 }
 
 void AppendUtf8(std::string& out, uint32_t cp) {
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        cp = 0xFFFD;
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -194,5 +196,56 @@ std::string Utf32ToUtf8(const std::u32string& s) {
     out.reserve(s.size());
     for (char32_t cp : s)
         AppendUtf8(out, cp);
+    return out;
+}
+
+namespace {
+
+bool IsHighSurrogate(uint32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(uint32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+} // namespace
+
+void TUtf16Decoder::Take(std::string_view bytes, std::string& out) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (m_oddByte < 0) {
+            m_oddByte = byte;
+            continue;
+        }
+        const uint32_t unit = m_bigEndian ? (static_cast<uint32_t>(m_oddByte) << 8 | byte)
+                                          : (static_cast<uint32_t>(byte) << 8 | m_oddByte);
+        m_oddByte = -1;
+        if (m_high != 0 && IsLowSurrogate(unit)) {
+            AppendUtf8(out, 0x10000 + ((m_high - 0xD800) << 10) + (unit - 0xDC00));
+            m_high = 0;
+            continue;
+        }
+        // A surrogate without its pair is written as U+FFFD by AppendUtf8.
+        if (m_high != 0)
+            AppendUtf8(out, m_high);
+        m_high = IsHighSurrogate(unit) ? unit : 0;
+        if (m_high == 0)
+            AppendUtf8(out, unit);
+    }
+}
+
+void TUtf16Decoder::Finish(std::string& out) {
+    if (m_high != 0)
+        AppendUtf8(out, m_high);
+    m_high = 0;
+    m_oddByte = -1;
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bBigEndian) {
+    std::string out;
+    TUtf16Decoder decoder(bBigEndian);
+    decoder.Take(bytes, out);
+    decoder.Finish(out);
     return out;
 }

@@ -4,47 +4,20 @@
 #include "util/StringUtil.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace {
 
-// Compares the start of s with a lower-case prefix without regard to letter case.
-bool StartsWithLower(const std::string& s, const std::string& lowerPrefix) {
-    if (s.size() < lowerPrefix.size())
-        return false;
-    for (size_t i = 0; i < lowerPrefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != static_cast<unsigned char>(lowerPrefix[i]))
-            return false;
-    return true;
-}
-
-// A whole number, -1 when the text is none; numbers out of the 32-bit range count as none.
-int ScanNumber(const std::string& s) {
-    long long n = 0;
-    if (!TryStrToInt64(Trim(s), n) || n < INT_MIN || n > INT_MAX)
-        return -1;
-    return static_cast<int>(n);
-}
-
-// The shared scan of the numbered keys: names that begin with prefix and hold separator; the number is
-// the text between prefix and the first separator.
+// The shared scan of the numbered keys: names that begin with prefix and hold separator after it.
 int FindLastNumber(const std::string& prefix, char separator, const TKeyValueLines& slIni, int iMax) {
-    const std::string lowerPrefix = LowerCase(prefix);
     int result = -1;
     slIni.ForEachLine([&](std::string_view line) {
         if (line.starts_with("#"))
             return;
-        const std::string name(line.substr(0, line.find('=')));
-        if (name.find(separator) == std::string::npos || !StartsWithLower(name, lowerPrefix))
-            return;
-        const std::string rest = Trim(name.substr(lowerPrefix.size()));
-        const size_t sep = rest.find(separator);
-        if (sep == std::string::npos || sep == 0)
-            return;
-        const int n = ScanNumber(rest.substr(0, sep));
-        if (n > result && n <= iMax)
-            result = n;
+        const std::optional<int> n =
+            TiniReader::KeyListNumber(line.substr(0, line.find('=')), prefix, separator);
+        if (n && *n > result && *n <= iMax)
+            result = *n;
     });
     return result;
 }
@@ -109,6 +82,18 @@ std::vector<std::string>& RemoveSpacesAroundEqualSign(std::vector<std::string>& 
             line = Trim(line.substr(0, eq)) + "=" + Trim(line.substr(eq + 1));
     }
     return slIni;
+}
+
+std::optional<int> KeyListNumber(std::string_view key, std::string_view prefix, char separator) {
+    if (key.size() < prefix.size() || !SameText(key.substr(0, prefix.size()), prefix))
+        return std::nullopt;
+    const std::string_view rest = TrimView(key.substr(prefix.size()));
+    const size_t sep = rest.find(separator);
+    long long n = 0;
+    if (sep == std::string_view::npos || sep == 0 || !TryStrToInt64(TrimView(rest.substr(0, sep)), n) ||
+        n < 0 || n > INT_MAX)
+        return std::nullopt;
+    return static_cast<int>(n);
 }
 
 int FindLastIDListNumber(const std::string& ID, const TKeyValueLines& slIni, int iMax) {

@@ -45,6 +45,9 @@ constexpr size_t cMaxKeyValueFileBytes = 4 * 1024 * 1024;
 // Every line holding "=" becomes its trimmed key, "=", its trimmed value; other lines stay as they are.
 std::vector<std::string>& RemoveSpacesAroundEqualSign(std::vector<std::string>& slIni);
 
+// N when the key reads prefix N separator something: the prefix without regard to letter case, blanks
+// around N, N a whole number from 0 to INT_MAX; nothing otherwise. The key is looked at, not copied.
+std::optional<int> KeyListNumber(std::string_view key, std::string_view prefix, char separator);
 // The highest N among the keys that read ID N "." something; -1 when there is none. Numbers above iMax
 // are passed over: they size the arrays built from them.
 int FindLastIDListNumber(const std::string& ID, const TKeyValueLines& slIni, int iMax = INT_MAX);

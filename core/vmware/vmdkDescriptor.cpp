@@ -18,9 +18,10 @@ void DropFront(std::string& t, size_t count) {
     t.erase(0, keep == std::string::npos ? t.size() : keep);
 }
 
+// The access word that begins an extent line; empty for any other line, "RW = 1" (a key's line) included.
 std::string ExtentMode(const std::string& t) {
-    for (const char* mode : {"RW", "RDONLY", "NOACCESS"})
-        if (StartsWith(t, std::string(mode) + " "))
+    for (const std::string mode : {"RW", "RDONLY", "NOACCESS"})
+        if (StartsWith(t, mode + " ") && !TrimView(std::string_view(t).substr(mode.size())).starts_with('='))
             return mode;
     return {};
 }
@@ -172,7 +173,7 @@ TformatType extentFormatTypefromCode(const std::string& text) {
 
 TvmdkDiskDescriptor ReadDescriptorStringList(std::vector<std::string> lines) {
     using namespace TiniReader;
-    RemoveSpacesAroundEqualSign(lines);
+    // The key-value lines drop the blanks around a line's first "="; an extent's quoted name keeps its own.
     const TKeyValueLines slIni(ReflowExtents(lines));
     TvmdkDiskDescriptor d;
     d.FileExists = true;

@@ -2,6 +2,10 @@
 
 #include "vmware/KeyValueReader.h"
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
 namespace {
 
 TSnapShotDisk ReadSnapshotDisk(const TKeyValueLines& slIni, const std::string& prefix) {
@@ -11,7 +15,34 @@ TSnapShotDisk ReadSnapshotDisk(const TKeyValueLines& slIni, const std::string& p
     return disk;
 }
 
-TSnapshotData ReadSnapshot(const TKeyValueLines& slIni, const std::string& P) {
+// The highest snapshot number and each snapshot's highest disk number (-1 for none), as the numbered keys
+// give them, collected in one pass that copies no key: a file of many such keys costs its size once, not
+// once for each snapshot.
+struct TSnapshotNumbers {
+    int last = -1;
+    std::vector<int> lastDisk = std::vector<int>(cMaxSnapshotNumber + 1, -1);
+
+    void Take(std::string_view key) {
+        using TiniReader::KeyListNumber;
+        if (const std::optional<int> n = KeyListNumber(key, "snapshot", '.'); n && *n <= cMaxSnapshotNumber)
+            last = std::max(last, *n);
+        // A disk key names its snapshot's number as it is written: "snapshot" N ".disk".
+        const size_t digits = key.find_first_not_of("0123456789", 8);
+        if (digits == 8 || digits == std::string_view::npos || !SameText(key.substr(0, 8), "snapshot") ||
+            (key[8] == '0' && digits > 9) || digits - 8 > 4)
+            return;
+        long long snapshot = 0;
+        TryStrToInt64(key.substr(8, digits - 8), snapshot);
+        const std::string_view disk = key.substr(digits);
+        if (snapshot > cMaxSnapshotNumber || disk.size() < 5 || !SameText(disk.substr(0, 5), ".disk"))
+            return;
+        if (const std::optional<int> d = KeyListNumber(disk.substr(5), "", '.');
+            d && *d <= cMaxSnapshotDiskNumber)
+            lastDisk[static_cast<size_t>(snapshot)] = std::max(lastDisk[static_cast<size_t>(snapshot)], *d);
+    }
+};
+
+TSnapshotData ReadSnapshot(const TKeyValueLines& slIni, const std::string& P, int iLastDisk) {
     using namespace TiniReader;
     TSnapshotData snapshot;
     snapshot.uid = ReadInteger(slIni, P + ".uid");
@@ -22,17 +53,20 @@ TSnapshotData ReadSnapshot(const TKeyValueLines& slIni, const std::string& P) {
     snapshot.createTimeHigh = ReadString(slIni, P + ".createTimeHigh");
     snapshot.createTimeLow = ReadString(slIni, P + ".createTimeLow");
     snapshot.numDisks = ReadInteger(slIni, P + ".numDisks");
-    const int d = FindLastIDListNumber(P + ".disk", slIni, cMaxSnapshotDiskNumber);
-    for (int j = 0; j <= d; ++j)
+    for (int j = 0; j <= iLastDisk; ++j)
         snapshot.disk.push_back(ReadSnapshotDisk(slIni, P + ".disk" + std::to_string(j)));
     return snapshot;
 }
 
 TSnapshotChain ReadSnapshotChain(const TKeyValueLines& slIni) {
+    TSnapshotNumbers numbers;
+    slIni.ForEachLine([&](std::string_view line) {
+        if (!line.starts_with("#"))
+            numbers.Take(line.substr(0, line.find('=')));
+    });
     TSnapshotChain chain;
-    const int n = TiniReader::FindLastIDListNumber("snapshot", slIni, cMaxSnapshotNumber);
-    for (int i = 0; i <= n; ++i)
-        chain.push_back(ReadSnapshot(slIni, "snapshot" + std::to_string(i)));
+    for (int i = 0; i <= numbers.last; ++i)
+        chain.push_back(ReadSnapshot(slIni, "snapshot" + std::to_string(i), numbers.lastDisk[i]));
     return chain;
 }
 

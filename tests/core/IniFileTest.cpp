@@ -54,9 +54,9 @@ TEST(IniFileTest, WritingKeepsPlacesAndAppendsNewKeysAndSections) {
     EXPECT_EQ(ini.Text(), cBom + "[s]\nlast=v\n\n[t]\nk=w\n\n");
 }
 
-// Among a hundred thousand sections, a section met again in other letter case adds to the first one of its
-// name, whose spelling and place stay, and the first line of a key wins; sections added, found and erased
-// afterwards keep the same rules.
+// Among a hundred thousand sections, the first section of a name wins: one met again in other letter case
+// is passed over with its lines (so a reader of one section finds what this one finds) and is not written
+// back, and the first line of a key wins; sections added, found and erased afterwards keep the same rules.
 TEST(IniFileTest, ManySectionsKeepTheFirstSpellingPlaceAndValue) {
     std::string text;
     for (int i = 0; i < 100'000; ++i)
@@ -67,7 +67,9 @@ TEST(IniFileTest, ManySectionsKeepTheFirstSpellingPlaceAndValue) {
     ASSERT_EQ(ini.SectionCount(), 100'000u);
     EXPECT_EQ(ini.ReadSections()[7], "Section7");
     EXPECT_EQ(ini.ReadString("section7", "K", ""), "7");
-    EXPECT_EQ(ini.ReadSection("sEcTiOn7"), (std::vector<std::string>{"k", "k", "other"}));
+    EXPECT_EQ(ini.ReadSection("sEcTiOn7"), (std::vector<std::string>{"k"}));
+    EXPECT_FALSE(ini.ValueExists("Section7", "other"));
+    EXPECT_EQ(ini.Text().find("again"), std::string::npos);
     EXPECT_EQ(ini.ReadString("SECTION99999", "k", ""), "99999");
 
     ini.WriteString("section99999", "k", "changed");

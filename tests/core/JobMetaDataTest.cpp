@@ -7,9 +7,12 @@
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"
 #include "ini/FileSizeLimits.h"
+#include "ini/IniFile.h"
 #include "metadata/HotBackupRepair.h"
 #include "metadata/JobMetaDataReader.h"
 #include "process/ProcessSettings.h"
+#include "util/StringUtil.h"
+#include "util/Utf8.h"
 
 #include <filesystem>
 #include <functional>
@@ -76,6 +79,38 @@ TEST_F(JobMetaDataTest, NotesSurviveAWriteAndARead) {
     const std::string text = ReadFileText(File());
     EXPECT_NE(text.find("notes=before the |22big|22 update|0D|0Ait|27s fine | really\n"), std::string::npos);
     EXPECT_EQ(TJobMetaDataReader::Read(File()).notes, md.notes);
+}
+
+// Notes whose line would pass the [Job] section's line bound are written cut at a character, so that the
+// file stays readable; notes within it are written whole.
+TEST_F(JobMetaDataTest, LongNotesAreWrittenCutToTheLineBound) {
+    TAppDB::AddFileToArchiveDetails(job.ArchiveID, 1, "Win.vmx", 1, "h");
+    ASSERT_EQ(TJobMetaDataReader::createBackupMetaData(job), "");
+    std::string euros;
+    while (euros.size() < cMaxJobLineBytes)
+        euros += "\xE2\x82\xAC";
+    const struct {
+        const char* label;
+        std::string notes;
+        bool whole;
+    } cases[] = {
+        {"notes that fill the line", std::string(cMaxJobLineBytes - 6, 'a'), true},
+        {"notes a byte longer", std::string(cMaxJobLineBytes - 5, 'a'), false},
+        {"line breaks, written as three bytes each", std::string(cMaxJobLineBytes / 2, '\n'), false},
+        {"characters of three bytes", euros, false},
+    };
+    for (const auto& c : cases) {
+        TJobMetaData md = TJobMetaDataReader::Read(File());
+        md.notes = c.notes;
+        TJobMetaDataReader::updateBackupMetaData(md);
+        const TJobMetaData back = TJobMetaDataReader::Read(File());
+        ASSERT_TRUE(back.FileExists) << c.label;
+        EXPECT_EQ(back.Files.size(), 1u) << c.label;
+        EXPECT_EQ(back.notes == c.notes, c.whole) << c.label;
+        EXPECT_TRUE(c.notes.starts_with(back.notes)) << c.label;
+        EXPECT_FALSE(back.notes.empty()) << c.label;
+        EXPECT_TRUE(IsValidUtf8(back.notes)) << c.label;
+    }
 }
 
 TEST_F(JobMetaDataTest, FailedRewriteKeepsTheOldFile) {
@@ -211,6 +246,104 @@ TEST_F(JobMetaDataTest, ReadingADenseFileCostsAboutItsBytes) {
         ASSERT_GT(baseline, 0) << r.reader;
         ASSERT_GT(dense, 0) << r.reader;
         EXPECT_LE(dense - baseline, static_cast<long>(r.allowance / 1024)) << r.reader;
+    }
+}
+
+// Little-endian UTF-16 with its byte-order mark of an ASCII text.
+std::string Utf16Text(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii)
+        bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+// The readers of a "job.metadata" (its [Job] values alone, as a restore and the archive window read them;
+// the whole file, as the notes window and the import do; the INI file that writes it) take the [Job]
+// values from the same lines: the first section of that name, letter case aside, however long its line.
+TEST_F(JobMetaDataTest, EveryReaderTakesTheSameJobSection) {
+    const std::string blanks(70'000, ' '), letters(70'000, 'x');
+    const struct {
+        const char* label;
+        std::string text;
+        const char* jobType;
+        bool hot;
+    } cases[] = {
+        {"a section in lower case", "[job]\njobType=Backup\nhotBackup=true\n", "Backup", true},
+        {"a section met again", "[Job]\njobType=backup\n[VM]\n[Job]\nhotBackup=true\n", "backup", false},
+        {"a section line longer than a block", "[Job" + blanks + "]\nhotBackup=true\n", "", true},
+        {"blanks inside the brackets", "[ \tJob ]\r\nhotBackup = yes \r\n", "", true},
+        {"a long line of another section ends it",
+         "[Job]\njobType=backup\n[VM" + blanks + "]\n[job]\nhotBackup=true\n", "backup", false},
+        {"a long name of another section ends it",
+         "[Job]\njobType=backup\n[" + letters + "]\n[job]\nhotBackup=true\n", "backup", false},
+        {"a long run of blanks inside a name makes another name",
+         "[J" + blanks + "ob]\nhotBackup=true\n[JOB]\njobType=x\n", "x", false},
+        {"long lines before it", ";" + letters + "\n[Job" + letters + "\n[Job]\nhotBackup=true\n", "", true},
+        {"UTF-16", Utf16Text("[job]\nhotBackup=true\n[Job]\njobType=x\n"), "", true},
+    };
+    for (const auto& c : cases) {
+        WriteFileText(File(), c.text);
+        const TIniFile ini(File(), cMaxJobMetaDataBytes);
+        const std::string hot = LowerCase(ini.ReadString("Job", "hotBackup", "false"));
+        EXPECT_EQ(ini.ReadString("Job", "jobType", ""), c.jobType) << c.label;
+        EXPECT_EQ(hot == "true" || hot == "yes", c.hot) << c.label;
+        for (const TJobMetaData& md :
+             {TJobMetaDataReader::ReadJobValues(File()), TJobMetaDataReader::Read(File())}) {
+            EXPECT_TRUE(md.FileExists) << c.label;
+            EXPECT_EQ(md.jobType, c.jobType) << c.label;
+            EXPECT_EQ(md.hotBackup, c.hot) << c.label;
+        }
+    }
+}
+
+// A [Job] section past its bounds (a line longer than cMaxJobLineBytes once trimmed, or more than
+// cMaxJobSectionBytes in all) counts as damaged for both readers, with a line in the log, and reads as
+// missing. At the bounds, or past them in lines that are not the first [Job] section's, the file is read.
+TEST_F(JobMetaDataTest, AJobSectionPastItsBoundsCountsAsDamaged) {
+    const std::string head = "[Job]\nconfig.version=1.2\n";
+    const std::string value(cMaxJobLineBytes - 6, 'n'); // "notes=" and it fill the line
+    const std::string blanks(70'000, ' ');
+    const std::string line =
+        "holds a line longer than " + std::to_string(cMaxJobLineBytes) + " bytes in its [Job] section";
+    const std::string section =
+        "holds more than " + std::to_string(cMaxJobSectionBytes) + " bytes in its [Job] section";
+    // The section's text as its reader holds it (its own line, the lines without blanks around them, each
+    // ended by a line break) of exactly iBytes.
+    const auto sectionOf = [&](size_t iBytes) {
+        std::string text = head;
+        while (text.size() + 1003 <= iBytes)
+            text += "k=" + std::string(1000, 'v') + "\n";
+        return text + "k=" + std::string(iBytes - text.size() - 3, 'v') + "\n";
+    };
+    const struct {
+        const char* label;
+        std::string text;
+        std::string why; // empty when the file is read
+    } cases[] = {
+        {"a value at the line bound", head + "notes=" + value + "\n", ""},
+        {"a value a byte past it", head + "notes=" + value + "n\n", line},
+        {"a value past what a line holds", head + "notes=" + value + value + value + value + "\n", line},
+        {"a last line past it without a line break", head + "notes=" + value + "n", line},
+        {"blanks around a value at the bound", head + blanks + "notes=" + value + blanks + "\n", ""},
+        {"a run of blanks inside a value", head + "notes=a" + blanks + "b\n", line},
+        {"a comment past the bound", head + ";" + value + "nnnnnn\n", line},
+        {"a section at its bound", sectionOf(cMaxJobSectionBytes), ""},
+        {"a section a byte past it", sectionOf(cMaxJobSectionBytes + 1), section},
+        {"a long value in a section met again", head + "[JOB]\nnotes=" + value + value + "\n", ""},
+        {"a long value in another section", head + "[VM]\nfile1.Name=" + value + value + "\n", ""},
+        {"a long value in UTF-16", Utf16Text(head + "notes=" + value + "n\n"), line},
+    };
+    for (const auto& c : cases) {
+        WriteFileText(File(), c.text);
+        for (const TJobMetaData& md :
+             {TJobMetaDataReader::ReadJobValues(File()), TJobMetaDataReader::Read(File())}) {
+            EXPECT_EQ(md.FileExists, c.why.empty()) << c.label;
+            EXPECT_EQ(md.nVersion, c.why.empty() ? 12000 : 0) << c.label;
+        }
+        if (!c.why.empty()) {
+            EXPECT_TRUE(HasLine(AppLog(), File() + " " + c.why + "; it is not read and counts as damaged."))
+                << c.label;
+        }
     }
 }
 

@@ -1,25 +1,30 @@
 #include "tests/support/DatabaseSupport.h"
 #include "tests/support/DenseMetaData.h"
 #include "tests/support/SampleArchive.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/TestWorker.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBWorkQueue.h"
+#include "ini/FileSizeLimits.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A restore needs only the [Job] values at the head of the archive's "job.metadata". One of 32 MiB that
-// lists four and a half million entries in lines of seven bytes costs the worker less than a sixteenth of
-// its size more than a launch of two plain restores (reading the whole file cost about its bytes, every
-// entry some fifteen times them), the archive is restored and the worker goes on with the next job. The
-// test writes the file a piece at a time: the worker starts as a copy of this process, which would count
-// the whole text as the worker's own.
+// A restore needs only the [Job] values at the head of the archive's "job.metadata", and holds no more of
+// them than their bound. Each of these files of 32 MiB costs the worker less than a sixteenth of its size
+// more than a launch of two plain restores, the archive is restored and the worker goes on with the next
+// job: one that lists four and a half million entries in lines of seven bytes (reading the whole file cost
+// about its bytes, every entry some fifteen times them), and one whose notes value is that long (past the
+// line's bound: the file counts as damaged, and the restore takes its files from the database as for any
+// damaged file; holding the value cost about three times it). The test writes each file a piece at a time:
+// the worker starts as a copy of this process, which would count the whole text as the worker's own.
 TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
     constexpr size_t cBytes = 32 << 20;
     TDatabaseFixtureState db;
@@ -30,6 +35,7 @@ TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
     const TSampleArchive dense = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
     const TSampleArchive plain = WriteSampleArchive(LaterBackup(ColdArchiveSpec(volume, vmx), 1));
     const std::string chosen = db.core.temp.Path() + "/Restored";
+    const std::string metadata = dense.sFolder + "job.metadata";
     fs::create_directories(chosen);
     const auto restore = [&](const std::vector<int>& archives) {
         TDateTime due = IncMilliSeconds(Now(), -60'000);
@@ -44,17 +50,36 @@ TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
     };
     const TChildResult first = restore({plain.ArchiveID, plain.ArchiveID});
     ASSERT_EQ(first.iExitCode, 0) << first.sOutput;
-    WriteDenseJobMetaData(dense.sFolder + "job.metadata", cBytes / 7);
-
-    const TChildResult second = restore({dense.ArchiveID, plain.ArchiveID});
-    ASSERT_EQ(second.iExitCode, 0) << second.sOutput;
     ASSERT_GT(first.iPeakResidentKiB, 0);
-    EXPECT_LE(second.iPeakResidentKiB - first.iPeakResidentKiB, static_cast<long>(cBytes / 16 / 1024))
-        << "two plain restores " << first.iPeakResidentKiB << " KiB, with the dense file "
-        << second.iPeakResidentKiB << " KiB";
-    EXPECT_EQ(TAppDB::BARecordforArchiveID(dense.ArchiveID).Info, "Restored");
-    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM WorkQueue"), 0);
-    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Log WHERE Process = 8 AND Description = 'Restored'"), 4);
+    const struct {
+        const char* label;
+        std::function<void()> write;
+        std::string logged; // the worker's line about the file, if any
+    } cases[] = {
+        {"a dense list", [&] { WriteDenseJobMetaData(metadata, cBytes / 7); }, ""},
+        {"a long notes value", [&] { WriteJobMetaDataWithNotes(metadata, cBytes); },
+         metadata + " holds a line longer than " + std::to_string(cMaxJobLineBytes) +
+             " bytes in its [Job] section; it is not read and counts as damaged."},
+    };
+    int restored = 2;
+    for (const auto& c : cases) {
+        c.write();
+        db.Exec("UPDATE BackupArchive SET Info = '' WHERE ID = " + std::to_string(dense.ArchiveID));
+        const TChildResult second = restore({dense.ArchiveID, plain.ArchiveID});
+        ASSERT_EQ(second.iExitCode, 0) << c.label << "\n" << second.sOutput;
+        EXPECT_LE(second.iPeakResidentKiB - first.iPeakResidentKiB, static_cast<long>(cBytes / 16 / 1024))
+            << c.label << ": two plain restores " << first.iPeakResidentKiB << " KiB, with the file "
+            << second.iPeakResidentKiB << " KiB";
+        EXPECT_EQ(TAppDB::BARecordforArchiveID(dense.ArchiveID).Info, "Restored") << c.label;
+        EXPECT_EQ(db.QueryInt("SELECT count(*) FROM WorkQueue"), 0) << c.label;
+        restored += 2;
+        EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Log WHERE Process = 8 AND Description = 'Restored'"),
+                  restored)
+            << c.label;
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(HasLine(LogMessages(db.sandbox.WorkerLogFile()), c.logged)) << c.label;
+        }
+    }
 }
 
 } // namespace

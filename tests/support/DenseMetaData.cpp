@@ -1,13 +1,19 @@
 #include "tests/support/DenseMetaData.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
 
+const char* const cJobValues = "\xEF\xBB\xBF[Job]\nconfig.version=1.2\njobType=Backup\nhotBackup=false\n"
+                               "startDate=2024-05-17T09:30:00.000\n";
+
+std::string Entry(const std::string& sName) {
+    return "\n[VM]\nfile1.Name=" + sName + "\nfile1.Size=1\n";
+}
+
 std::string Head(const std::string& sName) {
-    return "\xEF\xBB\xBF[Job]\nconfig.version=1.2\njobType=Backup\nhotBackup=false\n"
-           "startDate=2024-05-17T09:30:00.000\n\n[VM]\nfile1.Name=" +
-           sName + "\nfile1.Size=1\n";
+    return cJobValues + Entry(sName);
 }
 
 // Hands the text out in pieces of about a mebibyte, so that a writer never needs all of it at once.
@@ -36,4 +42,14 @@ std::string DenseJobMetaData(size_t iEntries, const std::string& sName) {
 void WriteDenseJobMetaData(const std::string& sPath, size_t iEntries, const std::string& sName) {
     std::ofstream file(sPath, std::ios::binary | std::ios::trunc);
     ForEachPiece(iEntries, sName, [&](const std::string& piece) { file << piece; });
+}
+
+void WriteJobMetaDataWithNotes(const std::string& sPath, size_t iBytes) {
+    constexpr size_t cPieceBytes = 1 << 20;
+    std::ofstream file(sPath, std::ios::binary | std::ios::trunc);
+    file << cJobValues << "notes=";
+    const std::string piece(cPieceBytes, 'n');
+    for (size_t written = 0; written < iBytes; written += cPieceBytes)
+        file.write(piece.data(), static_cast<std::streamsize>(std::min(cPieceBytes, iBytes - written)));
+    file << "\n" << Entry("a");
 }

@@ -11,3 +11,6 @@ std::string DenseJobMetaData(size_t iEntries, const std::string& sName = "a");
 // Writes that text to sPath a piece at a time: a test whose process then starts a program whose memory it
 // measures must never have held the whole text, since the started copy of the process counts it too.
 void WriteDenseJobMetaData(const std::string& sPath, size_t iEntries, const std::string& sName = "a");
+// Writes, a piece at a time as above, a "job.metadata" of those [Job] values whose notes value is iBytes
+// long, and one entry.
+void WriteJobMetaDataWithNotes(const std::string& sPath, size_t iBytes);

@@ -166,6 +166,8 @@ TEST_F(VmdkReaderTest, ExtentLinesAsWritten) {
         {"RW 100 weird \"x.vmdk\"", wmReadWrite, "100", ftUnknown, "x.vmdk", ""},
         {"RW 100 V2I \"no closing", wmReadWrite, "100", ftV2I, "no closing", ""},
         {"RW 1 FLAT \"/dev/disk0\" 409640", wmReadWrite, "1", ftFlat, "/dev/disk0", "409640"},
+        // A name holds "=" and blanks as written.
+        {"RW 4 SPARSE \"a = b.vmdk\"", wmReadWrite, "4", ftSparse, "a = b.vmdk", ""},
     };
     for (const TCase& c : cases) {
         const TvmdkDiskDescriptor d = ReadBytes(std::string("version=1\n") + c.line + "\n");
@@ -178,6 +180,10 @@ TEST_F(VmdkReaderTest, ExtentLinesAsWritten) {
     }
     // Only the upper-case words with a blank start an extent line.
     EXPECT_TRUE(ReadBytes("rw 1 FLAT \"x\"\nRW\n").Extent.empty());
+    // A key named like an access word is a key, however many blanks stand before its "=".
+    const TvmdkDiskDescriptor keys = ReadBytes("RW = 1\nRDONLY   =\"x\"\nversion = 2\n");
+    EXPECT_TRUE(keys.Extent.empty());
+    EXPECT_EQ(keys.version, 2);
 }
 
 TEST_F(VmdkReaderTest, ReflowTurnsExtentLinesIntoKeys) {

@@ -1,6 +1,8 @@
 #include "testbed/SampleFormats.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/TestSupport.h"
 
+#include "vmware/KeyValueReader.h"
 #include "vmware/vmsdReader.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +77,43 @@ TEST_F(VmsdReaderTest, SnapshotNumbersComeOnlyFromNumberedKeys) {
     EXPECT_EQ(d.Snapshot[1].disk.size(), 1u);
     EXPECT_EQ(d.Snapshot[10].disk.size(), 5u);
     EXPECT_TRUE(ReadText("snapshot.lastUID = \"3\"\nsnapshot.mru0.uid = \"3\"\n").Snapshot.empty());
+}
+
+// A disk key names its snapshot's number as it is written ("snapshot05" names snapshot 5, but not its
+// disks), in any letter case and with blanks around the disk's number.
+TEST_F(VmsdReaderTest, DiskKeysNameTheirSnapshotAsWritten) {
+    const TSnapshotDescriptor d =
+        ReadText("snapshot05.disk1.fileName = \"a\"\nSNAPSHOT2.DISK 3 .node = \"b\"\n"
+                 "snapshot3.disk256.fileName = \"c\"\nsnapshot 4.disk1.fileName = \"d\"\n"
+                 "#snapshot6.disk0.fileName = \"e\"\nsnapshot1.disk0x.fileName = \"f\"\n");
+    std::vector<size_t> disks;
+    for (const TSnapshotData& snapshot : d.Snapshot)
+        disks.push_back(snapshot.disk.size());
+    EXPECT_EQ(disks, (std::vector<size_t>{0, 0, 4, 0, 0, 0}));
+}
+
+// A descriptor whose every line is a disk key of the highest snapshot number (182,361 lines, 4 MiB, within
+// the file limit) costs its reader about what a file of the same size costs whose lines name no snapshot:
+// the numbers are collected in one pass. Scanning the file for each snapshot, copying every key each time,
+// cost some thousand times as much.
+TEST_F(VmsdReaderTest, ADenseDescriptorCostsAboutItsSize) {
+    const auto fileOf = [&](const std::string& name, const std::string& line) {
+        std::string text;
+        while (text.size() + line.size() <= TiniReader::cMaxKeyValueFileBytes)
+            text += line;
+        WriteFileText(state.temp.File(name), text);
+        return state.temp.File(name);
+    };
+    const std::string dense = fileOf("dense.vmsd", "snapshot1023.disk0.x=1\n");
+    const std::string plain = fileOf("plain.vmsd", "snapshotABCD.diskO.x=1\n");
+    TSnapshotDescriptor d;
+    const double denseSeconds = LeastCpuSeconds(3, ThreadCpuSeconds, [&] { d = TvmsdReader::Read(dense); });
+    const double plainSeconds = LeastCpuSeconds(3, ThreadCpuSeconds, [&] { TvmsdReader::Read(plain); });
+    ASSERT_EQ(d.Snapshot.size(), 1024u);
+    EXPECT_EQ(d.Snapshot[1023].disk.size(), 1u);
+    EXPECT_TRUE(d.Snapshot[1022].disk.empty());
+    EXPECT_LT(denseSeconds, 3 * plainSeconds)
+        << "dense " << denseSeconds << " s, plain " << plainSeconds << " s";
 }
 
 TEST_F(VmsdReaderTest, HugeNumbersAreNotAllocated) {
