@@ -38,7 +38,8 @@ void LogFileTooLarge(const std::string& sPath, size_t maxBytes) {
 }
 
 void LogFileDamaged(const std::string& sPath, const std::string& sWhy) {
-    ProcessRecurringLines().Holds(DamagedKey(sPath), sPath + " " + sWhy + "; it is not read and counts as damaged.");
+    ProcessRecurringLines().Holds(DamagedKey(sPath),
+                                  sPath + " " + sWhy + "; it is not read and counts as damaged.");
 }
 
 TIniFile::TIniFile(std::string sPath, size_t maxBytes) : m_path(std::move(sPath)) {
