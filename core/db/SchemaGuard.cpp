@@ -69,6 +69,7 @@ namespace TSchemaGuard {
 void Guard(sqlite3* db) {
     g_guarded = TGuarded{};
     g_guarded.db = db;
+    InstallStatementGuard({BeforePrepare, SchemaChanged});
 }
 
 void Forget(sqlite3* db) {

@@ -1,6 +1,5 @@
 #include "db/SqlStatement.h"
 
-#include "db/SchemaGuard.h"
 #include "db/StepTimeBound.h"
 
 #include <map>
@@ -41,8 +40,11 @@ constexpr int cMaxPreparesAgain = 5;
 // The original interface, not the _v2 or _v3 one: those prepare a statement again by themselves when the
 // schema changed, and so would run it on a schema no guard has looked at; this one fails with SQLITE_SCHEMA.
 // Preparing can read the schema, which runs statements of SQLite's own, and so counts as a step.
+TStatementGuard g_guard;
+
 int Prepare(sqlite3* db, const char* sql, sqlite3_stmt** ppStmt, const char** pzTail = nullptr) {
-    TSchemaGuard::BeforePrepare(db);
+    if (g_guard.beforePrepare)
+        g_guard.beforePrepare(db);
     TStepTimeBound::StepStarts();
     return sqlite3_prepare(db, sql, -1, ppStmt, pzTail);
 }
@@ -176,7 +178,8 @@ bool TSqlStatement::Step() {
         const int reason = sqlite3_reset(m_stmt);
         if ((reason & 0xff) != SQLITE_SCHEMA || !m_bFresh || prepared == cMaxPreparesAgain)
             Fail("step");
-        TSchemaGuard::SchemaChanged(m_db);
+        if (g_guard.schemaChanged)
+            g_guard.schemaChanged(m_db);
         PrepareAgain();
     }
 }
@@ -210,6 +213,10 @@ bool TSqlStatement::IsNull(int column) const {
 
 int64_t TSqlStatement::Changes() const {
     return sqlite3_changes64(m_db);
+}
+
+void InstallStatementGuard(const TStatementGuard& guard) {
+    g_guard = guard;
 }
 
 std::string QuotedIdentifier(const std::string& sName) {

@@ -86,6 +86,15 @@ private:
 // Finalizes the statements kept for reuse on db.
 void ForgetReusedStatements(sqlite3* db);
 
+// What the guard of a connection's schema hears of the statements (SchemaGuard.h installs it): before a
+// statement is prepared, which it may refuse by throwing, and when one met a schema other than the one it
+// was prepared for.
+struct TStatementGuard {
+    void (*beforePrepare)(sqlite3* db) = nullptr;
+    void (*schemaChanged)(sqlite3* db) = nullptr;
+};
+void InstallStatementGuard(const TStatementGuard& guard);
+
 // A name as a statement's text holds it: in double quotes, those inside doubled.
 std::string QuotedIdentifier(const std::string& sName);
 

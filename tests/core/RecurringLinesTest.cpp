@@ -1,4 +1,5 @@
 #include "log/RecurringLines.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -30,6 +31,40 @@ TEST(RecurringLinesTest, WrittenWhenItBeginsHourlyAndWhenItEnds) {
     EXPECT_EQ(written,
               (std::vector<std::string>{
                   "busy", "damaged", "serves again (before, it recurred 1 time since it was last written)"}));
+}
+
+// A condition kept in a state file outlives the program: the next start neither writes it again within the
+// hour nor forgets how often it recurred; a damaged state file reads as no condition.
+TEST(RecurringLinesTest, AStateFileCarriesTheConditionsFromOneStartToTheNext) {
+    const TTempDir temp;
+    const std::string file = temp.Path() + "/conditions";
+    std::vector<std::string> written;
+    const auto writer = [&](const std::string& sLine) { written.push_back(sLine); };
+    const auto start = TRecurringLines::TClock::time_point{} + 24h;
+    {
+        TRecurringLines first(writer);
+        first.KeepIn(file);
+        first.Holds("db", "refused\nwith a line break", start);
+        first.Holds("db", "refused\nwith a line break", start + 1s);
+        first.Save();
+    }
+    TRecurringLines next(writer);
+    next.KeepIn(file);
+    next.Holds("db", "refused\nwith a line break", start + 30min);
+    next.Holds("db", "refused\nwith a line break", start + 61min);
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"refused\nwith a line break",
+                                        "refused\nwith a line break (recurred 3 times since it was last "
+                                        "written)"}));
+    for (const std::string& damaged :
+         {std::string("1 2 3"), std::string("5 0 99999999 1\nkey"), std::string("x")}) {
+        WriteFileText(file, damaged);
+        written.clear();
+        TRecurringLines again(writer);
+        again.KeepIn(file);
+        again.Holds("db", "refused", start);
+        EXPECT_EQ(written, std::vector<std::string>{"refused"}) << damaged;
+    }
 }
 
 } // namespace

@@ -83,7 +83,7 @@ TEST_F(WorkerProcessTest, UnreadableDatabaseIsNamedInTheLogAndOnStandardError) {
     WriteFileText(sandbox.DatabasePath(), std::string(4096, 'x'));
     const TChildResult run = RunWorker();
     EXPECT_NE(run.iExitCode, 0);
-    const std::string line = "EDatabaseError: SQLite prepare failed: file is not a database";
+    const std::string line = "EDatabaseError: SQLite step failed: file is not a database";
     EXPECT_TRUE(run.sOutput.starts_with(line + "\n")) << run.sOutput;
     EXPECT_EQ(WorkerLog().back(), "tolvaneWorker: the launch ends: " + line);
     EXPECT_EQ(ErrorOfWorker(), "tolvaneWorker: the launch ends: " + line + "\n");

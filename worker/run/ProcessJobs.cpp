@@ -2,6 +2,8 @@
 
 #include "db/SqlStatement.h"
 #include "jobqueue/JobQueueCalculation.h"
+#include "log/RecurringLines.h"
+#include "process/ProcessSettings.h"
 #include "worker/archivejobs/DeleteJob.h"
 #include "worker/archivejobs/UnzipJob.h"
 #include "worker/archivejobs/ZipJob.h"
@@ -72,8 +74,11 @@ void ReportJobFailed(const EDatabaseError& e) {
     ReportLaunchTrouble("the job failed at " + DatabaseTrouble(e) + ", the next cycle runs.");
 }
 
-// The one condition of the database that keeps the cycles from the queue at a time.
-const std::string cDatabaseTrouble = "database";
+// What keeps the cycles from the queue, one condition of the database at a time: written when it begins,
+// hourly while it lasts, and when it ends, however many launches it lasts.
+void TroubleHolds(const std::string& sLine) {
+    ProcessRecurringLines().Holds("database", sProgName + ": " + sLine);
+}
 
 // Everything a cycle does before it hands a job out; nothing when the database stays busy or its schema is
 // refused, so the cycle waits for the next one instead of ending the launch. A trouble met in every cycle
@@ -94,27 +99,26 @@ std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now
             TAppDB::CalculateJobQueue(now);
         state.bQueueDue = false;
         TjobWorker job = CheckIfNewJob(enabled, now);
-        state.trouble.Ends(cDatabaseTrouble, "the user's database serves the cycles again.");
+        ProcessRecurringLines().Ends("database",
+                                     sProgName + ": the user's database serves the cycles again.");
         return job;
     } catch (const EDatabaseError& e) {
         if (e.IsRefused()) {
-            state.trouble.Holds(cDatabaseTrouble,
-                                std::string("the user's database is not used, its queue waits "
-                                            "until it is put right: ") +
-                                    e.what());
+            TroubleHolds(std::string("the user's database is not used, its queue waits "
+                                     "until it is put right: ") +
+                         e.what());
             return std::nullopt;
         }
         if (e.IsBusy()) {
-            state.trouble.Holds(cDatabaseTrouble, std::string("the database is busy (") + e.what() +
-                                                      "), tried again at the next cycle.");
+            TroubleHolds(std::string("the database is busy (") + e.what() +
+                         "), tried again at the next cycle.");
             return std::nullopt;
         }
         // What failed would fail again at once: the recovery and the calculation wait for the next launch
         // and the next turn.
         state.bRecovered = true;
         state.bQueueDue = false;
-        state.trouble.Holds(cDatabaseTrouble,
-                            "the cycle ends at " + DatabaseTrouble(e) + ", the next cycle runs.");
+        TroubleHolds("the cycle ends at " + DatabaseTrouble(e) + ", the next cycle runs.");
         return std::nullopt;
     }
 }

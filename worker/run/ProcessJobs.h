@@ -1,16 +1,12 @@
 #pragma once
 
-#include "log/RecurringLines.h"
 #include "util/DateTime.h"
-#include "worker/run/LaunchTrouble.h"
 
 // What one launch carries from one cycle to the next.
 struct TLaunchState {
     bool bVersionChecked = false; // the database's version was found the supported one
     bool bRecovered = false;      // the jobs an earlier launch left unfinished are recorded
     bool bQueueDue = false;       // a queue calculation is owed (cycles 0, 60, ...) and has not run yet
-    // What kept the cycles from the queue: written when it begins, hourly while it lasts, and when it ends.
-    TRecurringLines trouble{ReportLaunchTrouble};
 };
 
 // One job step of a worker cycle: in the launch's first cycle the recovery of interrupted jobs, then the

@@ -1,6 +1,7 @@
 #include "worker/run/WorkerProcess.h"
 
 #include "db/AppDB.h"
+#include "log/RecurringLines.h"
 #include "rights/FileRights.h"
 #include "shell/ToolLimits.h"
 #include "worker/run/LaunchTrouble.h"
@@ -52,6 +53,7 @@ int RunWorkerProcess(int argc, char** argv) {
             ProcessJobs(cycle, state, timing.cycleClock.value_or(Now()));
             SleepMilliseconds(timing.iCyclePauseMs);
         }
+        ProcessRecurringLines().Save();
         TAppDB::disconnectSQLDatabase();
     } catch (const std::exception& e) {
         // An escaping exception ends the launch with a failure code, so the service manager sees it.

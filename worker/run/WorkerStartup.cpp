@@ -2,6 +2,7 @@
 
 #include "db/AppDB.h"
 #include "log/LogWriter.h"
+#include "log/RecurringLines.h"
 #include "platform/EndOfProgram.h"
 #include "platform/SystemRoot.h"
 #include "process/ProcessSettings.h"
@@ -65,6 +66,9 @@ bool WorkerInitialisationChecks(const std::vector<std::string>& args) {
     }
     if (!CreateIfNotExistsPath(sSystemLogPath))
         DebugWriteln("Folder " + sSystemLogPath + " does not exist.");
+    // What keeps the cycles from their work is written once while it lasts, however often the service
+    // starts the worker.
+    ProcessRecurringLines().KeepIn(IncludeTrailingPathDelimiter(sSystemLogPath) + "tolvaneWorker.conditions");
     return true;
 }
 
