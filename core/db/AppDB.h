@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Schema.h"
 #include "db/SqlStatement.h"
 #include "db/UntrustedDatabase.h"
 
@@ -13,7 +14,7 @@ struct sqlite3;
 // without creating a missing file, with a busy time-out of 10 s and SQLite's default rollback journal.
 namespace TAppDB {
 
-constexpr int cDatabaseVersion = 4;
+constexpr int cDatabaseVersion = TSchema::cCurrentVersion;
 constexpr int cBusyTimeoutMs = 10000;
 
 // sUserAppSupportPath with a "/" added when missing, + "brix.db".

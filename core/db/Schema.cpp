@@ -91,26 +91,32 @@ void WithTemplateDatabase(int iVersion, const std::function<void(sqlite3*)>& onD
 std::vector<TIndex> IndexesOn(sqlite3* db, const std::string& sTable) {
     std::vector<TIndex> indexes;
     {
-        TSqlStatement list(db, "SELECT \"name\" FROM pragma_index_list(?1, 'main') WHERE \"origin\" = 'c' "
-                               "ORDER BY \"name\"");
+        TSqlStatement list(db, "SELECT \"name\", \"origin\", \"unique\", \"partial\" FROM "
+                               "pragma_index_list(?1, 'main') ORDER BY \"name\"");
         list.Bind(1, sTable);
         while (list.Step())
-            indexes.push_back({list.Text(0), {}});
+            indexes.push_back({list.Text(0), list.Text(1), list.Int(2) != 0, list.Int(3) != 0, {}});
     }
     for (TIndex& index : indexes) {
-        TSqlStatement keys(db, "SELECT \"name\", \"coll\", \"desc\" FROM pragma_index_xinfo(?1, 'main') "
-                               "WHERE \"key\" ORDER BY \"seqno\"");
+        TSqlStatement keys(db, "SELECT \"name\", \"cid\", \"coll\", \"desc\" FROM pragma_index_xinfo(?1, "
+                               "'main') WHERE \"key\" ORDER BY \"seqno\"");
         keys.Bind(1, index.sName);
-        std::string columns;
         while (keys.Step())
-            columns +=
-                std::string(columns.empty() ? "" : ", ") + QuotedIdentifier(keys.Text(0)) +
-                (SameText(keys.Text(1), "BINARY") ? "" : " COLLATE " + QuotedIdentifier(keys.Text(1))) +
-                (keys.Int(2) ? " DESC" : "");
-        index.sStatement = "CREATE INDEX " + QuotedIdentifier(index.sName) + " ON " +
-                           QuotedIdentifier(sTable) + " (" + columns + ")";
+            index.keys.push_back(
+                {keys.Text(0), static_cast<int>(keys.Int(1)), keys.Text(2), keys.Int(3) != 0});
     }
     return indexes;
+}
+
+std::string IndexStatement(const TIndex& index, const std::string& sTable) {
+    std::string columns;
+    for (const TIndexKey& key : index.keys)
+        columns +=
+            std::string(columns.empty() ? "" : ", ") + QuotedIdentifier(key.sColumn) +
+            (SameText(key.sCollation, "BINARY") ? "" : " COLLATE " + QuotedIdentifier(key.sCollation)) +
+            (key.bDescending ? " DESC" : "");
+    return "CREATE INDEX " + QuotedIdentifier(index.sName) + " ON " + QuotedIdentifier(sTable) + " (" +
+           columns + ")";
 }
 
 void RunUpgradeStep(sqlite3* db, int iFromVersion) {

@@ -1,6 +1,5 @@
 #include "db/SchemaCheck.h"
 
-#include "db/AppDB.h"
 #include "db/Schema.h"
 #include "db/SqlStatement.h"
 #include "util/StringUtil.h"
@@ -22,20 +21,11 @@ struct TColumnForm {
     std::string sCollation;
 };
 
-struct TIndexForm {
-    std::string sName;
-    std::string sOrigin; // "c" made by CREATE INDEX, "u" by a UNIQUE constraint, "pk" by the primary key
-    bool bUnique = false;
-    bool bPartial = false;
-    bool bOnColumnsOnly = true;
-    std::vector<std::string> collations;
-};
-
 struct TTableForm {
     std::string sKind; // "table", "view", "virtual" or "shadow"; empty when there is none of that name
     bool bWithoutRowid = false;
     std::vector<TColumnForm> columns;
-    std::vector<TIndexForm> indexes;
+    std::vector<TSchema::TIndex> indexes;
 };
 
 std::string Quoted(const std::string& sName) {
@@ -60,25 +50,6 @@ std::vector<TColumnForm> ReadColumns(sqlite3* db, const std::string& sTable) {
     return columns;
 }
 
-std::vector<TIndexForm> ReadIndexes(sqlite3* db, const std::string& sTable) {
-    std::vector<TIndexForm> indexes;
-    TSqlStatement list(db, "SELECT \"name\", \"unique\", \"origin\", \"partial\" FROM "
-                           "pragma_index_list(?1, 'main') ORDER BY \"name\"");
-    list.Bind(1, sTable);
-    while (list.Step())
-        indexes.push_back({list.Text(0), list.Text(2), list.Int(1) != 0, list.Int(3) != 0, true, {}});
-    for (TIndexForm& index : indexes) {
-        TSqlStatement keys(db, "SELECT \"cid\", \"coll\" FROM pragma_index_xinfo(?1, 'main') WHERE \"key\"");
-        keys.Bind(1, index.sName);
-        while (keys.Step()) {
-            // -1 stands for the row identifier, -2 for an expression.
-            index.bOnColumnsOnly = index.bOnColumnsOnly && keys.Int(0) >= 0;
-            index.collations.push_back(keys.Text(1));
-        }
-    }
-    return indexes;
-}
-
 TTableForm ReadTable(sqlite3* db, const std::string& sTable) {
     TTableForm form;
     TSqlStatement kind(db, "SELECT \"type\", \"wr\" FROM pragma_table_list(?1) WHERE \"schema\" = 'main'");
@@ -90,7 +61,7 @@ TTableForm ReadTable(sqlite3* db, const std::string& sTable) {
     if (form.sKind != "table")
         return form;
     form.columns = ReadColumns(db, sTable);
-    form.indexes = ReadIndexes(db, sTable);
+    form.indexes = TSchema::IndexesOn(db, sTable);
     return form;
 }
 
@@ -119,7 +90,7 @@ const TTemplate& Template() {
     static const TTemplate form = [] {
         TTemplate t;
         TSchema::WithTemplateDatabase(1, [&](sqlite3* db) { t.first = ReadTables(db); });
-        TSchema::WithTemplateDatabase(TAppDB::cDatabaseVersion,
+        TSchema::WithTemplateDatabase(TSchema::cCurrentVersion,
                                       [&](sqlite3* db) { t.current = ReadTables(db); });
         return t;
     }();
@@ -147,7 +118,7 @@ std::vector<std::string> PrimaryKey(const std::vector<TColumnForm>& columns) {
 
 bool HasIndexOfOrigin(const TTableForm& table, const std::string& sOrigin) {
     return std::any_of(table.indexes.begin(), table.indexes.end(),
-                       [&](const TIndexForm& index) { return index.sOrigin == sOrigin; });
+                       [&](const TSchema::TIndex& index) { return index.sOrigin == sOrigin; });
 }
 
 bool IsBuiltInCollation(const std::string& sName) {
@@ -233,7 +204,7 @@ std::string ColumnRefusal(const std::string& sTable, const TColumnForm& column, 
     return {};
 }
 
-std::string IndexRefusal(const std::string& sTable, const TIndexForm& index) {
+std::string IndexRefusal(const std::string& sTable, const TSchema::TIndex& index) {
     const std::string what = "the index " + Quoted(index.sName) + " on the table " + Quoted(sTable);
     if (index.sOrigin == "u")
         return "the table " + Quoted(sTable) + " has a UNIQUE constraint the program does not make";
@@ -243,11 +214,12 @@ std::string IndexRefusal(const std::string& sTable, const TIndexForm& index) {
         return what + " is UNIQUE";
     if (index.bPartial)
         return what + " is partial";
-    if (!index.bOnColumnsOnly)
-        return what + " is on an expression";
-    for (const std::string& collation : index.collations)
-        if (!IsBuiltInCollation(collation))
-            return what + " uses the collation " + Quoted(collation) + ", which is not built in";
+    for (const TSchema::TIndexKey& key : index.keys) {
+        if (key.iColumn < 0)
+            return what + " is on an expression";
+        if (!IsBuiltInCollation(key.sCollation))
+            return what + " uses the collation " + Quoted(key.sCollation) + ", which is not built in";
+    }
     return {};
 }
 
@@ -281,7 +253,7 @@ std::string TableRefusal(const std::string& sTable, const TTableForm& table, con
             return "the table " + Quoted(sTable) + " has no column " + Quoted(column.sName);
     if (std::string refusal = KeyRefusal(sTable, table, own); !refusal.empty())
         return refusal;
-    for (const TIndexForm& index : table.indexes)
+    for (const TSchema::TIndex& index : table.indexes)
         if (std::string refusal = IndexRefusal(sTable, index); !refusal.empty())
             return refusal;
     return {};
