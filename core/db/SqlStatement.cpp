@@ -37,11 +37,12 @@ sqlite3_stmt* TakeIdle(sqlite3* db, const char* sql) {
 // database were busy: a schema that changes at every look is being rewritten.
 constexpr int cMaxPreparesAgain = 5;
 
+// The guard of the process's connection, when one is installed.
+TStatementGuard g_guard;
+
 // The original interface, not the _v2 or _v3 one: those prepare a statement again by themselves when the
 // schema changed, and so would run it on a schema no guard has looked at; this one fails with SQLITE_SCHEMA.
 // Preparing can read the schema, which runs statements of SQLite's own, and so counts as a step.
-TStatementGuard g_guard;
-
 int Prepare(sqlite3* db, const char* sql, sqlite3_stmt** ppStmt, const char** pzTail = nullptr) {
     if (g_guard.beforePrepare)
         g_guard.beforePrepare(db);
