@@ -28,10 +28,6 @@ struct TTableForm {
     std::vector<TSchema::TIndex> indexes;
 };
 
-std::string Quoted(const std::string& sName) {
-    return "\"" + sName + "\"";
-}
-
 std::vector<TColumnForm> ReadColumns(sqlite3* db, const std::string& sTable) {
     std::vector<TColumnForm> columns;
     TSqlStatement q(db, "SELECT \"name\", \"type\", \"dflt_value\", \"pk\", \"hidden\" FROM "
@@ -189,25 +185,28 @@ bool IsPlainValue(std::string_view text) {
 }
 
 std::string ColumnRefusal(const std::string& sTable, const TColumnForm& column, const TColumnForm* own) {
-    const std::string where = "the column " + Quoted(column.sName) + " of the table " + Quoted(sTable);
+    const std::string where =
+        "the column " + QuotedIdentifier(column.sName) + " of the table " + QuotedIdentifier(sTable);
     if (!own)
         return where + " is none of the program's";
     if (column.bGenerated)
         return where + " is generated";
     if (TypeWords(column.sType) != TypeWords(own->sType))
-        return where + " is declared " + Quoted(column.sType) + " where the program declares " +
-               Quoted(own->sType);
+        return where + " is declared " + QuotedIdentifier(column.sType) + " where the program declares " +
+               QuotedIdentifier(own->sType);
     if (!column.sDefault.empty() && !IsPlainValue(column.sDefault))
         return where + " has a default that is not a plain value";
     if (!IsBuiltInCollation(column.sCollation))
-        return where + " uses the collation " + Quoted(column.sCollation) + ", which is not built in";
+        return where + " uses the collation " + QuotedIdentifier(column.sCollation) +
+               ", which is not built in";
     return {};
 }
 
 std::string IndexRefusal(const std::string& sTable, const TSchema::TIndex& index) {
-    const std::string what = "the index " + Quoted(index.sName) + " on the table " + Quoted(sTable);
+    const std::string what =
+        "the index " + QuotedIdentifier(index.sName) + " on the table " + QuotedIdentifier(sTable);
     if (index.sOrigin == "u")
-        return "the table " + Quoted(sTable) + " has a UNIQUE constraint the program does not make";
+        return "the table " + QuotedIdentifier(sTable) + " has a UNIQUE constraint the program does not make";
     if (index.sOrigin == "pk")
         return {}; // compared with the program's primary key
     if (index.bUnique)
@@ -218,18 +217,19 @@ std::string IndexRefusal(const std::string& sTable, const TSchema::TIndex& index
         if (key.iColumn < 0)
             return what + " is on an expression";
         if (!IsBuiltInCollation(key.sCollation))
-            return what + " uses the collation " + Quoted(key.sCollation) + ", which is not built in";
+            return what + " uses the collation " + QuotedIdentifier(key.sCollation) +
+                   ", which is not built in";
     }
     return {};
 }
 
 std::string KeyRefusal(const std::string& sTable, const TTableForm& table, const TTableForm& own) {
     if (PrimaryKey(table.columns) != PrimaryKey(own.columns))
-        return "the primary key of the table " + Quoted(sTable) + " is not the program's";
+        return "the primary key of the table " + QuotedIdentifier(sTable) + " is not the program's";
     // A single INTEGER PRIMARY KEY names the row; declared otherwise (DESC, for one) it is an index of its
     // own, and removing a row by it would remove another.
     if (HasIndexOfOrigin(table, "pk") != HasIndexOfOrigin(own, "pk"))
-        return "the primary key of the table " + Quoted(sTable) +
+        return "the primary key of the table " + QuotedIdentifier(sTable) +
                " does not name its rows as the program's does";
     return {};
 }
@@ -237,20 +237,21 @@ std::string KeyRefusal(const std::string& sTable, const TTableForm& table, const
 std::string TableRefusal(const std::string& sTable, const TTableForm& table, const TTableForm& first,
                          const TTableForm& own) {
     if (table.sKind.empty())
-        return "the table " + Quoted(sTable) + " is missing";
+        return "the table " + QuotedIdentifier(sTable) + " is missing";
     if (table.sKind == "view")
-        return Quoted(sTable) + " is a view, not a table";
+        return QuotedIdentifier(sTable) + " is a view, not a table";
     if (table.sKind != "table")
-        return Quoted(sTable) + " is a " + table.sKind + " table";
+        return QuotedIdentifier(sTable) + " is a " + table.sKind + " table";
     if (table.bWithoutRowid)
-        return "the table " + Quoted(sTable) + " has no row identifiers (WITHOUT ROWID)";
+        return "the table " + QuotedIdentifier(sTable) + " has no row identifiers (WITHOUT ROWID)";
     for (const TColumnForm& column : table.columns)
         if (std::string refusal = ColumnRefusal(sTable, column, FindColumn(own.columns, column.sName));
             !refusal.empty())
             return refusal;
     for (const TColumnForm& column : first.columns)
         if (!FindColumn(table.columns, column.sName))
-            return "the table " + Quoted(sTable) + " has no column " + Quoted(column.sName);
+            return "the table " + QuotedIdentifier(sTable) + " has no column " +
+                   QuotedIdentifier(column.sName);
     if (std::string refusal = KeyRefusal(sTable, table, own); !refusal.empty())
         return refusal;
     for (const TSchema::TIndex& index : table.indexes)

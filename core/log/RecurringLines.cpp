@@ -27,8 +27,11 @@ void TRecurringLines::Write(const std::string& sLine) {
 void TRecurringLines::Holds(const std::string& sKey, const std::string& sLine, TClock::time_point now) {
     const auto it = m_held.find(sKey);
     if (it == m_held.end() || it->second.sLine != sLine) {
-        if (it == m_held.end() && m_held.size() >= cMaxHeld)
+        // Past the conditions one program can hold, a line is written as it comes, as any other.
+        if (it == m_held.end() && m_held.size() >= cMaxHeld) {
+            m_writer(sLine);
             return;
+        }
         m_held[sKey] = {sLine, now, 0};
         Write(sLine);
         return;
@@ -83,7 +86,7 @@ void TRecurringLines::KeepIn(const std::string& sStateFile) {
     size_t keyBytes = 0;
     size_t lineBytes = 0;
     while (m_held.size() < cMaxHeld && in >> written >> recurred >> keyBytes >> lineBytes &&
-           in.get() == '\n' && keyBytes + lineBytes <= text.size()) {
+           in.get() == '\n' && keyBytes <= text.size() && lineBytes <= text.size() - keyBytes) {
         std::string key(keyBytes, '\0');
         std::string line(lineBytes, '\0');
         if (!in.read(key.data(), static_cast<std::streamsize>(keyBytes)) ||

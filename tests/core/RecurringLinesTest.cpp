@@ -56,8 +56,8 @@ TEST(RecurringLinesTest, AStateFileCarriesTheConditionsFromOneStartToTheNext) {
               (std::vector<std::string>{"refused\nwith a line break",
                                         "refused\nwith a line break (recurred 3 times since it was last "
                                         "written)"}));
-    for (const std::string& damaged :
-         {std::string("1 2 3"), std::string("5 0 99999999 1\nkey"), std::string("x")}) {
+    for (const std::string& damaged : {std::string("1 2 3"), std::string("5 0 99999999 1\nkey"),
+                                       std::string("5 0 -1 2\nkey"), std::string("x")}) {
         WriteFileText(file, damaged);
         written.clear();
         TRecurringLines again(writer);
@@ -65,6 +65,18 @@ TEST(RecurringLinesTest, AStateFileCarriesTheConditionsFromOneStartToTheNext) {
         again.Holds("db", "refused", start);
         EXPECT_EQ(written, std::vector<std::string>{"refused"}) << damaged;
     }
+}
+
+// Past the conditions one program holds, a new one is written each time it comes, never passed over.
+TEST(RecurringLinesTest, ConditionsPastThoseHeldAreWrittenAsTheyCome) {
+    std::vector<std::string> written;
+    TRecurringLines lines([&](const std::string& sLine) { written.push_back(sLine); });
+    const auto start = TRecurringLines::TClock::time_point{} + 24h;
+    for (int i = 0; i < 200; ++i)
+        lines.Holds("file " + std::to_string(i), "damaged " + std::to_string(i), start);
+    lines.Holds("file 199", "damaged 199", start + 1s);
+    ASSERT_EQ(written.size(), 201u);
+    EXPECT_EQ(written.back(), "damaged 199");
 }
 
 } // namespace

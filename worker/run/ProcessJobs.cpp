@@ -76,8 +76,10 @@ void ReportJobFailed(const EDatabaseError& e) {
 
 // What keeps the cycles from the queue, one condition of the database at a time: written when it begins,
 // hourly while it lasts, and when it ends, however many launches it lasts.
+const std::string cDatabaseTrouble = "database";
+
 void TroubleHolds(const std::string& sLine) {
-    ProcessRecurringLines().Holds("database", sProgName + ": " + sLine);
+    ProcessRecurringLines().Holds(cDatabaseTrouble, sProgName + ": " + sLine);
 }
 
 // Everything a cycle does before it hands a job out; nothing when the database stays busy or its schema is
@@ -99,7 +101,7 @@ std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now
             TAppDB::CalculateJobQueue(now);
         state.bQueueDue = false;
         TjobWorker job = CheckIfNewJob(enabled, now);
-        ProcessRecurringLines().Ends("database",
+        ProcessRecurringLines().Ends(cDatabaseTrouble,
                                      sProgName + ": the user's database serves the cycles again.");
         return job;
     } catch (const EDatabaseError& e) {
