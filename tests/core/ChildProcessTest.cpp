@@ -17,7 +17,10 @@ class ChildProcessTest : public TShellScriptFixture {};
 // does next, nothing is signalled. Here a process it started keeps the group's id from being reused, so a
 // signal to the group would end that process, and its being alive shows that none was sent.
 TEST_F(ChildProcessTest, AProgramReapedElsewhereIsNeverSignalledAgain) {
-    const std::string program = Script("starter.sh", "#!/bin/sh\nsleep 1000 >/dev/null 2>&1 &\necho $!\n");
+    // The program ends only once its answer is read, so its owner never sees it end before it is reaped
+    // elsewhere (an end it sees ends the group, as it should).
+    const std::string program = Script("starter.sh", "#!/bin/sh\nsleep 1000 >/dev/null 2>&1 &\necho $!\n"
+                                                     "while [ ! -e \"$1\" ]; do sleep 0.01; done\n");
     const auto soon = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(30); };
     const std::pair<const char*, std::function<void(TChildProcess&)>> cases[] = {
         {"read to its end, then killed",
@@ -33,8 +36,10 @@ TEST_F(ChildProcessTest, AProgramReapedElsewhereIsNeverSignalledAgain) {
     std::vector<pid_t> started;
     for (const auto& [name, then] : cases) {
         SCOPED_TRACE(name);
+        const std::string answered = dir.File(std::string("answered ") + name);
         TSpawnRequest request;
         request.sProgram = program;
+        request.args = {answered};
         request.error = TStdStream::ssNull;
         TChildProcess child(request);
         ASSERT_TRUE(child.Started());
@@ -44,6 +49,7 @@ TEST_F(ChildProcessTest, AProgramReapedElsewhereIsNeverSignalledAgain) {
         }
         started.push_back(std::atoi(answer.c_str()));
         ASSERT_GT(started.back(), 0) << answer;
+        WriteFileText(answered, "");
         ASSERT_EQ(::waitpid(child.Pid(), nullptr, 0), child.Pid());
         then(child);
     }
