@@ -23,9 +23,11 @@ constexpr size_t cMaxJobMetaDataEntries = 1'000'000;
 
 // The [Job] section at the head of a "job.metadata": a few values (version, type, two paths, start, notes)
 // of a few hundred bytes in every real file, which every restore reads. A line of the section longer than
-// cMaxJobLineBytes once trimmed (a path of the longest length a system allows fits four times over), or
-// lines that together hold more than cMaxJobSectionBytes, make the file count as damaged, so that no
-// value planted there makes a reader hold more. The notes are written cut to the line's bound.
+// cMaxJobLineBytes once trimmed (a path of the longest length a system allows fits four times over) is read
+// cut to it, the rest passed over unread: earlier releases wrote the notes whole into one line, and their
+// archives must still be found. The notes are written cut to the same bound. Lines that together keep more
+// than cMaxJobSectionBytes make the file count as damaged, so that no value planted there makes a reader
+// hold more.
 constexpr size_t cMaxJobLineBytes = 16 * 1024;
 constexpr size_t cMaxJobSectionBytes = 64 * 1024;
 

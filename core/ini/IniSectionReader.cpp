@@ -17,40 +17,29 @@ bool IsBlank(char c) {
 }
 
 // One line of a text given in pieces, held as far as the line rules need it. Blanks at its start are not
-// held, and of a run of blanks inside it one byte more than the bound: a longer run makes the line longer
-// than the bound, and a section name padded with one inside its brackets stays the same name. Past three
-// times the bound nothing more is held: its first and last characters that are no blanks tell a section line.
+// held, and of a run of blanks inside it one byte more than the bound: a longer run takes the line past the
+// bound all the same, and a section name padded with one inside its brackets stays the same name. Past
+// three times the bound nothing more is held: its first and last characters that are no blanks tell a
+// section line, and what is held starts the line as it stands.
 class TBoundedLine {
 public:
     explicit TBoundedLine(size_t bound) : m_bound(bound) {}
 
     // The next part of the line, which holds no line break.
     void Take(std::string_view part) {
-        if (m_full)
-            return TakeLast(part);
         for (size_t i = 0, end = 0; i < part.size(); i = end) {
             const bool blank = IsBlank(part[i]);
             for (end = i; end < part.size() && IsBlank(part[end]) == blank;)
                 ++end;
             const std::string_view run = part.substr(i, end - i);
             if (blank) {
-                if (!m_held.empty()) {
+                if (!m_held.empty() && !m_full)
                     m_blanks += run.substr(0, m_bound + 1 - m_blanks.size());
-                    m_run += run.size();
-                }
                 continue;
             }
             m_first = m_first ? m_first : run.front();
             m_last = run.back();
-            if (m_held.size() + m_blanks.size() + run.size() > 3 * m_bound) {
-                m_full = true;
-                return TakeLast(part.substr(end));
-            }
-            m_cut = m_cut || m_run > m_blanks.size();
-            m_held += m_blanks;
-            m_held += run;
-            m_blanks.clear();
-            m_run = 0;
+            Hold(run);
         }
     }
 
@@ -58,42 +47,52 @@ public:
     bool Empty() const { return m_first == 0; }
     // "[" and "]" around the trimmed line.
     bool IsSectionLine() const { return m_first == '[' && m_last == ']'; }
-    // The trimmed name of a section line, as long as no more than the bound is held: a name that is longer
-    // is no name a reader looks for.
+    // The trimmed name of a section line, as long as the whole line is held: a name that is longer is no
+    // name a reader looks for.
     std::optional<std::string_view> SectionName() const {
         if (m_full)
             return std::nullopt;
         return TrimView(std::string_view(m_held).substr(1, m_held.size() - 2));
     }
-    // The trimmed line is longer than the bound.
-    bool Overlong() const { return m_full || m_cut || m_held.size() > m_bound; }
-    // The trimmed line, when it is not overlong.
-    std::string_view Held() const { return m_held; }
+    // The trimmed line, cut at the bound where it is longer: at the start of a character, its blanks at the
+    // end dropped, as the line reads back once written so.
+    std::string_view Kept() const {
+        if (m_held.size() <= m_bound)
+            return m_held;
+        size_t end = m_bound;
+        while (end > 0 && (static_cast<unsigned char>(m_held[end]) & 0xC0) == 0x80)
+            --end;
+        return TrimView(std::string_view(m_held).substr(0, end));
+    }
     void Clear() {
         m_held.clear();
         m_blanks.clear();
-        m_run = 0;
         m_first = m_last = 0;
-        m_full = m_cut = false;
+        m_full = false;
     }
 
 private:
-    void TakeLast(std::string_view rest) {
-        size_t end = rest.size();
-        while (end > 0 && IsBlank(rest[end - 1]))
-            --end;
-        if (end > 0)
-            m_last = rest[end - 1];
+    // A line held up to the bound is the trimmed line itself; past it, what is held begins with the bound's
+    // worth of the trimmed line, since only runs of blanks longer than that are shortened.
+    void Hold(std::string_view run) {
+        if (m_full)
+            return;
+        Append(m_blanks);
+        m_blanks.clear();
+        Append(run);
+    }
+    void Append(std::string_view text) {
+        const size_t room = 3 * m_bound - m_held.size();
+        m_full = m_full || text.size() > room;
+        m_held.append(text.substr(0, room));
     }
 
     size_t m_bound;
     std::string m_held;
-    std::string m_blanks; // the run of blanks after what is held
-    size_t m_run = 0;     // its length
+    std::string m_blanks; // the run of blanks after what is held, as far as it is held
     char m_first = 0;     // the first and last characters that are no blanks
     char m_last = 0;
     bool m_full = false;
-    bool m_cut = false; // a run of blanks inside the line was longer than what is held of it
 };
 
 // Collects the lines of the first section of a name from a text given in pieces, and tells why when that
@@ -134,14 +133,10 @@ private:
                 m_text = "[" + std::string(*name) + "]\n";
             }
         } else if (m_inSection && !m_line.Empty()) {
-            if (m_line.Overlong())
-                PastBound("holds a line longer than " + std::to_string(m_bounds.lineBytes) + " bytes in");
-            else {
-                m_text += m_line.Held();
-                m_text += '\n';
-                if (m_text.size() > m_bounds.sectionBytes)
-                    PastBound("holds more than " + std::to_string(m_bounds.sectionBytes) + " bytes in");
-            }
+            m_text += m_line.Kept();
+            m_text += '\n';
+            if (m_text.size() > m_bounds.sectionBytes)
+                PastBound("holds more than " + std::to_string(m_bounds.sectionBytes) + " bytes in");
         }
         m_line.Clear();
     }

@@ -14,7 +14,8 @@ struct TIniSectionBounds {
 // over, as TIniFile does), by the line rules of IniScanner.h. sText receives the section's line as "[name]"
 // and the section's other lines, trimmed, empty ones left out; it stays empty when there is no such
 // section. Whatever its length, no line costs more than a few times bounds.lineBytes: a line of the section
-// longer than that, or a section longer than bounds.sectionBytes, is not read. The answer is empty when the
+// longer than that is cut to it (at the start of a character; the rest is passed over, never held), and a
+// section whose text as kept is longer than bounds.sectionBytes is not read. The answer is empty when the
 // section was read (or is missing), else why it was not (sText then empty).
 std::string FirstIniSection(std::string_view text, std::string_view sSection, const TIniSectionBounds& bounds,
                             std::string& sText);

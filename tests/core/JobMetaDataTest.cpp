@@ -296,15 +296,15 @@ TEST_F(JobMetaDataTest, EveryReaderTakesTheSameJobSection) {
     }
 }
 
-// A [Job] section past its bounds (a line longer than cMaxJobLineBytes once trimmed, or more than
-// cMaxJobSectionBytes in all) counts as damaged for both readers, with a line in the log, and reads as
-// missing. At the bounds, or past them in lines that are not the first [Job] section's, the file is read.
-TEST_F(JobMetaDataTest, AJobSectionPastItsBoundsCountsAsDamaged) {
+// A [Job] line longer than cMaxJobLineBytes once trimmed is read cut to it, at the start of a character,
+// as earlier releases wrote long notes whole; both readers take the same values. A section that keeps more
+// than cMaxJobSectionBytes counts as damaged for both, with a line in the log, and reads as missing; what a
+// cut line passes over does not count.
+TEST_F(JobMetaDataTest, AJobLinePastItsBoundIsCutAndASectionPastItsBoundIsDamaged) {
     const std::string head = "[Job]\nconfig.version=1.2\n";
-    const std::string value(cMaxJobLineBytes - 6, 'n'); // "notes=" and it fill the line
+    const size_t room = cMaxJobLineBytes - 6; // what "notes=" leaves of the line
+    const std::string value(room, 'n');
     const std::string blanks(70'000, ' ');
-    const std::string line =
-        "holds a line longer than " + std::to_string(cMaxJobLineBytes) + " bytes in its [Job] section";
     const std::string section =
         "holds more than " + std::to_string(cMaxJobSectionBytes) + " bytes in its [Job] section";
     // The section's text as its reader holds it (its own line, the lines without blanks around them, each
@@ -315,23 +315,31 @@ TEST_F(JobMetaDataTest, AJobSectionPastItsBoundsCountsAsDamaged) {
             text += "k=" + std::string(1000, 'v') + "\n";
         return text + "k=" + std::string(iBytes - text.size() - 3, 'v') + "\n";
     };
+    // A character of two bytes that the bound would split.
+    const std::string split = std::string(room - 1, 'n') + "\xC3\xA9" + "tail";
+    const std::string cutLines =
+        head + "a=" + value + value + "\nb=" + value + value + "\nnotes=" + value + value + "\n";
     const struct {
         const char* label;
         std::string text;
-        std::string why; // empty when the file is read
+        std::string notes; // what the notes read as, when the file is read
+        std::string why;   // empty when the file is read
     } cases[] = {
-        {"a value at the line bound", head + "notes=" + value + "\n", ""},
-        {"a value a byte past it", head + "notes=" + value + "n\n", line},
-        {"a value past what a line holds", head + "notes=" + value + value + value + value + "\n", line},
-        {"a last line past it without a line break", head + "notes=" + value + "n", line},
-        {"blanks around a value at the bound", head + blanks + "notes=" + value + blanks + "\n", ""},
-        {"a run of blanks inside a value", head + "notes=a" + blanks + "b\n", line},
-        {"a comment past the bound", head + ";" + value + "nnnnnn\n", line},
-        {"a section at its bound", sectionOf(cMaxJobSectionBytes), ""},
-        {"a section a byte past it", sectionOf(cMaxJobSectionBytes + 1), section},
-        {"a long value in a section met again", head + "[JOB]\nnotes=" + value + value + "\n", ""},
-        {"a long value in another section", head + "[VM]\nfile1.Name=" + value + value + "\n", ""},
-        {"a long value in UTF-16", Utf16Text(head + "notes=" + value + "n\n"), line},
+        {"a value at the line bound", head + "notes=" + value + "\n", value, ""},
+        {"a value a byte past it", head + "notes=" + value + "n\n", value, ""},
+        {"a value of a megabyte", head + "notes=" + std::string(1 << 20, 'n') + "\n", value, ""},
+        {"a last line past it without a line break", head + "notes=" + value + "n", value, ""},
+        {"blanks around a value at the bound", head + blanks + "notes=" + value + blanks + "\n", value, ""},
+        {"a run of blanks inside a value", head + "notes=a" + blanks + "b\n", "a", ""},
+        {"a character the bound would split", head + "notes=" + split + "\n", std::string(room - 1, 'n'), ""},
+        {"a comment past the bound", head + ";" + value + "nnnnnnn\nnotes=x\n", "x", ""},
+        {"a section at its bound", sectionOf(cMaxJobSectionBytes), "", ""},
+        {"a section a byte past it", sectionOf(cMaxJobSectionBytes + 1), "", section},
+        {"cut lines that keep less than the section's bound", cutLines, value, ""},
+        {"cut lines that keep more", cutLines + "d=" + value + value + "\n", "", section},
+        {"a long value in a section met again", head + "[JOB]\nnotes=" + value + value + "\n", "", ""},
+        {"a long value in another section", head + "[VM]\nfile1.Name=" + value + value + "\n", "", ""},
+        {"a long value in UTF-16", Utf16Text(head + "notes=" + value + "n\n"), value, ""},
     };
     for (const auto& c : cases) {
         WriteFileText(File(), c.text);
@@ -339,6 +347,7 @@ TEST_F(JobMetaDataTest, AJobSectionPastItsBoundsCountsAsDamaged) {
              {TJobMetaDataReader::ReadJobValues(File()), TJobMetaDataReader::Read(File())}) {
             EXPECT_EQ(md.FileExists, c.why.empty()) << c.label;
             EXPECT_EQ(md.nVersion, c.why.empty() ? 12000 : 0) << c.label;
+            EXPECT_TRUE(md.notes == c.notes) << c.label << ": " << md.notes.size() << " bytes";
         }
         if (!c.why.empty()) {
             EXPECT_TRUE(HasLine(AppLog(), File() + " " + c.why + "; it is not read and counts as damaged."))

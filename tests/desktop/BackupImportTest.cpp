@@ -1,6 +1,7 @@
 #include "testbed/FakeVolumeTools.h"
 #include "tests/desktop/support/EarlierInstallation.h"
 #include "tests/desktop/support/WindowTest.h"
+#include "tests/support/ChildPeak.h"
 #include "tests/support/OneMemberZip.h"
 
 #include "copy/Md5Digest.h"
@@ -11,14 +12,19 @@
 #include "db/AppDBWorkQueue.h"
 #include "db/SqlStatement.h"
 #include "desktop/app/WindowRegistry.h"
+#include "desktop/archive/ArchiveCommentsfrm.h"
 #include "desktop/mainwindow/VMBackupStartfrm.h"
 #include "desktop/mainwindow/VMOptionsfrm.h"
 #include "desktop/targets/BackupImport.h"
 #include "desktop/targets/VMBackupTargetsfrm.h"
 #include "ini/FileSizeLimits.h"
+#include "metadata/JobMetaDataReader.h"
 #include "process/ProcessSettings.h"
 #include "util/StringUtil.h"
 
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -221,6 +227,72 @@ TEST_F(BackupImportTest, ArchivesComeBackAsTheyWereRecordedAndRestoreWithEveryDi
         }
         EXPECT_GT(compared, 2);
     }
+}
+
+// Earlier releases wrote an archive's notes whole into the one "notes=" line of its job.metadata, however
+// long the user made them. The import still finds such an archive, with its notes cut to the line's bound,
+// and holds no more of the line than that (its memory stays within a few MiB of a plain archive's); the
+// notes dialog then saves into the file again.
+TEST_F(BackupImportTest, AnArchiveWhoseLongNotesAnEarlierReleaseWroteWholeIsFoundWithThemCut) {
+    const std::string metadata = Earlier(0).row.TargetPath + "job.metadata";
+    // The import in a child of this process, on a copy of this database, so that each import starts from
+    // the same one; the child ends badly unless it finds every archive and the expected notes.
+    const std::string database = TAppDB::DatabasePath();
+    const auto importPeakKiB = [&](const std::string& sNotes) {
+        return PeakKibOfChildDoing([&] {
+            TAppDB::disconnectSQLDatabase();
+            sUserAppSupportPath = sandbox.Base() + "/copy/";
+            fs::remove_all(sUserAppSupportPath);
+            fs::create_directories(sUserAppSupportPath);
+            fs::copy_file(database, TAppDB::DatabasePath());
+            const bool found = DiscoverBackupsAtMountPoint(disk) == 3 &&
+                               TAppDB::BACommentforArchiveID(ImportedID(Earlier(0))) == sNotes;
+            ::_exit(found ? 0 : 1);
+        });
+    };
+    // The plain file and the one with long notes are both written before either import is measured, so
+    // that both children start from this process as it is then.
+    const std::string plainFile = sandbox.Base() + "/plain.metadata",
+                      longFile = sandbox.Base() + "/long.metadata";
+    fs::copy_file(metadata, plainFile);
+    const std::string pasted = "A line of a pasted text, with a 'quote' and \"more\".\n";
+    std::string kept; // of the last notes
+    for (const size_t length : {size_t{20'000}, size_t{1} << 20}) {
+        std::string notes;
+        while (notes.size() < length)
+            notes += pasted;
+        notes.resize(length);
+        const std::string line = TJobMetaDataReader::encodeNotes(notes);
+        // What the line's bound keeps of it, read back as any value is, without blanks at its end (at these
+        // lengths the bound cuts no escape in two).
+        kept = TJobMetaDataReader::decodeNotes(Trim(line.substr(0, cMaxJobLineBytes - 6)));
+        ASSERT_TRUE(notes.starts_with(kept));
+        RewriteJobMetaData(metadata, Earlier(0).row.BackupDateTime, {{"notes", line}});
+        fs::copy_file(metadata, longFile, fs::copy_options::overwrite_existing);
+        fs::copy_file(plainFile, metadata, fs::copy_options::overwrite_existing);
+        const long plainKiB = importPeakKiB(TEarlierInstallation::cNotes);
+        ASSERT_GT(plainKiB, 0);
+        fs::copy_file(longFile, metadata, fs::copy_options::overwrite_existing);
+        const long peakKiB = importPeakKiB(kept);
+        EXPECT_GT(peakKiB, 0) << length << " characters: the archive is not found with its notes cut";
+        EXPECT_LE(peakKiB - plainKiB, 4 * 1024) << length << " characters";
+    }
+
+    ShowTargets();
+    EXPECT_EQ(AddWithImport(), "A total of 3 backups have been discovered.");
+    const int id = ImportedID(Earlier(0));
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(TAppDB::BACommentforArchiveID(id) == kept);
+
+    TfrmVMBackupArchiveComments dialog;
+    dialog.loadForArchive(id);
+    dialog.show();
+    Find<QPlainTextEdit>(&dialog, "CommentsMemo")->setPlainText(QStringLiteral("Kept short."));
+    QTest::mouseClick(Find<QPushButton>(&dialog, "CloseBtn"), Qt::LeftButton);
+    const TJobMetaData saved = TJobMetaDataReader::Read(metadata);
+    EXPECT_TRUE(saved.FileExists);
+    EXPECT_EQ(saved.notes, "Kept short.");
+    EXPECT_EQ(saved.Files.size(), Earlier(0).files.size());
 }
 
 TEST_F(BackupImportTest, AHostileDiskIsRefusedWithoutFollowingALinkOrWritingToTheDisk) {

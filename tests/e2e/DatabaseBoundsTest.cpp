@@ -42,13 +42,6 @@ uintmax_t FolderBytes(const std::string& sFolder) {
     return total;
 }
 
-bool HasLineWith(const std::vector<std::string>& lines, const std::vector<std::string>& parts) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-        return std::all_of(parts.begin(), parts.end(),
-                           [&](const std::string& part) { return line.find(part) != std::string::npos; });
-    });
-}
-
 // The worker on the fixture's sandbox for a few cycles; a launch still running after cLaunchSeconds is
 // killed.
 TChildResult RunBoundedWorker(const TBackupFixtureState& backup) {

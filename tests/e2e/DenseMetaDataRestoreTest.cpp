@@ -22,8 +22,8 @@ namespace {
 // more than a launch of two plain restores, the archive is restored and the worker goes on with the next
 // job: one that lists four and a half million entries in lines of seven bytes (reading the whole file cost
 // about its bytes, every entry some fifteen times them), and one whose notes value is that long (past the
-// line's bound: the file counts as damaged, and the restore takes its files from the database as for any
-// damaged file; holding the value cost about three times it). The test writes each file a piece at a time:
+// line's bound: read cut to it, the rest passed over unread; holding the value cost about three times it).
+// The test writes each file a piece at a time:
 // the worker starts as a copy of this process, which would count the whole text as the worker's own.
 TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
     constexpr size_t cBytes = 32 << 20;
@@ -54,12 +54,9 @@ TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
     const struct {
         const char* label;
         std::function<void()> write;
-        std::string logged; // the worker's line about the file, if any
     } cases[] = {
-        {"a dense list", [&] { WriteDenseJobMetaData(metadata, cBytes / 7); }, ""},
-        {"a long notes value", [&] { WriteJobMetaDataWithNotes(metadata, cBytes); },
-         metadata + " holds a line longer than " + std::to_string(cMaxJobLineBytes) +
-             " bytes in its [Job] section; it is not read and counts as damaged."},
+        {"a dense list", [&] { WriteDenseJobMetaData(metadata, cBytes / 7); }},
+        {"a long notes value", [&] { WriteJobMetaDataWithNotes(metadata, cBytes); }},
     };
     int restored = 2;
     for (const auto& c : cases) {
@@ -76,9 +73,8 @@ TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
         EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Log WHERE Process = 8 AND Description = 'Restored'"),
                   restored)
             << c.label;
-        if (!c.logged.empty()) {
-            EXPECT_TRUE(HasLine(LogMessages(db.sandbox.WorkerLogFile()), c.logged)) << c.label;
-        }
+        EXPECT_FALSE(HasLineWith(LogMessages(db.sandbox.WorkerLogFile()), {metadata, "counts as damaged"}))
+            << c.label;
     }
 }
 

@@ -71,6 +71,13 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& sLine) {
     return std::find(lines.begin(), lines.end(), sLine) != lines.end();
 }
 
+bool HasLineWith(const std::vector<std::string>& lines, const std::vector<std::string>& parts) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return std::all_of(parts.begin(), parts.end(),
+                           [&](const std::string& part) { return line.find(part) != std::string::npos; });
+    });
+}
+
 bool HasLogMessage(const std::string& sPath, const std::string& sLine) {
     return HasLine(LogMessages(sPath), sLine);
 }

@@ -33,6 +33,8 @@ void WriteScript(const std::string& sPath, const std::string& sText);
 std::vector<std::string> LogMessages(const std::string& sPath);
 // True when lines hold one equal to sLine.
 bool HasLine(const std::vector<std::string>& lines, const std::string& sLine);
+// True when lines hold one that holds every part.
+bool HasLineWith(const std::vector<std::string>& lines, const std::vector<std::string>& parts);
 // True when the log file holds a message equal to sLine.
 bool HasLogMessage(const std::string& sPath, const std::string& sLine);
 // The messages of the system log, which the worker writes, and of the desktop application's log.
