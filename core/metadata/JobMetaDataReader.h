@@ -28,8 +28,8 @@ struct TFinishedBackup {
 [[nodiscard]] std::string createBackupMetaData(const TFinishedBackup& backup);
 // Notes whose line would pass cMaxJobLineBytes are written cut to it.
 void updateBackupMetaData(const TJobMetaData& JobMD);
-// The [Job] values come from the first [Job] section (letter case aside; one met again is passed over, as
-// TIniFile does). File names that are not a plain name or "backupSnapshot/" + a plain name are left out
+// The [Job] values come from the first [Job] section (letter case aside; one met again is passed over,
+// unlike TIniFile). File names that are not a plain name or "backupSnapshot/" + a plain name are left out
 // with a log line. A file whose [Job] section is past cMaxJobLineBytes or cMaxJobSectionBytes, that lists
 // more than cMaxJobMetaDataEntries entries, or whose entries listed again would hold more text than the
 // file, counts as damaged (with a log line) and reads as missing: so reading costs at most a few times the
