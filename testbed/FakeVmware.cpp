@@ -34,6 +34,10 @@ void TFakeVmware::SetToolsState(const std::string& sVmx, const std::string& sSta
     Control({"fake", "tools", sVmx, sState});
 }
 
+void TFakeVmware::ListAs(const std::string& sVmx, const std::string& sLine) const {
+    Control({"fake", "list-as", sVmx, sLine});
+}
+
 void TFakeVmware::SetFault(TFakeFault fault, bool bOn) const {
     // The fake's knob names, in the order of TFakeFault.
     static const char* const knobs[] = {"snapshot-not-taken", "snapshot-not-removed", "no-answer",

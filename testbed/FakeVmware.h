@@ -37,6 +37,8 @@ public:
     void Start(const std::string& sVmx) const;
     void Stop(const std::string& sVmx) const;
     void SetToolsState(const std::string& sVmx, const std::string& sState) const;
+    // The list of running machines shows sLine for the machine in place of its real path (a relative one).
+    void ListAs(const std::string& sVmx, const std::string& sLine) const;
     void SetFault(TFakeFault fault, bool bOn = true) const;
     // Every later vmrun command waits this long before it answers (0: at once).
     void SetAnswerDelay(int iMilliseconds) const;

@@ -57,25 +57,22 @@ void TIniFile::Clear() {
 
 bool TIniFile::CountSections(std::string_view text, std::vector<uint32_t>& counts) {
     bool tooMany = false;
-    std::optional<size_t> current;
+    size_t current = 0;
     ScanIniLines(
         text,
         [&](std::string_view name) {
-            current = std::nullopt;
-            if (FindSection(std::string(name)))
-                return;
-            if (m_sections.size() == cMaxIniSections) {
+            // A section met again (a file edited by hand, or two joined) adds to the first one of its name,
+            // whose spelling and place stay: what earlier releases read from it is read, and written back.
+            if (const std::optional<size_t> number = FindSection(std::string(name)))
+                current = *number;
+            else if (m_sections.size() < cMaxIniSections) {
+                current = m_sections.size();
+                AddSection(name);
+                counts.push_back(0);
+            } else
                 tooMany = true;
-                return;
-            }
-            current = m_sections.size();
-            AddSection(name);
-            counts.push_back(0);
         },
-        [&](std::string_view, std::string_view) {
-            if (current)
-                ++counts[*current];
-        });
+        [&](std::string_view, std::string_view) { ++counts[current]; });
     return !tooMany;
 }
 
@@ -101,17 +98,12 @@ bool TIniFile::Parse(std::string sBytes) {
     }
     std::vector<uint32_t>().swap(counts);
     m_entries.resize(total);
-    // The sections are numbered in the order their first lines stand in.
-    size_t next = 0;
-    std::optional<size_t> current;
+    // A section's lines, those of its repetitions included, stand together in file order.
+    size_t current = 0;
     ScanIniLines(
-        m_text,
-        [&](std::string_view name) {
-            current = *FindSection(std::string(name)) == next ? std::optional<size_t>(next++) : std::nullopt;
-        },
+        m_text, [&](std::string_view name) { current = *FindSection(std::string(name)); },
         [&](std::string_view key, std::string_view) {
-            if (current)
-                m_entries[m_sections[*current].end++] = static_cast<uint32_t>(key.data() - m_text.data());
+            m_entries[m_sections[current].end++] = static_cast<uint32_t>(key.data() - m_text.data());
         });
     return true;
 }

@@ -11,10 +11,10 @@
 #include <vector>
 
 // The programs' own INI files, read whole and rewritten whole. Sections and keys match without regard to
-// case, the first section of a name and the first line of a key in it win, a key written again keeps its
-// place, new keys and sections go to the end. Lines keep their order, repeated keys included; a section met
-// again is passed over with its lines and not written back. Names and values are held as the file reads
-// them back: trimmed, a key ending at its first "=".
+// case, the first line with a key wins, a key written again keeps its place, new keys and sections go to
+// the end. Lines keep their order, repeated keys included. A section met again adds its lines to the first
+// one of its name, whose spelling and place stay, and is written back as part of it. Names and values are
+// held as the file reads them back: trimmed, a key ending at its first "=".
 class TIniFile {
 public:
     TIniFile() = default;
@@ -75,8 +75,8 @@ private:
     std::string_view Key(uint32_t at) const { return Entry(at).first; }
     // Adds an entry's line at the end of the text; its place.
     uint32_t AddLine(const std::string& sKey, const std::string& sValue);
-    // Numbers the sections of the text and counts their entries (a section met again has none); false when
-    // there are too many.
+    // Numbers the sections of the text and counts their entries (a section met again counts with the first
+    // one of its name); false when there are too many.
     bool CountSections(std::string_view text, std::vector<uint32_t>& counts);
     std::optional<size_t> FindSection(const std::string& sSection) const;
     // The place in m_entries of the section's first line whose key is sKey (letter case aside).

@@ -11,7 +11,7 @@ struct TIniSectionBounds {
 };
 
 // The first section of a name in an INI text (letter case aside; a section of that name met again is passed
-// over, as TIniFile does), by the line rules of IniScanner.h. sText receives the section's line as "[name]"
+// over, unlike TIniFile), by the line rules of IniScanner.h. sText receives the section's line as "[name]"
 // and the section's other lines, trimmed, empty ones left out; it stays empty when there is no such
 // section. Whatever its length, no line costs more than a few times bounds.lineBytes: a line of the section
 // longer than that is cut to it (at the start of a character; the rest is passed over, never held), and a

@@ -28,12 +28,12 @@ struct TFinishedBackup {
 [[nodiscard]] std::string createBackupMetaData(const TFinishedBackup& backup);
 // Notes whose line would pass cMaxJobLineBytes are written cut to it.
 void updateBackupMetaData(const TJobMetaData& JobMD);
-// The [Job] values come from the first [Job] section (letter case aside; one met again is passed over), a
-// line past cMaxJobLineBytes cut to it. File names that are not a plain name or "backupSnapshot/" + a plain
-// name are left out with a log line. A file whose [Job] section keeps more than cMaxJobSectionBytes, that
-// lists more than cMaxJobMetaDataEntries entries, or whose entries listed again would hold more text than
-// the file, counts as damaged (with a log line) and reads as missing: so reading costs at most a few times
-// the file's size.
+// The [Job] values come from the first [Job] section (letter case aside; one met again is passed over,
+// unlike TIniFile), a line past cMaxJobLineBytes cut to it. File names that are not a plain name or
+// "backupSnapshot/" + a plain name are left out with a log line. A file whose [Job] section keeps more than
+// cMaxJobSectionBytes, that lists more than cMaxJobMetaDataEntries entries, or whose entries listed again
+// would hold more text than the file, counts as damaged (with a log line) and reads as missing: so reading
+// costs at most a few times the file's size.
 TJobMetaData Read(const std::string& sFileName);
 // The same from the file's bytes, read by the caller (sFileName becomes Config).
 TJobMetaData ReadFromText(const std::string& sBytes, const std::string& sFileName);

@@ -23,8 +23,9 @@ bool NamesAFile(const std::string& sPath) {
 } // namespace
 
 TSameFile IsSameFile(const std::string& sPath, const std::string& sOther) {
+    // A path relative to a folder nobody named, or none at all, may be either file.
     if (!NamesAFile(sPath) || !NamesAFile(sOther))
-        return TSameFile::sfDifferent;
+        return TSameFile::sfCannotTell;
     if (sPath == sOther)
         return TSameFile::sfSame;
     const std::optional<TFileIdentity> file = IdentityOf(sPath);

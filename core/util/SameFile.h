@@ -6,7 +6,7 @@
 enum class TSameFile {
     sfSame,
     sfDifferent,
-    sfCannotTell, // either path cannot be looked at
+    sfCannotTell, // either path cannot be looked at, or is empty or relative
 };
 
 // Whether two paths name one file, however each is spelled: a link to a folder on the way, "." and ".."
@@ -16,5 +16,6 @@ enum class TSameFile {
 // device), looked at with the rights the calling thread holds (the user's in the worker); where either path
 // cannot be looked at (missing, or behind a folder the thread may not enter), the answer is "cannot tell",
 // never "different", since what it names may still be the other file. The same text names the same file.
-// Only absolute paths name a file: an empty or relative one is different from every path.
+// Only absolute paths are looked at: an empty or relative one (relative to which folder?) cannot be told
+// from any path, itself included.
 TSameFile IsSameFile(const std::string& sPath, const std::string& sOther);

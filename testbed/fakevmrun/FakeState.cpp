@@ -29,6 +29,8 @@ TFakeState TFakeState::Load(const std::string& sFolder) {
             state.iAnswerDelayMs = std::atoi(rest.c_str());
         else if (word == "orphan")
             state.iOrphanPid = std::atoi(rest.c_str());
+        else if (word == "listed" && rest.find('\t') != std::string::npos)
+            state.listedAs[rest.substr(0, rest.find('\t'))] = rest.substr(rest.find('\t') + 1);
         else if (word == "tools" && rest.find(' ') != std::string::npos)
             state.tools[rest.substr(rest.find(' ') + 1)] = rest.substr(0, rest.find(' '));
     }
@@ -41,6 +43,8 @@ void TFakeState::Save() const {
         text += "running " + vmx + "\n";
     for (const auto& [vmx, word] : tools)
         text += "tools " + word + " " + vmx + "\n";
+    for (const auto& [vmx, line] : listedAs)
+        text += "listed " + vmx + "\t" + line + "\n";
     for (const std::string& knob : faults)
         text += "fault " + knob + "\n";
     if (iAnswerDelayMs > 0)
@@ -53,6 +57,11 @@ void TFakeState::Save() const {
 
 bool TFakeState::IsRunning(const std::string& sVmx) const {
     return std::find(running.begin(), running.end(), MachineKey(sVmx)) != running.end();
+}
+
+std::string TFakeState::ListLine(const std::string& sKey) const {
+    const auto listed = listedAs.find(sKey);
+    return listed == listedAs.end() ? sKey : listed->second;
 }
 
 std::string MachineKey(const std::string& sVmx) {

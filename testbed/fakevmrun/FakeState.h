@@ -11,6 +11,7 @@ namespace fakevmrun {
 // "state" of the state folder, one item a line:
 //   running <vmx path, as MachineKey gives it>
 //   tools <state word> <vmx path, as MachineKey gives it>
+//   listed <vmx path, as MachineKey gives it><tab><the line the list shows for it>
 //   delay <milliseconds before each answer>
 //   fault <knob>
 //   orphan <process id>
@@ -21,6 +22,8 @@ public:
 
     std::vector<std::string> running; // in the order the machines were started
     std::map<std::string, std::string> tools;
+    // The line that the list of running machines shows for a machine in place of its real path.
+    std::map<std::string, std::string> listedAs;
     std::set<std::string> faults;
     int iAnswerDelayMs = 0; // a host that answers slowly
     int iOrphanPid = 0;     // the process the knob orphan-once left running last
@@ -28,6 +31,8 @@ public:
     // Whether the machine at that path runs, however the path is spelled.
     bool IsRunning(const std::string& sVmx) const;
     bool HasFault(const std::string& sKnob) const { return faults.contains(sKnob); }
+    // The line that the list of running machines shows for the machine with that key.
+    std::string ListLine(const std::string& sKey) const;
 
 private:
     std::string m_folder;
@@ -49,7 +54,7 @@ inline constexpr const char* cFaultHaltOnce = "halt-once";   // stops itself (SI
 inline constexpr const char* cFaultFloodSecond = "flood-second";
 // The next host command leaves a process of its own running, asleep with the command's output open.
 inline constexpr const char* cFaultOrphanOnce = "orphan-once";
-// Every list of the running machines ends with hundreds of thousands of lines of one dot.
+// Every list of the running machines ends with hundreds of thousands of lines "/".
 inline constexpr const char* cFaultLongList = "long-list";
 
 } // namespace fakevmrun

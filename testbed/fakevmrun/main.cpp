@@ -3,13 +3,14 @@
 //   vmrun -T Fusion list | listSnapshots VMX | snapshot VMX NAME | deleteSnapshot VMX NAME
 //         | checkToolsState VMX
 //   vmrun fake start VMX | stop VMX | tools VMX WORD | fault KNOB on|off | guest-log VMX LINES PAUSE_MS |
-//              delay MS | orphan-pid
+//              delay MS | orphan-pid | list-as VMX LINE
 //
 // The knobs flood-once and halt-once spoil only the next host command: a flood of 256 MiB of output
 // before its answer, or a stop (SIGSTOP) that only its caller can end; flood-second floods the one after.
 // orphan-once makes the next host command leave a process of its own asleep for ten minutes with the
 // command's output open, before anything else it does (orphan-pid prints its id); long-list adds 520,000
-// lines to every list.
+// lines to every list. list-as makes the list show LINE for the machine in place of its real path, as a
+// host that lists a machine by a path relative to some folder would.
 //
 // The "fake" commands are for tests only. The state lives in $TOLVANE_FAKE_VMRUN_STATE when that is set,
 // else in the folder "vmrun-state" beside this program.
@@ -87,7 +88,8 @@ pid_t LeaveOrphan() {
     return pid;
 }
 
-// Many more lines than any host has machines: a list this long fills most of what vmrun may write.
+// Many more lines than any host has machines: a list this long fills most of what vmrun may write. Each is
+// the shortest absolute path, which names a file that is no machine.
 constexpr int cLongListLines = 520000;
 
 void Flood() {
@@ -123,10 +125,10 @@ int RunHostCommand(TFakeState& state, const std::vector<std::string>& args) {
         RequireCount(args, 1);
         std::cout << "Total running VMs: " << state.running.size() << "\n";
         for (const std::string& vmx : state.running)
-            std::cout << vmx << "\n";
+            std::cout << state.ListLine(vmx) << "\n";
         if (state.HasFault(cFaultLongList))
             for (int i = 0; i < cLongListLines; ++i)
-                std::cout << ".\n";
+                std::cout << "/\n";
     } else if (command == "listSnapshots") {
         RequireCount(args, 2);
         const std::vector<std::string> names = SnapshotNames(TMachine(args[1]));
@@ -184,6 +186,11 @@ int RunControlCommand(TFakeState& state, const std::vector<std::string>& args) {
     } else if (command == "tools") {
         RequireCount(args, 3);
         state.tools[MachineKey(args[1])] = args[2];
+    } else if (command == "list-as") {
+        RequireCount(args, 3);
+        if (args[2].find_first_of("\r\n") != std::string::npos)
+            throw TUsageError("a line of the list holds no line break");
+        state.listedAs[MachineKey(args[1])] = args[2];
     } else if (command == "delay") {
         RequireCount(args, 2);
         state.iAnswerDelayMs = BoundedNumber(args[1], 0, 60000);

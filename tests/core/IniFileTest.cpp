@@ -54,9 +54,9 @@ TEST(IniFileTest, WritingKeepsPlacesAndAppendsNewKeysAndSections) {
     EXPECT_EQ(ini.Text(), cBom + "[s]\nlast=v\n\n[t]\nk=w\n\n");
 }
 
-// Among a hundred thousand sections, the first section of a name wins: one met again in other letter case
-// is passed over with its lines (so a reader of one section finds what this one finds) and is not written
-// back, and the first line of a key wins; sections added, found and erased afterwards keep the same rules.
+// Among a hundred thousand sections, a section met again in other letter case adds its lines to the first
+// one of its name, whose spelling and place stay, and is written back with them as that one section; the
+// first line of a key wins; sections added, found and erased afterwards keep the same rules.
 TEST(IniFileTest, ManySectionsKeepTheFirstSpellingPlaceAndValue) {
     std::string text;
     for (int i = 0; i < 100'000; ++i)
@@ -67,9 +67,11 @@ TEST(IniFileTest, ManySectionsKeepTheFirstSpellingPlaceAndValue) {
     ASSERT_EQ(ini.SectionCount(), 100'000u);
     EXPECT_EQ(ini.ReadSections()[7], "Section7");
     EXPECT_EQ(ini.ReadString("section7", "K", ""), "7");
-    EXPECT_EQ(ini.ReadSection("sEcTiOn7"), (std::vector<std::string>{"k"}));
-    EXPECT_FALSE(ini.ValueExists("Section7", "other"));
-    EXPECT_EQ(ini.Text().find("again"), std::string::npos);
+    EXPECT_EQ(ini.ReadSection("sEcTiOn7"), (std::vector<std::string>{"k", "k", "other"}));
+    EXPECT_EQ(ini.ReadString("Section7", "other", ""), "x");
+    const std::string written = ini.Text();
+    EXPECT_NE(written.find("\n[Section7]\nk=7\nk=again\nother=x\n\n[Section8]\n"), std::string::npos);
+    EXPECT_EQ(written.find("[SECTION7]"), std::string::npos);
     EXPECT_EQ(ini.ReadString("SECTION99999", "k", ""), "99999");
 
     ini.WriteString("section99999", "k", "changed");
@@ -128,6 +130,7 @@ TEST(IniFileTest, AFileOfShortLinesCostsAFewTimesItsBytes) {
         {"keys with empty values", filled(head, "a=\n")},
         {"keys without values", filled(head, "a\n")},
         {"a section met again", filled(head, "[general]\n")},
+        {"a section met again with a line each", filled(head, "[general]\na\n")},
         {"sections up to the limit, then keys", filled(sections, "a\n")},
     };
     WriteFileText(dir.File("small.ini"), head);

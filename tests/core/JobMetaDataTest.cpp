@@ -7,11 +7,9 @@
 #include "db/AppDBArchive.h"
 #include "db/AppDBVirtualMachines.h"
 #include "ini/FileSizeLimits.h"
-#include "ini/IniFile.h"
 #include "metadata/HotBackupRepair.h"
 #include "metadata/JobMetaDataReader.h"
 #include "process/ProcessSettings.h"
-#include "util/StringUtil.h"
 #include "util/Utf8.h"
 
 #include <filesystem>
@@ -258,8 +256,8 @@ std::string Utf16Text(const std::string& ascii) {
 }
 
 // The readers of a "job.metadata" (its [Job] values alone, as a restore and the archive window read them;
-// the whole file, as the notes window and the import do; the INI file that writes it) take the [Job]
-// values from the same lines: the first section of that name, letter case aside, however long its line.
+// the whole file, as the notes window and the import do) take the [Job] values from the same lines: the
+// first section of that name, letter case aside, however long its line.
 TEST_F(JobMetaDataTest, EveryReaderTakesTheSameJobSection) {
     const std::string blanks(70'000, ' '), letters(70'000, 'x');
     const struct {
@@ -283,10 +281,6 @@ TEST_F(JobMetaDataTest, EveryReaderTakesTheSameJobSection) {
     };
     for (const auto& c : cases) {
         WriteFileText(File(), c.text);
-        const TIniFile ini(File(), cMaxJobMetaDataBytes);
-        const std::string hot = LowerCase(ini.ReadString("Job", "hotBackup", "false"));
-        EXPECT_EQ(ini.ReadString("Job", "jobType", ""), c.jobType) << c.label;
-        EXPECT_EQ(hot == "true" || hot == "yes", c.hot) << c.label;
         for (const TJobMetaData& md :
              {TJobMetaDataReader::ReadJobValues(File()), TJobMetaDataReader::Read(File())}) {
             EXPECT_TRUE(md.FileExists) << c.label;

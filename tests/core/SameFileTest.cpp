@@ -60,11 +60,14 @@ TEST(SameFileTest, APathNamesTheFileItLeadsToHoweverItIsSpelled) {
         {gone, folder + "/gone.vmwarevm/gone.vmx", cCannotTell},
         // The same text is the same file, there or not.
         {gone, gone, cSame},
-        // Only an absolute path names a file.
-        {vmx, "", cDifferent},
-        {"", "", cDifferent},
-        {"Win 10.vmx", "Win 10.vmx", cDifferent},
-        {gone, "Total running VMs: 1", cDifferent},
+        // Only an absolute path is looked at: relative to which folder, an empty or relative one may be
+        // any file, itself by the same text included.
+        {vmx, "", cCannotTell},
+        {"", "", cCannotTell},
+        {"Win 10.vmx", "Win 10.vmx", cCannotTell},
+        {vmx, "Win 10.vmwarevm/Win 10.vmx", cCannotTell},
+        {vmx, "./Win 10.vmx", cCannotTell},
+        {gone, "Total running VMs: 1", cCannotTell},
     });
 }
 

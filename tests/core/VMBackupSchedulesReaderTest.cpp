@@ -290,12 +290,9 @@ TEST_F(SchedulesTest, NumbersAreNeverGivenTwice) {
     removefromSchedulesList("schedule4");
     TAppDB::setLastScheduleID(1);
     EXPECT_EQ(addtoSchedulesList("B"), "schedule5");
-    // A file with a higher number than counter and table, in its one [schedules] section (the first section
-    // of a name wins, so a line in one written again would not count).
-    std::string text = FileText();
-    const size_t section = text.find("[schedules]\n");
-    ASSERT_NE(section, std::string::npos);
-    WriteSchedules(text.insert(section + 12, "schedule40=Hand made\n"));
+    // A file with a higher number than counter and table, in a [schedules] section written again, which
+    // counts as part of the first.
+    WriteSchedules(FileText() + "[schedules]\nschedule40=Hand made\n");
     EXPECT_EQ(addtoSchedulesList("C"), "schedule41");
     // New defaults after the file was lost keep clear of every number used before.
     std::filesystem::remove(SchedulesFilePath());

@@ -130,12 +130,12 @@ TEST_F(ChildBoundsTest, AHugeVmrunAnswerLeavesRootsLogItsHistory) {
     const std::vector<std::string> log = backup.WorkerLog();
     ASSERT_GT(log.size(), history.size());
     EXPECT_TRUE(std::equal(history.begin(), history.end(), log.begin()));
-    // The count line and the machines' count line above the dots.
+    // The count line and the machines' count line above the lines "/".
     const std::string more = "The answer has " + std::to_string(cLongListLines + 1 - cMaxAnswerLogLines) +
                              " more lines, not logged.";
     const auto lists = std::count(log.begin(), log.end(), more);
     EXPECT_GT(lists, 0);
-    EXPECT_LE(std::count(log.begin(), log.end(), "."), lists * static_cast<long>(cMaxAnswerLogLines));
+    EXPECT_LE(std::count(log.begin(), log.end(), "/"), lists * static_cast<long>(cMaxAnswerLogLines));
 }
 
 // A running machine whose look at the running machines is flooded (after a check that vmrun answers)

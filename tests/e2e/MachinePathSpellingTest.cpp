@@ -71,7 +71,8 @@ private:
     std::string m_shut;
 };
 
-// A way the database can name a machine other than the real path that vmrun lists.
+// A way the database and vmrun's list can name a machine by two spellings: the database by another path
+// than the real one that vmrun lists, or vmrun by a path relative to a folder it does not name.
 struct TSpelling {
     const char* name;
     // Makes what the spelling needs beside the running machine and gives the path the database knows the
@@ -80,10 +81,17 @@ struct TSpelling {
     // Whether that path names the running machine, or one that cannot be told from it.
     bool running;
     // Whether the worker acts for an unprivileged account, which owns the home, rather than for root, and
-    // that account cannot look at the path vmrun lists: then no machine, the good one included, can be
-    // told from the running one.
+    // that account cannot look at the path vmrun lists.
     bool hidden = false;
+    // Whether vmrun lists the running machine by a relative path.
+    bool relative = false;
 };
+
+// Whether the path vmrun lists can be looked at: where it cannot, no machine, the good one included, can
+// be told from the running one.
+bool NoneCanBeTold(const TSpelling& spelling) {
+    return spelling.hidden || spelling.relative;
+}
 
 void PrintTo(const TSpelling& spelling, std::ostream* os) {
     *os << spelling.name;
@@ -100,7 +108,8 @@ std::string BelowMachinesFolder(const TBackupFixtureState& backup) {
 
 // The real worker backs up a machine that runs while the database names it by another spelling of its
 // path than vmrun lists: it is backed up from its temporary snapshot, never copied live, also when the
-// user cannot look at the path vmrun lists and so the worker cannot tell the two apart. A machine whose
+// user cannot look at the path vmrun lists, or vmrun lists a relative path, and so the worker cannot tell
+// the two apart. A machine whose
 // path differs from the running one's only in letter case is another machine, shut down and copied as
 // such. A good backup queued after each ends as it should.
 class MachinePathSpellingTest : public ::testing::TestWithParam<TSpelling> {
@@ -120,7 +129,8 @@ TEST_P(MachinePathSpellingTest, ARunningMachineIsBackedUpFromItsSnapshotOnly) {
         scene.HandTo(*account);
     }
     const std::string spelled = spelling.arrange(scene);
-    ASSERT_NE(spelled, backup.sVmx);
+    const std::string listed = backup.vmware.Vmrun({"-T", "Fusion", "list"}).sOutput;
+    ASSERT_EQ(listed.find("\n" + spelled + "\n"), std::string::npos) << listed;
     TAppDB::AddVirtualMachine(backup.machine.uuidBios, spelled, backup.machine.name, false);
     TAppDB::AddVirtualMachine(good.uuidBios, goodVmx, good.name, false);
     TAppDB::AddVMJobToQueue(spelled, 0, 0, 0, "", jtOnDemand, Now());
@@ -144,11 +154,11 @@ TEST_P(MachinePathSpellingTest, ARunningMachineIsBackedUpFromItsSnapshotOnly) {
 
     const TBackupArchiveRecord next = TAppDB::BARecordforArchiveID(2);
     EXPECT_EQ(next.Status, bsSuccess) << next.Info;
-    EXPECT_EQ(next.Info, spelling.hidden ? "Finished." : "Finished");
+    EXPECT_EQ(next.Info, NoneCanBeTold(spelling) ? "Finished." : "Finished");
     // A copy without snapshot ends "Finished", one from a snapshot "Finished.": only the good machine and a
     // machine that was shut down are copied without one, and only when they can be told from the running
     // one.
-    const long fromSnapshot = (spelling.running ? 1 : 0) + (spelling.hidden ? 1 : 0);
+    const long fromSnapshot = (spelling.running ? 1 : 0) + (NoneCanBeTold(spelling) ? 1 : 0);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "8,1,0,Finished"), 2 - fromSnapshot);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "8,1,0,Finished."), fromSnapshot);
     const std::vector<std::string> log = backup.WorkerLog();
@@ -156,7 +166,7 @@ TEST_P(MachinePathSpellingTest, ARunningMachineIsBackedUpFromItsSnapshotOnly) {
                           [](const std::string& line) {
                               return StartsWith(line, "Cannot tell whether the running VM ");
                           }),
-              spelling.hidden);
+              NoneCanBeTold(spelling));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,7 +212,23 @@ INSTANTIATE_TEST_SUITE_P(
                       scene.ShutToUser(MachinesFolder(b));
                       return "/proc/" + std::to_string(pid) + "/cwd/" + ExtractFileName(b.sVmx);
                   },
-                  true, true}),
+                  true, true},
+        // vmrun lists the running machine relative to the home, or to its bundle, while the database
+        // knows its real path.
+        TSpelling{"ListedRelativeToTheHome",
+                  [](TScene& scene) {
+                      const TBackupFixtureState& b = scene.backup;
+                      b.vmware.ListAs(b.sVmx, "Virtual Machines/" + BelowMachinesFolder(b));
+                      return b.sVmx;
+                  },
+                  true, false, true},
+        TSpelling{"ListedRelativeToItsBundle",
+                  [](TScene& scene) {
+                      const TBackupFixtureState& b = scene.backup;
+                      b.vmware.ListAs(b.sVmx, "./" + ExtractFileName(b.sVmx));
+                      return b.sVmx;
+                  },
+                  true, false, true}),
     [](const ::testing::TestParamInfo<TSpelling>& param) { return param.param.name; });
 
 } // namespace

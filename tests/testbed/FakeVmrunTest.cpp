@@ -120,7 +120,7 @@ TEST_F(FakeVmrunTest, ListShowsTheMachinesThatRunWithTheirLocksAndMemory) {
 }
 
 // As a real vmrun does, the fake knows a machine by the real path of its configuration file, whatever
-// spelling a command gives, and lists it by that path.
+// spelling a command gives, and lists it by that path, unless a test makes it list another line.
 TEST_F(FakeVmrunTest, MachineIsKnownAndListedByItsRealPath) {
     fs::create_directories(temp.File("Virtual Machines"));
     const TTestMachine m = WriteTestMachine(temp.File("Virtual Machines"), "Win 10");
@@ -130,6 +130,9 @@ TEST_F(FakeVmrunTest, MachineIsKnownAndListedByItsRealPath) {
     EXPECT_EQ(List(), "Total running VMs: 1\n" + real + "\n");
     vmware.SetToolsState(temp.File("Virtual Machines/../VMs/Win 10.vmwarevm/Win 10.vmx"), "installed");
     EXPECT_EQ(Run({"-T", "Fusion", "checkToolsState", m.sVmx}), "installed\n");
+    vmware.ListAs(temp.File("VMs/Win 10.vmwarevm/Win 10.vmx"), "./Win 10.vmx");
+    EXPECT_EQ(List(), "Total running VMs: 1\n./Win 10.vmx\n");
+    EXPECT_THROW(vmware.ListAs(m.sVmx, "two\nlines"), std::runtime_error);
     vmware.Stop(temp.File("Virtual Machines//Win 10.vmwarevm/Win 10.vmx"));
     EXPECT_EQ(List(), "Total running VMs: 0\n");
 }

@@ -139,8 +139,9 @@ TEST_F(VmrunCommandsTest, OnlyAConfigurationFileTheUserCanReadReachesVmrun) {
 }
 
 // A line names the machine when it names its configuration file, however vmrun spells the path; a path in
-// another letter case is another file. A line that names a file that cannot be looked at cannot be told
-// from the machine and counts as naming it, with a log line saying so.
+// another letter case is another file. A line that names a file that cannot be looked at, or that is no
+// absolute path (a relative path, an error text), cannot be told from the machine and counts as naming it,
+// with a log line saying so; only the count line, known by its form, names no machine.
 TEST_F(VmrunCommandsTest, RunningMachineIsFoundByItsWholeLine) {
     const std::string folders = state.temp.File("Virtual Machines");
     std::filesystem::create_directory_symlink(folders, state.temp.File("VMs"));
@@ -150,6 +151,8 @@ TEST_F(VmrunCommandsTest, RunningMachineIsFoundByItsWholeLine) {
     for (const std::string& beside : {sVmx + " (paused)", sVmx + "x"})
         WriteFileText(beside, "another file");
     const std::string gone = "/vms/Win 10.vmwarevm/Win 10.vmx";
+    const std::string relative = "Virtual Machines/Win 10.vmwarevm/Win 10.vmx";
+    const std::string error = "Error: vmrun was unable to start";
     const struct {
         std::string output;
         bool running;
@@ -167,8 +170,13 @@ TEST_F(VmrunCommandsTest, RunningMachineIsFoundByItsWholeLine) {
         {"Total running VMs: 1\n" + sVmx + "x\n", false, ""},
         {"Total running VMs: 1\n" + gone + "\n", true, gone},
         {"Total running VMs: 2\n" + shouting + "\n" + UpperCase(sVmx) + "\n", true, UpperCase(sVmx)},
+        {"Total running VMs: 1\n" + relative + "\n", true, relative},
+        {"Total running VMs: 2\n" + shouting + "\n./Win 10.vmx\n", true, "./Win 10.vmx"},
         {"Total running VMs: 0\n", false, ""},
-        {"Error: vmrun was unable to start\n", false, ""},
+        {"  TOTAL running vms:\t12 \r\n", false, ""},
+        {"Total running VMs: 1 machine\n", true, "Total running VMs: 1 machine"},
+        {"Total running VMs:\n", true, "Total running VMs:"},
+        {error + "\n", true, error},
     };
     for (const auto& c : cases) {
         Answer(c.output);
@@ -195,10 +203,13 @@ TEST_F(VmrunCommandsTest, OutputIsLoggedBeforeTheAnswer) {
                                                   "Check if VM is running " + sVmx + " True"}));
 }
 
+// A blank path is no machine that an empty line could name; it cannot be told from a machine listed.
 TEST_F(VmrunCommandsTest, BlankPathNeverMatchesAnEmptyLine) {
-    Answer("Total running VMs: 1\n\n" + sVmx + "\n \n");
+    Answer("Total running VMs: 0\n\n \n");
     EXPECT_FALSE(CheckVmIsRunning(""));
     EXPECT_FALSE(CheckVmIsRunning("  "));
+    Answer("Total running VMs: 1\n\n" + sVmx + "\n \n");
+    EXPECT_TRUE(CheckVmIsRunning(""));
 }
 
 TEST_F(VmrunCommandsTest, TemporarySnapshotIsFoundByItsWholeLine) {
@@ -244,6 +255,11 @@ TEST(VmrunAnswerTest, OnlyAListWithItsCountLineIsAnAnswer) {
         {"Total running VMs: 0\n", true},
         {"Total running VMs: 1\r\n/vms/a.vmx\r\n", true},
         {"  total RUNNING vms: 3", true},
+        {"Total running VMs:7\n", true},
+        {"Total running VMs:\n", false},
+        {"Total running VMs: -1\n", false},
+        {"Total running VMs: 1 machine\n", false},
+        {"Total running VMs ahead: 1\n", false},
         {"", false},
         {"\n", false},
         {"Error: Cannot connect to the host\n", false},

@@ -10,9 +10,11 @@
 #include "util/StringUtil.h"
 #include "worker/common/VmxArgument.h"
 
+#include <string_view>
+
 namespace {
 
-constexpr const char* cRunningListCountLine = "total running vms:";
+constexpr std::string_view cRunningListCountLine = "total running vms:";
 
 // Runs vmrun with the Fusion host type and the command's arguments; sMissing completes the log line when
 // the program is not there. Like every program of a job, it runs as the user the worker acts for.
@@ -55,11 +57,23 @@ bool HasLine(const std::string& sOutput, const std::string& sWanted) {
     return AnyLine(sOutput, [&](const std::string& line) { return LowerCase(line) == sWanted; });
 }
 
+// Whether a trimmed line is the list's count line: "Total running VMs:" (letter case aside) and a decimal
+// number. Known by its whole form, so that no other line, a machine's relative path included, passes for it.
+bool IsRunningListCountLine(std::string_view line) {
+    const size_t prefix = cRunningListCountLine.size();
+    unsigned long long count = 0;
+    return SameText(line.substr(0, prefix), cRunningListCountLine) &&
+           TryStrToUInt64(TrimView(line.substr(prefix)), count);
+}
+
 // Whether a line of the list may name the machine's configuration file, however either path is spelled.
-// A line that cannot be told from it counts as naming it, with a log line saying so: a machine is copied
-// without its snapshot only when no running one can be it.
+// A line that cannot be told from it (a path that cannot be looked at, or that is not absolute) counts as
+// naming it, with a log line saying so: a machine is copied without its snapshot only when no running one
+// can be it.
 bool ListsMachine(const std::string& sOutput, const std::string& sVmx) {
     return AnyLine(sOutput, [&](const std::string& line) {
+        if (IsRunningListCountLine(line))
+            return false;
         const TSameFile same = IsSameFile(line, sVmx);
         if (same == TSameFile::sfCannotTell)
             WriteSysLogLine("Cannot tell whether the running VM " + line + " is " + sVmx +
@@ -127,6 +141,5 @@ bool CheckVmHasBackupSnapshot(const std::string& sVmx) {
 }
 
 bool IsRunningListAnswer(const std::string& sOutput) {
-    return AnyLine(
-        sOutput, [](const std::string& line) { return StartsWith(LowerCase(line), cRunningListCountLine); });
+    return AnyLine(sOutput, IsRunningListCountLine);
 }

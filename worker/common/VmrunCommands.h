@@ -16,13 +16,15 @@ void deleteVirtualMachineSnapshot(const std::string& sVmx, std::string& sOutput)
 // True when vmrun reports the guest tools as "installed".
 bool hasVirtualMachineToolsInstalled(const std::string& sVmx);
 
-// True when a line of the list of running machines, outer blanks aside, names the same file as the .vmx path
-// or one that cannot be told from it (util/SameFile.h): vmrun lists a machine by its real path, the
-// database by the one the user chose, and a machine that may be running is never copied without a snapshot.
+// True when a line of the list of running machines, outer blanks and the count line aside, names the same
+// file as the .vmx path or one that cannot be told from it (util/SameFile.h; a path that is not absolute
+// among them): vmrun lists a machine by its real path, the database by the one the user chose, and a
+// machine that may be running is never copied without a snapshot.
 bool CheckVmIsRunning(const std::string& sVmx);
 // True when a line of the machine's snapshot list is the temporary snapshot's name.
 bool CheckVmHasBackupSnapshot(const std::string& sVmx);
 
 // True when the output of the list command is an answer of vmrun, which always begins with its count
-// line; empty output or an error text means vmrun could not tell which machines run.
+// line ("Total running VMs: " and a decimal number, letter case aside); empty output or an error text means
+// vmrun could not tell which machines run.
 bool IsRunningListAnswer(const std::string& sOutput);
