@@ -260,10 +260,10 @@ int64_t HasJobQueuedAt(bool bBackupEnabled, TDateTime dtNow) {
         RemoveEntriesPastBound();
         scan = ScanInDueOrder(bBackupEnabled, dtNow);
     }
-    for (const auto& [id, line] : scan.neverRun) {
-        WriteTextLogLine(line);
-        DeleteWorkQueueRecordByID(id);
-    }
+    // Each line says the entry is removed, so it is written once the entry is gone.
+    for (const auto& [id, line] : scan.neverRun)
+        if (DeleteWorkQueueRecordByID(id))
+            WriteTextLogLine(line);
     ProcessDeleteJobList(scan.dropped);
     return scan.found;
 }

@@ -393,6 +393,7 @@ TEST_F(AppDBWorkQueueTest, DueTimeJustWithinTheBoundGoesAndTheDueRowBehindIsFoun
             "('2024-03-01T08:00:00.000' || substr(replace(hex(zeroblob(" +
             padding + ")), '0', 'v'), 1, " + padding + "), 2, 2)");
     ASSERT_EQ(db.QueryInt("SELECT max(length(\"DateTime\")) FROM \"WorkQueue\""), bound - 4);
+    const int64_t unreadable = db.QueryInt("SELECT max(\"ID\") FROM \"WorkQueue\"");
     const int64_t due = InsertRow("2024-03-01T09:00:00.000", jtOnDemand);
     const int64_t later = InsertRow("2024-03-01T11:00:00.000", jtOnDemand);
     TAppDB::disconnectSQLDatabase();
@@ -402,10 +403,16 @@ TEST_F(AppDBWorkQueueTest, DueTimeJustWithinTheBoundGoesAndTheDueRowBehindIsFoun
 
     EXPECT_EQ(TAppDB::HasJobQueuedAt(true, now), due);
     EXPECT_EQ(RemainingIDs(), (std::vector<int64_t>{due, later}));
-    // One line for the removal, the due time in it cut to the length of a line.
+    // One line for the removal, the due time in it shortened so that the line names the entry and says what
+    // became of it.
     const std::vector<std::string> lines = db.DbLogSince(logBefore);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_LE(lines[0].size(), cMaxLogMessageBytes) << lines[0].substr(0, 200);
+    EXPECT_TRUE(lines[0].starts_with("Unable to read the due time \"2024-03-01T08:00:00.000v"))
+        << lines[0].substr(0, 200);
+    EXPECT_TRUE(lines[0].ends_with("...\" of queue entry " + std::to_string(unreadable) +
+                                   " in HasJobQueued, the entry is removed."))
+        << lines[0].substr(lines[0].size() - std::min<size_t>(lines[0].size(), 200));
     EXPECT_EQ(TAppDB::HasJobQueuedAt(true, now), due);
     EXPECT_EQ(db.DbLog().size(), logBefore + 1);
 }

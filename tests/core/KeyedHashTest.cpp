@@ -1,6 +1,9 @@
 #include "util/KeyedHash.h"
 
+#include <cstdlib>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -38,6 +41,16 @@ TEST(KeyedHashTest, KeysAreDrawnAtRandom) {
     EXPECT_FALSE(first.k0 == 0 && first.k1 == 0);
     EXPECT_EQ(FoldedKeyedHash("displayName"), FoldedKeyedHash("DISPLAYNAME"));
     EXPECT_NE(FoldedKeyedHash("displayName"), FoldedKeyedHash("displayName2"));
+}
+
+// Each process draws its own key: this test run again in a process of its own (the death test's
+// "threadsafe" style starts the program anew) hashes a name otherwise, so names chosen against one run of the
+// worker do not meet in the next.
+TEST(KeyedHashTest, EachProcessHashesUnderAKeyOfItsOwn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string own = "hash " + std::to_string(FoldedKeyedHash("displayName")) + ";";
+    EXPECT_EXIT((std::cerr << own << std::flush, std::_Exit(0)), ::testing::ExitedWithCode(0),
+                ::testing::AllOf(::testing::HasSubstr("hash "), ::testing::Not(::testing::HasSubstr(own))));
 }
 
 } // namespace

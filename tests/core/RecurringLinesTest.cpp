@@ -56,8 +56,10 @@ TEST(RecurringLinesTest, AStateFileCarriesTheConditionsFromOneStartToTheNext) {
               (std::vector<std::string>{"refused\nwith a line break",
                                         "refused\nwith a line break (recurred 3 times since it was last "
                                         "written)"}));
-    for (const std::string& damaged : {std::string("1 2 3"), std::string("5 0 99999999 1\nkey"),
-                                       std::string("5 0 -1 2\nkey"), std::string("x")}) {
+    // A length past the file, of the key or of the line, the last one past any memory.
+    for (const std::string& damaged :
+         {std::string("1 2 3"), std::string("5 0 99999999 1\nkey"), std::string("5 0 1 99999999\nkey"),
+          std::string("5 0 1 999999999999999999\nkey"), std::string("5 0 -1 2\nkey"), std::string("x")}) {
         WriteFileText(file, damaged);
         written.clear();
         TRecurringLines again(writer);
@@ -65,6 +67,30 @@ TEST(RecurringLinesTest, AStateFileCarriesTheConditionsFromOneStartToTheNext) {
         again.Holds("db", "refused", start);
         EXPECT_EQ(written, std::vector<std::string>{"refused"}) << damaged;
     }
+}
+
+// A time written ahead of the clock (the clock set back, or a state file carried from another machine) holds
+// nothing back: the condition is written again the next time it holds, and then hourly from that time.
+TEST(RecurringLinesTest, ATimeAheadOfTheClockHoldsNothingBack) {
+    const TTempDir temp;
+    const std::string file = temp.Path() + "/conditions";
+    const auto start = TRecurringLines::TClock::time_point{} + 24h;
+    {
+        TRecurringLines carried([](const std::string&) {});
+        carried.KeepIn(file);
+        carried.Holds("carried", "damaged", start + 5h);
+    }
+    std::vector<std::string> written;
+    TRecurringLines lines([&](const std::string& sLine) { written.push_back(sLine); });
+    lines.KeepIn(file);
+    lines.Holds("set back", "refused", start + 5h);
+    for (const auto now : {start, start + 1s}) {
+        lines.Holds("set back", "refused", now);
+        lines.Holds("carried", "damaged", now);
+    }
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"refused", "refused (recurred 1 time since it was last written)",
+                                        "damaged (recurred 1 time since it was last written)"}));
 }
 
 // Past the conditions one program holds, a new one is written each time it comes, never passed over.

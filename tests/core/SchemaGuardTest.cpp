@@ -4,6 +4,8 @@
 #include "db/SqlStatement.h"
 #include "process/ProcessSettings.h"
 
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,11 +62,21 @@ std::vector<TSchemaCase> SchemaCases() {
          "DROP INDEX \"WorkQueue_VMID\"; CREATE TABLE \"WorkQueue_VMID\" (x)", ""},
         {"a default computed", RebuiltLog("\"Description\" TEXT DEFAULT (" + cCostly + ")"),
          "has a default that is not a plain value"},
+        {"a default from one quote to the other that is no one string",
+         RebuiltLog("\"Description\" TEXT DEFAULT ('a' || randomblob(1000000000) || 'b')"),
+         "has a default that is not a plain value"},
         {"a generated column", RebuiltLog("\"Description\" TEXT GENERATED ALWAYS AS (" + cCostly + ")"),
          "is generated"},
+        {"a stored generated column",
+         RebuiltLog("\"Description\" TEXT GENERATED ALWAYS AS (" + cCostly + ") STORED"), "is generated"},
         {"an index on an expression", "CREATE INDEX e ON Log ((" + cCostly + " + \"ID\"))",
          "is on an expression"},
         {"a partial index", "CREATE INDEX p ON Log (\"VMID\") WHERE " + cCostly + " > 0", "is partial"},
+        {"an index with a collation of the user's program",
+         "CREATE INDEX c ON Log (\"Description\" COLLATE Mine)",
+         "uses the collation \"Mine\", which is not built in"},
+        {"a column with a collation of the user's program", RebuiltLog("\"Description\" TEXT COLLATE Mine"),
+         "uses the collation \"Mine\", which is not built in"},
         {"a unique index", "CREATE UNIQUE INDEX u ON WorkQueue (\"DateTime\")", "is UNIQUE"},
         {"a UNIQUE column",
          RebuiltQueue("\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, " + cQueueColumns +
@@ -102,9 +114,23 @@ std::vector<TSchemaCase> SchemaCases() {
     };
 }
 
-// Plants on a connection of its own, as the user's own program would.
+// Compares as the collation BINARY does.
+int CompareBytes(void*, int iLeft, const void* left, int iRight, const void* right) {
+    const int common = std::memcmp(left, right, static_cast<size_t>(std::min(iLeft, iRight)));
+    return common != 0 ? common : iLeft - iRight;
+}
+
+// A connection of the user's own program, which knows a collation of its own: "Mine".
+TOtherConnection UsersConnection(const std::string& sPath) {
+    TOtherConnection other = OpenOtherConnection(sPath);
+    if (other)
+        sqlite3_create_collation(other.get(), "Mine", SQLITE_UTF8, nullptr, CompareBytes);
+    return other;
+}
+
+// Plants as the user's own program would.
 void Plant(const std::string& sPath, const std::string& sSql) {
-    const TOtherConnection other = OpenOtherConnection(sPath);
+    const TOtherConnection other = UsersConnection(sPath);
     ASSERT_NE(other.get(), nullptr);
     char* error = nullptr;
     ASSERT_EQ(sqlite3_exec(other.get(), sSql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
@@ -122,9 +148,9 @@ std::string Refusal() {
     }
 }
 
-// Counted on a connection of its own, which serves whatever the file holds.
+// Counted by the user's program, which serves whatever the file holds.
 long long LogRows() {
-    const TOtherConnection other = OpenOtherConnection(TAppDB::DatabasePath());
+    const TOtherConnection other = UsersConnection(TAppDB::DatabasePath());
     sqlite3_stmt* q = nullptr;
     sqlite3_prepare_v2(other.get(), "SELECT count(*) FROM \"Log\"", -1, &q, nullptr);
     const long long rows = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int64(q, 0) : -1;
@@ -190,6 +216,22 @@ TEST(SchemaGuardTest, AChangedSchemaIsLookedAtBeforeAStatementRunsOnIt) {
         Plant(TAppDB::DatabasePath(), "DROP INDEX e; CREATE INDEX mine ON Log (\"Level\")"));
     EXPECT_EQ(Refusal(), "");
     EXPECT_EQ(count(), rows + 1);
+}
+
+// A statement prepared before another program changed the schema is prepared again with the values bound
+// to it: it does what it did before the change.
+TEST(SchemaGuardTest, AStatementPreparedAgainKeepsItsValues) {
+    TDatabaseFixtureState db;
+    TAppDB::disconnectSQLDatabase();
+    TAppDB::BoundConnections({});
+    TSqlStatement insert(TAppDB::Connection(),
+                         "INSERT INTO \"Log\" (\"Level\", \"Description\") VALUES (?1, ?2)");
+    insert.Bind(1, 7).Bind(2, std::string("kept"));
+    ASSERT_NO_FATAL_FAILURE(Plant(TAppDB::DatabasePath(), "CREATE INDEX mine ON Log (\"Level\")"));
+    insert.Execute();
+    EXPECT_EQ(
+        db.QueryText("SELECT \"Level\" || ' ' || \"Description\" FROM \"Log\" ORDER BY \"ID\" DESC LIMIT 1"),
+        "7 kept");
 }
 
 } // namespace

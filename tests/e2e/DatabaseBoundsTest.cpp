@@ -325,6 +325,15 @@ std::vector<TSchemaCase> SchemaCases() {
          "writable_schema = "
          "OFF; PRAGMA schema_version = 1000",
          true},
+        // Within the count of objects, each statement within the limits, and together past the bound on
+        // SQLite's memory by far: loading it fails at the bound.
+        {"900 views of 90 KB each",
+         "PRAGMA writable_schema = ON; WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE "
+         "x < 900) INSERT INTO sqlite_schema (\"type\", \"name\", \"tbl_name\", \"rootpage\", \"sql\") "
+         "SELECT 'view', 'big' || x, 'big' || x, 0, 'CREATE VIEW big' || x || ' AS SELECT ''' || " +
+             PlantedText(90'000, 'a') +
+             " || '''' FROM n; PRAGMA writable_schema = OFF; PRAGMA schema_version = 1000",
+         true},
         {"a CREATE statement of 100 MiB",
          "CREATE TABLE \"Long\" (x); PRAGMA writable_schema = ON; UPDATE sqlite_schema SET \"sql\" = 'CREATE "
          "TABLE \"Long\" (x DEFAULT ''' || " +

@@ -116,6 +116,28 @@ TEST_F(WorkerProcessTest, FirstRunBannerIsWrittenOnceAndTheTagRemoved) {
     EXPECT_EQ(WorkerLog().size(), 6u);
 }
 
+// A line length in the worker's conditions file past the file, or past any memory, reads as no condition and
+// costs nothing like the length it names: the worker starts and runs its cycles as with no file, whose
+// conditions, none, it writes at its end.
+TEST_F(WorkerProcessTest, DamagedConditionsFileReadsAsNoCondition) {
+    sandbox.CreateDatabase(4);
+    sandbox.WriteEnvironmentFile();
+    const TChildResult clean = RunWorker();
+    ASSERT_EQ(clean.iExitCode, 0) << clean.sOutput;
+    const std::string file = sandbox.SystemLogPath() + "tolvaneWorker.conditions";
+    for (const char* damaged : {"5 0 1 99999999\nkey", "5 0 1 999999999999999999\nkey"}) {
+        SCOPED_TRACE(damaged);
+        WriteFileText(file, damaged);
+        const TChildResult run = RunWorker();
+        EXPECT_EQ(run.iExitCode, 0) << run.sOutput.substr(0, 4096);
+        EXPECT_EQ(run.sOutput, "");
+        EXPECT_EQ(ReadFileText(file), "");
+        // Far below the 95 MiB of the shorter length.
+        EXPECT_LT(run.iPeakResidentKiB, clean.iPeakResidentKiB + 32 * 1024)
+            << "clean " << clean.iPeakResidentKiB;
+    }
+}
+
 TEST_F(WorkerProcessTest, LogFolderThatCannotBeCreatedIsReportedOnStandardOutput) {
     sandbox.CreateDatabase(4);
     sandbox.WriteEnvironmentFile();

@@ -3,6 +3,7 @@
 #include "db/AppDBSchedules.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
+#include "db/SqlStatement.h"
 #include "process/ProcessSettings.h"
 #include "worker/run/JobPickup.h"
 #include "worker/run/WorkerCommandLine.h"
@@ -109,6 +110,39 @@ TEST_F(JobPickupTest, BrokenRowsNeverHoldTheQueueUp) {
     EXPECT_EQ(behind.JobType, jtZip);
     EXPECT_EQ(behind.ArchiveID, 4);
     EXPECT_EQ(QueueRows(), 0);
+}
+
+// The log says that an entry is removed only once it is: while the database takes no writes the pickup
+// fails, the entry stays and no line says otherwise; once it takes writes again, the entry goes with its
+// line.
+TEST_F(JobPickupTest, AnEntryIsSaidToBeRemovedOnlyOnceItIs) {
+    const struct {
+        const char* name;
+        std::string row;
+    } cases[] = {
+        {"its machine is gone", "'2020-01-01T00:00:00.000', 2, 77"},
+        {"its job type never runs", "'2020-01-01T00:00:00.000', 0, 1"},
+        {"its due time cannot be read", "'not a time', 2, 1"},
+    };
+    const auto removedLines = [](const std::vector<std::string>& log, size_t from) {
+        return std::count_if(log.begin() + static_cast<long>(from), log.end(), [](const std::string& line) {
+            return line.ends_with(", the entry is removed.");
+        });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.Exec("INSERT INTO WorkQueue (DateTime, JobType, VMID) VALUES (" + c.row + ")");
+        const size_t before = SysLog().size();
+        db.Exec("PRAGMA query_only = ON");
+        EXPECT_THROW(CheckIfNewJob(true), EDatabaseError);
+        EXPECT_EQ(QueueRows(), 1);
+        EXPECT_EQ(removedLines(SysLog(), before), 0);
+
+        db.Exec("PRAGMA query_only = OFF");
+        EXPECT_EQ(CheckIfNewJob(true).JobType, jtUndefined);
+        EXPECT_EQ(QueueRows(), 0);
+        EXPECT_EQ(removedLines(SysLog(), before), 1);
+    }
 }
 
 // The first row taken of a job on an archive that is gone, whatever its type, takes the other rows of gone

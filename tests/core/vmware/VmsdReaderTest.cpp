@@ -80,16 +80,18 @@ TEST_F(VmsdReaderTest, SnapshotNumbersComeOnlyFromNumberedKeys) {
 }
 
 // A disk key names its snapshot's number as it is written ("snapshot05" names snapshot 5, but not its
-// disks), in any letter case and with blanks around the disk's number.
+// disks), in any letter case and with blanks around the disk's number; a snapshot's disks go up to its
+// highest disk number, in whatever order the keys come.
 TEST_F(VmsdReaderTest, DiskKeysNameTheirSnapshotAsWritten) {
     const TSnapshotDescriptor d =
         ReadText("snapshot05.disk1.fileName = \"a\"\nSNAPSHOT2.DISK 3 .node = \"b\"\n"
+                 "snapshot0.disk1.fileName = \"g\"\nsnapshot0.disk0.fileName = \"h\"\n"
                  "snapshot3.disk256.fileName = \"c\"\nsnapshot 4.disk1.fileName = \"d\"\n"
                  "#snapshot6.disk0.fileName = \"e\"\nsnapshot1.disk0x.fileName = \"f\"\n");
     std::vector<size_t> disks;
     for (const TSnapshotData& snapshot : d.Snapshot)
         disks.push_back(snapshot.disk.size());
-    EXPECT_EQ(disks, (std::vector<size_t>{0, 0, 4, 0, 0, 0}));
+    EXPECT_EQ(disks, (std::vector<size_t>{2, 0, 4, 0, 0, 0}));
 }
 
 // A descriptor whose every line is a disk key of the highest snapshot number (182,361 lines, 4 MiB, within
