@@ -16,6 +16,7 @@ namespace TAppDB {
 
 constexpr int cDatabaseVersion = TSchema::cCurrentVersion;
 constexpr int cBusyTimeoutMs = 10000;
+static_assert(TDatabaseBounds{}.iBusyTimeoutMs == cBusyTimeoutMs);
 
 // sUserAppSupportPath with a "/" added when missing, + "brix.db".
 std::string DatabasePath();

@@ -1,6 +1,7 @@
 #include "db/AppDBSystem.h"
 
 #include "db/AppDB.h"
+#include "db/DbTransaction.h"
 #include "db/SystemRow.h"
 
 #include <limits>
@@ -54,6 +55,27 @@ void updateCurrentJob(bool bActive, int ArchiveID, const std::string& sVmx, TJob
 void updateCurrentJobProgress(int iProgress) {
     TSqlStatement q(Connection(), TSystemRow::UpdateSql("\"currentJobProgress\" = ?1").c_str());
     q.Bind(1, iProgress).Execute();
+}
+
+void CheckTakesWrites() {
+    // The row is written as it is, which needs the write lock and the journal as any write does, and
+    // undone with the transaction.
+    const TDbTransaction probe(Connection(), TDbTransaction::tkWrite);
+    TSqlStatement(Connection(), TSystemRow::UpdateSql("\"currentJobActive\" = \"currentJobActive\"").c_str())
+        .Execute();
+}
+
+bool TakesNoWrites(const EDatabaseError& e) {
+    if (e.IsBusy() || e.IsRefused())
+        return true;
+    if (!e.IsUnwritable())
+        return false;
+    try {
+        CheckTakesWrites();
+        return false;
+    } catch (const EDatabaseError& probe) {
+        return probe.IsBusy() || probe.IsRefused() || probe.IsUnwritable();
+    }
 }
 
 TJobStatus readCurrentJob() {

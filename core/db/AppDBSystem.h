@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/JobStatus.h"
+#include "db/SqlStatement.h"
 #include "types/SharedTypes.h"
 #include "util/DateTime.h"
 
@@ -19,6 +20,15 @@ std::string SystemGetUserID();
 void updateCurrentJob(bool bActive, int ArchiveID, const std::string& sVmx, TJobType eJobType);
 void updateCurrentJobProgress(int iProgress);
 TJobStatus readCurrentJob();
+// Throws what a write to the database meets now (another program's lock past the busy time-out, a refused
+// schema, a file that takes no writes) and changes nothing: work whose outcome must be recorded starts only
+// once it can be.
+void CheckTakesWrites();
+// Whether the error says that the database takes no writes for now, whatever is written: another program's
+// lock, a refused schema, or a read-only or full file. The last two are confirmed by a write
+// (CheckTakesWrites), since a table whose numbers ran out says "full" as well, and that is the file's
+// content refusing one row, not the database refusing every write.
+bool TakesNoWrites(const EDatabaseError& e);
 
 void updateLastBackupStatus(bool bJobOK, TDateTime dJobTime, const std::string& sJobName);
 TLastJob readLastBackupStatus();

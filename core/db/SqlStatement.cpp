@@ -113,6 +113,11 @@ bool EDatabaseError::IsBusy() const {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_SCHEMA;
 }
 
+bool EDatabaseError::IsUnwritable() const {
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN;
+}
+
 bool EDatabaseError::IsBound() const {
     const int primary = m_code & 0xff;
     return IsValuePastBound() || primary == SQLITE_INTERRUPT || primary == SQLITE_NOMEM;

@@ -24,6 +24,9 @@ public:
     bool IsBound() const;
     // The bound on a value's length, the one of those a value of the file alone can hit.
     bool IsValuePastBound() const;
+    // The file takes no writes for now: it or its folder is read-only (its journal cannot be made) or the
+    // disk is full. Nothing was written; trying again later may work.
+    bool IsUnwritable() const;
     // The connection serves no statement on the file's schema as it stands (SchemaGuard.h): nothing was
     // read or written, and nothing will be until the schema is put right.
     bool IsRefused() const { return m_refused; }

@@ -40,6 +40,7 @@ void Harden(sqlite3* db) {
 }
 
 void Bound(sqlite3* db, const TDatabaseBounds& bounds) {
+    sqlite3_busy_timeout(db, bounds.iBusyTimeoutMs);
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, bounds.iMaxValueBytes);
     // The programs' statements, and the schema's, are a few hundred bytes each, their expressions shallow,
     // their tables of a few dozen columns; the limits hold the schema a file may plant to as much.

@@ -16,6 +16,9 @@ struct TDatabaseBounds {
     // The most memory SQLite may hold in the whole process (its page cache, a schema, a value being read):
     // a few times what the program's work takes, so that no planted page, cell or schema makes it hold more.
     long long iMaxHeapBytes = 32LL * 1024 * 1024;
+    // How long a statement waits for another program's lock before it fails as busy: the busy time-out
+    // every connection has (TAppDB::cBusyTimeoutMs); only the tests shorten it.
+    int iBusyTimeoutMs = 10'000;
 };
 
 namespace TUntrustedDatabase {

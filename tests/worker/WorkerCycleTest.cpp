@@ -129,7 +129,7 @@ TEST_F(WorkerCycleTest, BusyDatabaseBeforeAJobWaitsForTheNextCycle) {
     TLaunchState state;
 
     EXPECT_NO_THROW(ProcessJobs(0, state));
-    EXPECT_FALSE(state.bRecovered);
+    EXPECT_TRUE(state.bRecoveryOwed);
     EXPECT_TRUE(state.bQueueDue);
     const std::string busy = SysLog().back();
     EXPECT_TRUE(busy.starts_with("tolvaneWorker: the database is busy (")) << busy;
@@ -137,7 +137,7 @@ TEST_F(WorkerCycleTest, BusyDatabaseBeforeAJobWaitsForTheNextCycle) {
 
     ASSERT_EQ(sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     ProcessJobs(1, state);
-    EXPECT_TRUE(state.bRecovered);
+    EXPECT_FALSE(state.bRecoveryOwed);
     EXPECT_FALSE(state.bQueueDue);
     EXPECT_EQ(db.ActivityRows(), (std::vector<std::string>{"1,1,0,unzip", "8,2,0,Decompress failed"}));
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0);

@@ -1,20 +1,15 @@
 #include "worker/common/JobAbort.h"
 
-#include "db/AppDBSystem.h"
 #include "db/SqlStatement.h"
 #include "log/LogWriter.h"
 #include "worker/common/JobStatusTrail.h"
 
-void RecordAbortedJob(const TjobWorker& job, const std::exception& e) {
-    const std::string info = std::string("Aborted: ") + e.what();
+bool RecordAbortedJob(const TjobWorker& job, const std::exception& e) {
     try {
-        UpdateJobStatusEnds(job, bsFailed, info);
+        RecordJobEnd(job, bsFailed, std::string("Aborted: ") + e.what());
+        return true;
     } catch (const std::exception&) {
-        // The record may be what failed; at least the current job must not stay marked as running.
-        try {
-            TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
-        } catch (const std::exception&) {
-        }
+        return false;
     }
 }
 

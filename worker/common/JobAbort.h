@@ -10,8 +10,9 @@
 
 // Every job records an outcome: an exception that escapes a job records it as failed ("Aborted: " + the
 // message) and clears the current job, before the exception ends the launch (one of the user's database
-// ends only the job).
-void RecordAbortedJob(const TjobWorker& job, const std::exception& e);
+// ends only the job). False when the database took no record: the current job then stays marked, for the
+// recovery of interrupted jobs to record once it can.
+bool RecordAbortedJob(const TjobWorker& job, const std::exception& e);
 
 // Raised by a job that has recorded its own abort (it knows its archive and its snapshot better than the
 // dispatcher); the dispatcher does not record the job twice, and lets it end the launch unless the user's

@@ -1,11 +1,13 @@
 #include "worker/common/JobStatusTrail.h"
 
+#include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBEmailSettings.h"
 #include "db/AppDBJobs.h"
 #include "db/AppDBLog.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
+#include "db/DbTransaction.h"
 #include "log/LogWriter.h"
 #include "mail/MailAccount.h"
 #include "system/DiskFree.h"
@@ -53,16 +55,37 @@ void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std
 
 void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo,
                          TDateTime dtEnd) {
-    WriteSysLogLine("Job for " + job.sVmx + " " + sInfo);
-    TAppDB::UpdateBackupArchive(job.ArchiveID, eStatus, job.dtStart, sInfo);
-    TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
     // The summary of a deletion or a restore that went well counts as a success.
     const TBackupStatus status = eStatus == bsDeleted || eStatus == bsRestored ? bsSuccess : eStatus;
-    SaveLastJobStatus(job, status, sInfo);
-    if (job.JobType == jtBackup)
-        TAppDB::UpdateVMJobBackupEnds(job.JobID, job.ScheduleID, dtEnd, status);
-    TAppDB::WriteLog(job.sVmx, bpFinished, status, llSummary, sInfo);
+    {
+        // The outcome lands whole or not at all: until it does, the current-job mark stays, and the job is
+        // recorded as interrupted once the database takes writes again.
+        TDbTransaction outcome(TAppDB::Connection(), TDbTransaction::tkWrite);
+        TAppDB::UpdateBackupArchive(job.ArchiveID, eStatus, job.dtStart, sInfo);
+        TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
+        SaveLastJobStatus(job, status, sInfo);
+        if (job.JobType == jtBackup)
+            TAppDB::UpdateVMJobBackupEnds(job.JobID, job.ScheduleID, dtEnd, status);
+        TAppDB::WriteLog(job.sVmx, bpFinished, status, llSummary, sInfo);
+        outcome.Commit();
+    }
+    WriteSysLogLine("Job for " + job.sVmx + " " + sInfo);
     EmailJobResults(job, status, sInfo);
+}
+
+void RecordJobEnd(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo) {
+    try {
+        UpdateJobStatusEnds(job, eStatus, sInfo);
+        return;
+    } catch (const EDatabaseError& e) {
+        if (TAppDB::TakesNoWrites(e))
+            throw;
+    }
+    TDbTransaction outcome(TAppDB::Connection(), TDbTransaction::tkWrite);
+    TAppDB::UpdateBackupArchive(job.ArchiveID, eStatus, job.dtStart, sInfo);
+    TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
+    outcome.Commit();
+    WriteSysLogLine("Job for " + job.sVmx + " " + sInfo + " (recorded in its archive only)");
 }
 
 void SaveLastJobStatus(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo) {

@@ -11,7 +11,14 @@
 // notification mail. A mail that fails is logged and never ends the job or the launch.
 
 void UpdateJobStatusStart(const TjobWorker& job);
+// The rows of the outcome, the current job cleared with them, are written in one transaction: when the
+// database takes no writes the call throws and none of them lands.
 void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
+// The same for a job that met trouble at the user's database, as far as the database lets it: when it takes
+// writes but its content refuses part of the outcome (a table whose numbers ran out, a damaged table), the
+// archive's outcome is written and the current job cleared without the rest. While the database takes no
+// writes it throws and nothing lands, so the current-job mark stays for the recovery of interrupted jobs.
+void RecordJobEnd(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
 // The same with the time the job ended, for a caller that wrote it down elsewhere first.
 void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo,
                          TDateTime dtEnd);

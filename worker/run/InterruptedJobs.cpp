@@ -1,15 +1,19 @@
 #include "worker/run/InterruptedJobs.h"
 
+#include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBJobs.h"
 #include "db/AppDBLog.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
+#include "db/DbTransaction.h"
 #include "log/LogWriter.h"
 #include "worker/backup/MachineSnapshot.h"
 #include "worker/common/JobStatusTrail.h"
 #include "worker/common/VmrunCommands.h"
 #include "worker/common/VmxArgument.h"
+
+#include <vector>
 
 namespace {
 
@@ -63,8 +67,13 @@ void LogFound(const TjobWorker& job) {
 } // namespace
 
 void RecoverInterruptedJobs() {
-    int currentArchive = 0;
     const TJobStatus current = TAppDB::readCurrentJob();
+    const std::vector<int> unfinished = TAppDB::UnfinishedArchiveIDs();
+    if (!current.JobActive && unfinished.empty())
+        return;
+    // Nothing is said or done for a job that cannot be recorded yet: the attempt comes again next cycle.
+    TAppDB::CheckTakesWrites();
+    int currentArchive = 0;
     if (current.JobActive) {
         TjobWorker job = CreateEmptyJob();
         job.sVmx = current.JobVmx;
@@ -78,13 +87,13 @@ void RecoverInterruptedJobs() {
             TakeArchive(job, archive);
         LogFound(job);
         RemoveLeftSnapshot(job);
-        UpdateJobStatusEnds(job, bsFailed, cInterruptedInfo);
+        RecordJobEnd(job, bsFailed, cInterruptedInfo);
         currentArchive = job.ArchiveID;
     }
     // A backup stopped between its archive row and its current-job mark, or rows an older version left:
     // only the archive's outcome is recorded, since the last-backup summary and the mail belong to the
     // latest job.
-    for (const int id : TAppDB::UnfinishedArchiveIDs()) {
+    for (const int id : unfinished) {
         if (id == currentArchive)
             continue;
         const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(id);
@@ -94,8 +103,10 @@ void RecoverInterruptedJobs() {
         TakeArchive(job, archive);
         LogFound(job);
         RemoveLeftSnapshot(job);
-        WriteSysLogLine("Job for " + job.sVmx + " " + cInterruptedInfo);
+        TDbTransaction outcome(TAppDB::Connection(), TDbTransaction::tkWrite);
         TAppDB::UpdateBackupArchive(job.ArchiveID, bsFailed, job.dtStart, cInterruptedInfo);
         TAppDB::WriteLog(job.sVmx, bpFinished, bsFailed, llSummary, cInterruptedInfo);
+        outcome.Commit();
+        WriteSysLogLine("Job for " + job.sVmx + " " + cInterruptedInfo);
     }
 }

@@ -1,10 +1,13 @@
 #include "worker/run/JobPickup.h"
 
 #include "archive/ArchivePaths.h"
+#include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBSchedules.h"
+#include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
+#include "db/DbTransaction.h"
 #include "db/SqlStatement.h"
 #include "log/LogWriter.h"
 #include "process/ProcessSettings.h"
@@ -67,6 +70,15 @@ std::optional<std::string> OverlongPath(const TWorkQueueRecord& row, const std::
     return std::nullopt;
 }
 
+// The row goes and its job becomes the current one together: a job whose end cannot be written is still
+// found by its mark, and a row that cannot be taken stays for a later cycle.
+void TakeRow(int64_t id, const TjobWorker& job) {
+    TDbTransaction taken(TAppDB::Connection(), TDbTransaction::tkWrite);
+    TAppDB::DeleteWorkQueueRecordByID(id);
+    TAppDB::updateCurrentJob(true, job.ArchiveID, job.sVmx, job.JobType);
+    taken.Commit();
+}
+
 TjobWorker TakeQueueEntry(int64_t id) {
     const TWorkQueueRecord row = TAppDB::WorkQueueRecordForID(id);
     if (row.ID == -1)
@@ -93,7 +105,7 @@ TjobWorker TakeQueueEntry(int64_t id) {
         return CreateEmptyJob();
     }
     TjobWorker job = JobFromRow(row, vmx);
-    TAppDB::DeleteWorkQueueRecordByID(id);
+    TakeRow(id, job);
     // The job on an archive that is gone fails at once and records that for the user; the other rows whose
     // archive is gone would each take a cycle the same way, so they go now, all at once.
     if (row.JobType >= jtRestore && !TAppDB::ArchiveExists(row.ArchiveID))
@@ -103,13 +115,13 @@ TjobWorker TakeQueueEntry(int64_t id) {
 
 // The job of a due row, or the empty job when the row cannot run. A row that cannot be read, or whose
 // machine or schedule cannot (a value past a bound, an error that the file's content causes), would stop
-// every cycle at it: it is removed with the reason. A busy database or a refused schema says nothing of the
-// row, which waits.
+// every cycle at it: it is removed with the reason. A busy database, a refused schema or a file that takes
+// no writes says nothing of the row, which waits.
 TjobWorker TakeOrRemoveQueueEntry(int64_t id) {
     try {
         return TakeQueueEntry(id);
     } catch (const EDatabaseError& e) {
-        if (e.IsBusy() || e.IsRefused())
+        if (TAppDB::TakesNoWrites(e))
             throw;
         RemoveEntry(id, "queue entry " + std::to_string(id) + " cannot be read (" + e.what() + ")");
         return CreateEmptyJob();

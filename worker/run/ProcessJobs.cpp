@@ -1,5 +1,6 @@
 #include "worker/run/ProcessJobs.h"
 
+#include "db/AppDBSystem.h"
 #include "db/SqlStatement.h"
 #include "jobqueue/JobQueueCalculation.h"
 #include "log/RecurringLines.h"
@@ -92,9 +93,9 @@ std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now
             VerifyDatabaseVersion();
             state.bVersionChecked = true;
         }
-        if (!state.bRecovered) {
+        if (state.bRecoveryOwed) {
             RecoverInterruptedJobs();
-            state.bRecovered = true;
+            state.bRecoveryOwed = false;
         }
         const bool enabled = isBackupEnabled();
         if (enabled && state.bQueueDue)
@@ -116,9 +117,14 @@ std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now
                          "), tried again at the next cycle.");
             return std::nullopt;
         }
+        if (TAppDB::TakesNoWrites(e)) {
+            TroubleHolds(std::string("the database takes no writes (") + e.what() +
+                         "), tried again at the next cycle.");
+            return std::nullopt;
+        }
         // What failed would fail again at once: the recovery and the calculation wait for the next launch
         // and the next turn.
-        state.bRecovered = true;
+        state.bRecoveryOwed = false;
         state.bQueueDue = false;
         TroubleHolds("the cycle ends at " + DatabaseTrouble(e) + ", the next cycle runs.");
         return std::nullopt;
@@ -140,9 +146,11 @@ void ProcessJobs(int iCycle, TLaunchState& state, TDateTime now) {
     } catch (const EJobAborted& e) {
         if (!e.DatabaseCause())
             throw;
+        // The job's own record may not have landed either.
+        state.bRecoveryOwed = true;
         ReportJobFailed(*e.DatabaseCause());
     } catch (const EDatabaseError& e) {
-        RecordAbortedJob(*job, e);
+        state.bRecoveryOwed = !RecordAbortedJob(*job, e);
         ReportJobFailed(e);
     } catch (const std::exception& e) {
         RecordAbortedJob(*job, e);

@@ -49,7 +49,8 @@ bool WorkerInitialisationChecks(const std::vector<std::string>& args) {
     TAppDB::initSQLDatabaseObject();
     // The rows and the schema of the user's database are the user's: root takes bounded values from it and
     // lets no statement of it run for ever.
-    TAppDB::BoundConnections({.iMaxStepMs = WorkerTiming().iMaxStepMs});
+    TAppDB::BoundConnections(
+        {.iMaxStepMs = WorkerTiming().iMaxStepMs, .iBusyTimeoutMs = WorkerTiming().iBusyTimeoutMs});
     AddCloseStep(TAppDB::disconnectSQLDatabase);
     WorkerReadCLIParameters(args);
     sSystemAppSupportPath = TSystemRoot::Path("/Library/Application Support/Tolvane");

@@ -28,6 +28,7 @@ TWorkerTiming WorkerTiming() {
     Override("TOLVANE_TEST_HALT_PAUSE_MS", t.iHaltPauseMs);
     Override("TOLVANE_TEST_TOOL_TIME_LIMIT_MS", t.iToolTimeCapMs);
     Override("TOLVANE_TEST_STATEMENT_MS", t.iMaxStepMs);
+    Override("TOLVANE_TEST_BUSY_MS", t.iBusyTimeoutMs);
     if (const char* clock = std::getenv("TOLVANE_TEST_CLOCK"))
         t.cycleClock = ISOToDateTime(clock);
 #endif
