@@ -58,10 +58,11 @@ void updateCurrentJobProgress(int iProgress) {
 }
 
 void CheckTakesWrites() {
-    // The row is written as it is, which needs the write lock and the journal as any write does, and
-    // undone with the transaction.
+    // A value of the row is changed, which needs the write lock and the journal as any write does (a row
+    // written as it stands is not written at all), and the change is undone with the transaction.
     const TDbTransaction probe(Connection(), TDbTransaction::tkWrite);
-    TSqlStatement(Connection(), TSystemRow::UpdateSql("\"currentJobActive\" = \"currentJobActive\"").c_str())
+    TSqlStatement(Connection(),
+                  TSystemRow::UpdateSql("\"currentJobProgress\" = \"currentJobProgress\" + 1").c_str())
         .Execute();
 }
 

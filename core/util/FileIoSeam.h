@@ -4,11 +4,12 @@
 #include <functional>
 #include <sys/types.h>
 
-// The system calls a copy or a file write makes, replaceable so tests can fail a read or a write on
-// purpose. An empty call stands for the system's own.
+// The system calls a copy, a file write or the removal of an archive's file makes, replaceable so tests can
+// fail a read or a write on purpose, or hold a job at one file. An empty call stands for the system's own.
 struct TFileIoSeam {
     std::function<ssize_t(int, void*, size_t)> read;
     std::function<ssize_t(int, const void*, size_t)> write;
+    std::function<int(int, const char*, int)> unlinkat;
 };
 
 // Writes every byte to an open descriptor through the seam's write (the system's without a seam),

@@ -21,6 +21,7 @@ std::vector<std::pair<std::string, std::string>> WorkerKnobEnvironment(const TWo
     number("TOLVANE_TEST_HALT_PAUSE_MS", knobs.iHaltPauseMs);
     number("TOLVANE_TEST_TOOL_TIME_LIMIT_MS", knobs.iToolTimeLimitMs);
     number("TOLVANE_TEST_STATEMENT_MS", knobs.iStatementMs);
+    number("TOLVANE_TEST_BUSY_MS", knobs.iBusyMs);
     if (knobs.clock)
         env.emplace_back("TOLVANE_TEST_CLOCK", DateTimeToISO(*knobs.clock));
     text("TOLVANE_TEST_STALL_FILE", knobs.sStallFile);

@@ -23,6 +23,8 @@ struct TWorkerKnobs {
     std::optional<int> iToolTimeLimitMs = {};
     // TOLVANE_TEST_STATEMENT_MS: the longest one step of a database statement may run.
     std::optional<int> iStatementMs = {};
+    // TOLVANE_TEST_BUSY_MS: how long a statement waits for another program's lock.
+    std::optional<int> iBusyMs = {};
     // TOLVANE_TEST_STALL_FILE and _STALL_RELEASE: the file whose copy waits after its first block, and the
     // file whose presence ends that wait.
     std::string sStallFile = {};

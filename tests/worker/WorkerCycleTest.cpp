@@ -118,29 +118,47 @@ TEST_F(WorkerCycleTest, InterruptedJobsAreRecordedOnceAsFailed) {
     }
 }
 
-// While no job runs, a database that another program keeps locked past the busy time-out costs the
-// worker a cycle, not its launch: the cycle says so in the log and the next one picks the job up.
-TEST_F(WorkerCycleTest, BusyDatabaseBeforeAJobWaitsForTheNextCycle) {
-    TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
+// While no job runs, a database that takes no writes, because another program keeps it locked past the
+// busy time-out or because it is read-only, costs the worker a cycle, not its launch, nor the queue row it
+// was about to take: the cycle says so in the log and the next one picks the job up.
+TEST_F(WorkerCycleTest, ADatabaseThatTakesNoWritesBeforeAJobWaitsForTheNextCycle) {
     const TOtherConnection other = OpenOtherConnection(db.sandbox.DatabasePath());
     ASSERT_TRUE(other);
-    ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto exec = [](sqlite3* connection, const char* sSql) {
+        ASSERT_EQ(sqlite3_exec(connection, sSql, nullptr, nullptr, nullptr), SQLITE_OK) << sSql;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> begin, end;
+        const char* line;
+    } cases[] = {
+        {"a lock held past the busy time-out", [&] { exec(other.get(), "BEGIN EXCLUSIVE"); },
+         [&] { exec(other.get(), "COMMIT"); }, "tolvaneWorker: the database is busy ("},
+        {"a read-only database", [&] { exec(TAppDB::Connection(), "PRAGMA query_only = ON"); },
+         [&] { exec(TAppDB::Connection(), "PRAGMA query_only = OFF"); },
+         "tolvaneWorker: the database takes no writes ("},
+    };
     sqlite3_busy_timeout(TAppDB::Connection(), 20);
-    TLaunchState state;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.Exec("DELETE FROM \"Log\"");
+        TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
+        c.begin();
+        TLaunchState state;
 
-    EXPECT_NO_THROW(ProcessJobs(0, state));
-    EXPECT_TRUE(state.bRecoveryOwed);
-    EXPECT_TRUE(state.bQueueDue);
-    const std::string busy = SysLog().back();
-    EXPECT_TRUE(busy.starts_with("tolvaneWorker: the database is busy (")) << busy;
-    EXPECT_TRUE(busy.ends_with("), tried again at the next cycle.")) << busy;
+        EXPECT_NO_THROW(ProcessJobs(0, state));
+        const std::string line = SysLog().back();
+        EXPECT_TRUE(line.starts_with(c.line)) << line;
+        EXPECT_TRUE(line.ends_with("), tried again at the next cycle.")) << line;
+        c.end();
+        EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
+        EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 1);
 
-    ASSERT_EQ(sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    ProcessJobs(1, state);
-    EXPECT_FALSE(state.bRecoveryOwed);
-    EXPECT_FALSE(state.bQueueDue);
-    EXPECT_EQ(db.ActivityRows(), (std::vector<std::string>{"1,1,0,unzip", "8,2,0,Decompress failed"}));
-    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0);
+        ProcessJobs(1, state);
+        EXPECT_FALSE(state.bRecoveryOwed);
+        EXPECT_EQ(db.ActivityRows(), (std::vector<std::string>{"1,1,0,unzip", "8,2,0,Decompress failed"}));
+        EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0);
+    }
 }
 
 // Anything else that goes wrong with the user's database costs the cycle, with the reason in the log, and

@@ -12,7 +12,7 @@ namespace {
 
 // Deletes the stored files in line order and stops at the first one that stays; true when all went.
 bool DeletePlainFiles(const TjobWorker& job, const TArchiveFolder& folder,
-                      const TBackupArchiveDetailList& lines) {
+                      const TBackupArchiveDetailList& lines, const TFileIoSeam* pSeam) {
     for (const TBackupArchiveDetailRecord& line : lines) {
         const std::string stored = StoredFileName(line.FileName);
         const TEntryKind kind = folder.Kind(stored);
@@ -20,7 +20,7 @@ bool DeletePlainFiles(const TjobWorker& job, const TArchiveFolder& folder,
             continue;
         TAppDB::UpdateBackupArchiveProcessingFile(line.BackupArchiveID, line.FileName, folder.Size(stored),
                                                   false);
-        const bool removed = folder.Remove(stored);
+        const bool removed = folder.Remove(stored, pSeam);
         TAppDB::IncrementBackupArchiveProcessedSize(line.BackupArchiveID);
         if (!removed) {
             WriteSysLogLine("Error: Unable to delete file " + folder.Path() + stored);
@@ -35,7 +35,8 @@ bool DeletePlainFiles(const TjobWorker& job, const TArchiveFolder& folder,
 
 // Removes the archive's files; true when nothing of them is left.
 bool DeleteArchiveFiles(const TjobWorker& job, const TBackupArchiveRecord& archive,
-                        const TArchiveFolder& folder, const TBackupArchiveDetailList& lines) {
+                        const TArchiveFolder& folder, const TBackupArchiveDetailList& lines,
+                        const TFileIoSeam* pSeam) {
     if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines))
         return false;
     if (archive.bCompressed) {
@@ -44,7 +45,7 @@ bool DeleteArchiveFiles(const TjobWorker& job, const TBackupArchiveRecord& archi
         TAppDB::WriteLog(job.sVmx, bpDelete, bsFailed, llDetail, archive.ZipFileName);
         return false;
     }
-    const bool deleted = DeletePlainFiles(job, folder, lines);
+    const bool deleted = DeletePlainFiles(job, folder, lines, pSeam);
     RemoveSnapshotFolder(folder);
     return deleted;
 }
@@ -56,7 +57,7 @@ void RemoveArchiveFolder(const TArchiveFolder& folder) {
 
 } // namespace
 
-void ProcessDeleteJob(const TjobWorker& job) {
+void ProcessDeleteJob(const TjobWorker& job, const TFileIoSeam* pSeam) {
     OpenJobLogSection(job.JobType);
     UpdateJobStatusStart(job);
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(job.ArchiveID);
@@ -66,7 +67,8 @@ void ProcessDeleteJob(const TjobWorker& job) {
     if (archive.ID > 0) {
         TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
         TAppDB::BackupArchiveZeroRunningTotals(job.ArchiveID);
-        deleted = DeleteArchiveFiles(job, archive, folder, TAppDB::BackupArchiveDetailsList(archive.ID));
+        deleted =
+            DeleteArchiveFiles(job, archive, folder, TAppDB::BackupArchiveDetailsList(archive.ID), pSeam);
     }
     if (deleted) {
         RemoveMetadataFiles(folder);

@@ -70,13 +70,14 @@ TFileDescriptor TArchiveFolder::OpenRegularFile(const std::string& sName, struct
     return fd;
 }
 
-bool TArchiveFolder::Remove(const std::string& sName) const {
+bool TArchiveFolder::Remove(const std::string& sName, const TFileIoSeam* pSeam) const {
     const TPlace place = Place(sName);
     if (!place.Folder().IsOpen())
         return place.error == ENOENT;
     const TEntryKind kind = EntryKindAt(place.Folder(), place.leaf);
     if (kind != ekMissing && kind != ekFolder)
-        ::unlinkat(place.Folder().Get(), place.leaf.c_str(), 0);
+        (pSeam && pSeam->unlinkat ? pSeam->unlinkat : ::unlinkat)(place.Folder().Get(), place.leaf.c_str(),
+                                                                  0);
     return EntryKindAt(place.Folder(), place.leaf) == ekMissing;
 }
 

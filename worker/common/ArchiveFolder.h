@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/FileDescriptor.h"
+#include "util/FileIoSeam.h"
 #include "util/NoFollow.h"
 
 #include <cstdint>
@@ -28,8 +29,9 @@ public:
     // The regular file at the name opened for reading, with its status in st; nothing open for anything
     // else (a link, a folder, a pipe that would block).
     [[nodiscard]] TFileDescriptor OpenRegularFile(const std::string& sName, struct stat& st) const;
-    // Removes the entry at the name, a link as a link; true when nothing is left there.
-    bool Remove(const std::string& sName) const;
+    // Removes the entry at the name, a link as a link, through the seam's unlinkat when it has one; true
+    // when nothing is left there.
+    bool Remove(const std::string& sName, const TFileIoSeam* pSeam = nullptr) const;
     // Removes the sub-folder at the name with everything in it; anything else there is removed as itself.
     void RemoveTree(const std::string& sName) const;
     // Removes the folder itself when it is empty and still the one held; true when it is gone.

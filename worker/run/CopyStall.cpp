@@ -54,10 +54,18 @@ ssize_t FillingWrite(int fd, const void* pBuffer, size_t iCount) {
     return ::write(fd, pBuffer, iCount);
 }
 
+// The removal of the file is held the same way, before it happens.
+int StallingUnlink(int dirfd, const char* sName, int iFlags) {
+    static const std::string stalled = Knob("TOLVANE_TEST_STALL_FILE");
+    if (!stalled.empty() && stalled == sName)
+        HoldUntilReleased();
+    return ::unlinkat(dirfd, sName, iFlags);
+}
+
 } // namespace
 
 const TFileIoSeam* LaunchCopySeam() {
-    static const TFileIoSeam seam{StallingRead, FillingWrite};
+    static const TFileIoSeam seam{StallingRead, FillingWrite, StallingUnlink};
     return std::getenv("TOLVANE_TEST_STALL_FILE") || std::getenv("TOLVANE_TEST_DISK_FULL_FILE") ? &seam
                                                                                                 : nullptr;
 }

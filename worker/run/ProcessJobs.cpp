@@ -47,10 +47,10 @@ void DispatchJob(const TjobWorker& job) {
         break;
     case jtRestore:
     case jtRestoreRunning:
-        ProcessRestoreJob(job);
+        ProcessRestoreJob(job, LaunchCopySeam());
         break;
     case jtDelete:
-        ProcessDeleteJob(job);
+        ProcessDeleteJob(job, LaunchCopySeam());
         break;
     case jtZip:
         ProcessZipJob(job);
