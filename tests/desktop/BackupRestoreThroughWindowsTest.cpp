@@ -83,15 +83,18 @@ protected:
     // The worker on the sandbox's database: a launch of three short cycles, one job each.
     static TWorkerKnobs WorkerKnobs() { return ShortLaunch(3); }
 
-    // Runs the worker program while the archive window polls as fast as it can; then one tick more. The
-    // worker holds the copy of the disk's last extent until the window has shown the job copying with
-    // its bar moving, however fast the machine copies, and until whileHeld, run after every poll, gives
-    // true.
+    // Runs the worker program while the archive window polls as fast as it can; then one tick more. A
+    // backup's worker holds the copy of the disk's last extent until the window has shown the job copying
+    // with its bar moving, however fast the machine copies, and until whileHeld, run after every poll,
+    // gives true. Without whileHeld (a restore, whose reads of the archive would be held as well) nothing
+    // is held.
     TSeen RunWorkerWhileTheWindowPolls(const std::function<bool()>& whileHeld = [] { return true; }) const {
         const std::string release = sandbox.Base() + "/release-" + std::to_string(++m_launches);
         TWorkerKnobs knobs = WorkerKnobs();
-        knobs.sStallFile = "Virtual Disk-s003.vmdk";
-        knobs.sStallRelease = release;
+        if (whileHeld) {
+            knobs.sStallFile = "Virtual Disk-s003.vmdk";
+            knobs.sStallRelease = release;
+        }
         const TSpawnRequest request = TestWorkerRequest(sandbox, knobs);
         QProcess worker;
         worker.setProgram(QString::fromStdString(request.sProgram));
@@ -114,8 +117,8 @@ protected:
             seen.bJobActive |= frmVMBackupArchive->RunID() > 0;
             seen.bCopying |= detail->text().startsWith(QStringLiteral("Copying file "));
             seen.iHighestBar = std::max(seen.iHighestBar, bar->value());
-            if (seen.bJobActive && seen.bCopying && seen.iHighestBar > 0 && !fs::exists(release) &&
-                whileHeld())
+            if (whileHeld && seen.bJobActive && seen.bCopying && seen.iHighestBar > 0 &&
+                !fs::exists(release) && whileHeld())
                 WriteFileText(release, "");
             worker.waitForFinished(20);
         }
@@ -268,7 +271,7 @@ TEST_F(BackupRestoreThroughWindowsTest, ShutDownMachineIsBackedUpAndRestoredWith
         EXPECT_EQ(row.Hash, digests.at(ExtractFilePath(vmx) + row.FileName)) << row.FileName;
 
     RestoreThroughTheArchiveWindow(nullptr);
-    RunWorkerWhileTheWindowPolls();
+    RunWorkerWhileTheWindowPolls(nullptr);
     EXPECT_EQ(Cell(0, 4), "Restored");
     const std::string restoredVmx = ExpectRestoredBundle(archive, sources);
     EXPECT_EQ(restoredVmx.find("checkpoint.vmState"), std::string::npos);
@@ -288,7 +291,7 @@ TEST_F(BackupRestoreThroughWindowsTest, RunningMachineIsBackedUpAndRestoredIntoI
         QTest::mouseClick(dialog->findChild<QRadioButton*>(QStringLiteral("RunningRadio")), Qt::LeftButton);
         ModalSteps::ClickButton("ContinueBtn")(dialog);
     });
-    RunWorkerWhileTheWindowPolls();
+    RunWorkerWhileTheWindowPolls(nullptr);
     EXPECT_EQ(Cell(0, 4), "Restored");
     const std::string restoredVmx =
         ExpectRestoredBundle(archive, std::vector<std::string>(names.begin(), names.end()));

@@ -424,10 +424,7 @@ TChildResult RunBackupThatWaitsInItsCopy(const TBackupFixtureState& backup,
     TWorkerKnobs knobs = TBackupFixtureState::Knobs(3, 10);
     knobs.sStallFile = cStalledDisk;
     knobs.sStallRelease = backup.db.sandbox.Base() + "/release";
-    TSpawnRequest request = TestWorkerRequest(backup.db.sandbox, knobs);
-    request.output = TStdStream::ssNull;
-    request.error = TStdStream::ssNull;
-    TChildProcess worker(request);
+    TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(cOneMinute);
     bool copying = false;
     while (!copying && std::chrono::steady_clock::now() < deadline) {

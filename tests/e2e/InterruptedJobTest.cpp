@@ -53,10 +53,7 @@ protected:
         backup.QueueOnDemandBackup();
         TWorkerKnobs knobs = TBackupFixtureState::Knobs(10'000, 10);
         knobs.sStallFile = cBigDisk;
-        TSpawnRequest request = TestWorkerRequest(backup.db.sandbox, knobs);
-        request.output = TStdStream::ssNull;
-        request.error = TStdStream::ssNull;
-        TChildProcess worker(request);
+        TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         bool seen = false;
         while (!seen && std::chrono::steady_clock::now() < deadline) {

@@ -171,10 +171,7 @@ TEST_P(JobEndAtAnUnwritableDatabaseTest, TheJobIsRecordedBeforeTheNextOneIsTaken
     knobs.iBusyMs = 100;
     knobs.sStallFile = held;
     knobs.sStallRelease = backup.db.sandbox.Base() + "/release";
-    TSpawnRequest request = TestWorkerRequest(backup.db.sandbox, knobs);
-    request.output = TStdStream::ssNull;
-    request.error = TStdStream::ssNull;
-    TChildProcess worker(request);
+    TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));
     const std::unique_ptr<TTrouble> trouble = c.trouble();
 
     ASSERT_TRUE(

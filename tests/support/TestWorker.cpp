@@ -48,6 +48,13 @@ TSpawnRequest TestWorkerRequest(const TSandbox& sandbox, const TWorkerKnobs& kno
     return request;
 }
 
+TSpawnRequest QuietTestWorkerRequest(const TSandbox& sandbox, const TWorkerKnobs& knobs) {
+    TSpawnRequest request = TestWorkerRequest(sandbox, knobs);
+    request.output = TStdStream::ssNull;
+    request.error = TStdStream::ssNull;
+    return request;
+}
+
 TChildResult RunTestWorker(const TSandbox& sandbox, const TWorkerKnobs& knobs,
                            const std::vector<std::string>& extraArgs, int iTimeoutSeconds) {
     return RunChild(TestWorkerRequest(sandbox, knobs, extraArgs), iTimeoutSeconds);

@@ -50,6 +50,9 @@ std::vector<std::pair<std::string, std::string>> WorkerKnobEnvironment(const TWo
 // after its two folders.
 TSpawnRequest TestWorkerRequest(const TSandbox& sandbox, const TWorkerKnobs& knobs,
                                 const std::vector<std::string>& extraArgs = {});
+// The same with its output and error discarded, for a launch that a test starts, watches while it runs and
+// ends itself.
+TSpawnRequest QuietTestWorkerRequest(const TSandbox& sandbox, const TWorkerKnobs& knobs);
 // Runs that launch to its end (RunChild: output and error together, killed after iTimeoutSeconds above 0).
 TChildResult RunTestWorker(const TSandbox& sandbox, const TWorkerKnobs& knobs,
                            const std::vector<std::string>& extraArgs = {}, int iTimeoutSeconds = 0);

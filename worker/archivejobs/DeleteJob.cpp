@@ -1,8 +1,10 @@
 #include "worker/archivejobs/DeleteJob.h"
 
+#include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBLog.h"
 #include "db/AppDBSystem.h"
+#include "db/DbTransaction.h"
 #include "log/LogWriter.h"
 #include "worker/common/ArchiveFiles.h"
 #include "worker/common/JobLogSection.h"
@@ -73,8 +75,11 @@ void ProcessDeleteJob(const TjobWorker& job, const TFileIoSeam* pSeam) {
     if (deleted) {
         RemoveMetadataFiles(folder);
         RemoveArchiveFolder(folder);
+        // The archive is marked deleted with the job's outcome, or neither is written.
+        TDbTransaction outcome(TAppDB::Connection(), TDbTransaction::tkWrite);
         UpdateJobStatusEnds(job, bsDeleted, "Deleted");
         TAppDB::markBackupArchiveDeleted(archive.ID);
+        outcome.Commit();
     } else {
         UpdateJobStatusEnds(job, bsFailed, "Errors while Deleting");
     }
