@@ -15,7 +15,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -425,15 +424,12 @@ TChildResult RunBackupThatWaitsInItsCopy(const TBackupFixtureState& backup,
     knobs.sStallFile = cStalledDisk;
     knobs.sStallRelease = backup.db.sandbox.Base() + "/release";
     TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(cOneMinute);
-    bool copying = false;
-    while (!copying && std::chrono::steady_clock::now() < deadline) {
-        const int id = backup.LastArchiveID();
-        copying = id > 0 && TAppDB::BARecordforArchiveID(id).ProcessingFile == cStalledDisk;
-        if (!copying)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(copying);
+    EXPECT_TRUE(HoldsWithin(
+        [&] {
+            const int id = backup.LastArchiveID();
+            return id > 0 && TAppDB::BARecordforArchiveID(id).ProcessingFile == cStalledDisk;
+        },
+        cOneMinute));
     TAppDB::disconnectSQLDatabase();
     duringCopy();
     WriteFileText(knobs.sStallRelease, "");

@@ -11,11 +11,9 @@
 #include "worker/run/InterruptedJobs.h"
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -54,14 +52,12 @@ protected:
         TWorkerKnobs knobs = TBackupFixtureState::Knobs(10'000, 10);
         knobs.sStallFile = cBigDisk;
         TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        bool seen = false;
-        while (!seen && std::chrono::steady_clock::now() < deadline) {
-            const int id = backup.LastArchiveID();
-            seen = id > 0 && BigDiskCopying(id);
-            if (!seen)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const bool seen = HoldsWithin(
+            [&] {
+                const int id = backup.LastArchiveID();
+                return id > 0 && BigDiskCopying(id);
+            },
+            120);
         ::kill(worker.Pid(), SIGKILL);
         worker.Wait();
         return seen;

@@ -13,14 +13,12 @@
 #include "worker/run/InterruptedJobs.h"
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -28,16 +26,8 @@ namespace {
 
 constexpr const char* cBigDisk = "Big-flat.vmdk";
 
-// Waits until the condition holds; false when it never did within two minutes.
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+// How long a launch may take to reach each point the test waits for.
+constexpr int cWaitSeconds = 120;
 
 // What keeps the user's database from taking writes for a while, as another program or the system does.
 class TTrouble {
@@ -174,29 +164,35 @@ TEST_P(JobEndAtAnUnwritableDatabaseTest, TheJobIsRecordedBeforeTheNextOneIsTaken
     TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));
     const std::unique_ptr<TTrouble> trouble = c.trouble();
 
-    ASSERT_TRUE(
-        Eventually([&] { return TAppDB::BARecordforArchiveID(archive).ProcessingFile.ends_with(held); }));
+    ASSERT_TRUE(HoldsWithin(
+        [&] { return TAppDB::BARecordforArchiveID(archive).ProcessingFile.ends_with(held); }, cWaitSeconds));
     if (!trouble->Begin()) {
         ::kill(worker.Pid(), SIGKILL);
         worker.Wait();
         REQUIRE_OR_SKIP(false, cNeedsImmutableFlag);
     }
     WriteFileText(knobs.sStallRelease, "");
-    ASSERT_TRUE(Eventually([&] { return WorkerLogHas("the job failed at"); })) << WorkerLogEnd();
+    ASSERT_TRUE(HoldsWithin([&] { return WorkerLogHas("the job failed at"); }, cWaitSeconds))
+        << WorkerLogEnd();
     // A cycle later the database still takes nothing: the job's mark waits, and so does the backup.
-    ASSERT_TRUE(Eventually([&] {
-        return WorkerLogHas("the database is busy") || WorkerLogHas("the database takes no writes") ||
-               WorkerLogHas("its queue waits");
-    })) << WorkerLogEnd();
+    ASSERT_TRUE(HoldsWithin(
+        [&] {
+            return WorkerLogHas("the database is busy") || WorkerLogHas("the database takes no writes") ||
+                   WorkerLogHas("its queue waits");
+        },
+        cWaitSeconds))
+        << WorkerLogEnd();
     EXPECT_TRUE(TAppDB::readCurrentJob().JobActive);
     EXPECT_EQ(QueuedRows(), 1);
     EXPECT_EQ(LastRowAt(std::string("8,2,0,") + cInterruptedInfo), -1);
     trouble->End();
 
-    const bool backedUp = Eventually([&] {
-        const TBackupArchiveRecord next = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
-        return next.ID > archive && next.Status == bsSuccess && !TAppDB::readCurrentJob().JobActive;
-    });
+    const bool backedUp = HoldsWithin(
+        [&] {
+            const TBackupArchiveRecord next = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
+            return next.ID > archive && next.Status == bsSuccess && !TAppDB::readCurrentJob().JobActive;
+        },
+        cWaitSeconds);
     ::kill(worker.Pid(), SIGKILL);
     worker.Wait();
     ASSERT_TRUE(backedUp) << "the backup queued behind the job never finished";

@@ -223,13 +223,15 @@ bool ProcessRuns(pid_t pid) {
 } // namespace
 
 bool ProcessGoneWithin(pid_t pid, int iSeconds) {
-    if (pid <= 0)
-        return false;
+    return pid > 0 && HoldsWithin([pid] { return !ProcessRuns(pid); }, iSeconds);
+}
+
+bool HoldsWithin(const std::function<bool()>& condition, int iSeconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
-    while (ProcessRuns(pid)) {
+    while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }

@@ -48,6 +48,8 @@ std::vector<std::string> WithoutLogHeaders(std::vector<std::string> messages);
 // Whether the process is gone within the time: ended and reaped, or ended and left to a parent that does
 // not reap (a zombie runs nothing). False for an id of 0 or below.
 bool ProcessGoneWithin(pid_t pid, int iSeconds);
+// Looks at the condition every few milliseconds until it holds; false when it did not within iSeconds.
+bool HoldsWithin(const std::function<bool()>& condition, int iSeconds);
 
 // A second process forked from the test, standing for the other program at work on the same files at the
 // same time. The body's result becomes its exit code (0 for true, 1 for false, 2 for an exception); the

@@ -31,8 +31,14 @@ void HoldUntilReleased() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-ssize_t StallingRead(int fd, void* pBuffer, size_t iCount) {
+// The file whose copy and removal are held; empty for none.
+const std::string& StalledFile() {
     static const std::string stalled = Knob("TOLVANE_TEST_STALL_FILE");
+    return stalled;
+}
+
+ssize_t StallingRead(int fd, void* pBuffer, size_t iCount) {
+    const std::string& stalled = StalledFile();
     if (!stalled.empty() && ::lseek(fd, 0, SEEK_CUR) > 0 && NameOfFd(fd) == stalled)
         HoldUntilReleased();
     return ::read(fd, pBuffer, iCount);
@@ -56,8 +62,7 @@ ssize_t FillingWrite(int fd, const void* pBuffer, size_t iCount) {
 
 // The removal of the file is held the same way, before it happens.
 int StallingUnlink(int dirfd, const char* sName, int iFlags) {
-    static const std::string stalled = Knob("TOLVANE_TEST_STALL_FILE");
-    if (!stalled.empty() && stalled == sName)
+    if (!StalledFile().empty() && StalledFile() == sName)
         HoldUntilReleased();
     return ::unlinkat(dirfd, sName, iFlags);
 }
