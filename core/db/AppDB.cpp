@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,18 +28,47 @@ const char* const cMoreThanOneSystemRow =
 
 std::optional<TDatabaseBounds> g_bounds;
 
+// Which file a path names, looked at without following a link: the device and the file's number there.
+struct TFileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+std::optional<TFileIdentity> IdentityAt(const std::string& sPath) {
+    struct stat st {};
+    if (::lstat(sPath.c_str(), &st) != 0)
+        return std::nullopt;
+    return TFileIdentity{st.st_dev, st.st_ino};
+}
+
+// The file the held connection opened.
+std::optional<TFileIdentity> g_opened;
+
+// How often the open is tried again when the file at the path changed while it was opened.
+constexpr int cOpenAttempts = 5;
+
 // Opens the file without creating it; a link in its place is not followed: the database is the file in the
-// user's folder.
+// user's folder. The file it opened is noted, named the same before and after the open, so that a file put
+// in its place later is told from it.
 sqlite3* OpenDatabaseFile() {
-    sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(TAppDB::DatabasePath().c_str(), &db, SQLITE_OPEN_READWRITE | cNoFollow, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const std::string path = TAppDB::DatabasePath();
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<TFileIdentity> before = IdentityAt(path);
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | cNoFollow, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            sqlite3_close(db);
+            throw EDatabaseError("Unable to open database " + path + ": " + msg, rc);
+        }
+        const std::optional<TFileIdentity> after = IdentityAt(path);
+        if ((before && before == after) || attempt == cOpenAttempts) {
+            g_opened = after;
+            return db;
+        }
         sqlite3_close(db);
-        throw EDatabaseError("Unable to open database " + TAppDB::DatabasePath() + ": " + msg, rc);
     }
-    return db;
 }
 
 int64_t SystemRowCount() {
@@ -60,6 +90,14 @@ void initSQLDatabaseObject() {
 
 bool IsConnected() {
     return TProcessConnection::Held() != nullptr;
+}
+
+bool ConnectionServesTheFile() {
+    sqlite3* const held = TProcessConnection::Held();
+    if (!held || sqlite3_db_readonly(held, "main") != 0)
+        return false;
+    const std::optional<TFileIdentity> now = IdentityAt(DatabasePath());
+    return now && now == g_opened;
 }
 
 void BoundConnections(const TDatabaseBounds& bounds) {
@@ -132,6 +170,7 @@ void disconnectSQLDatabase() {
     TSchemaGuard::Forget(held);
     sqlite3_close_v2(held);
     TProcessConnection::Hold(nullptr);
+    g_opened.reset();
 }
 
 std::string BooleanToString(bool b) {

@@ -28,6 +28,10 @@ void BoundConnections(const TDatabaseBounds& bounds);
 void connectToSQLDatabase();
 // True while the process holds an open connection.
 bool IsConnected();
+// Whether the connection held can still serve the file at the database's path: it writes (a file that was
+// write-protected when it was opened is opened read-only, and stays so), and the path names the file it
+// opened (a restore of the home folder puts another file there). False without a connection.
+bool ConnectionServesTheFile();
 // The open connection; re-opens it first when it is not open.
 sqlite3* Connection();
 int SQLDatabaseVersion();

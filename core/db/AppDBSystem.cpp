@@ -59,10 +59,13 @@ void updateCurrentJobProgress(int iProgress) {
 
 void CheckTakesWrites() {
     // A value of the row is changed, which needs the write lock and the journal as any write does (a row
-    // written as it stands is not written at all), and the change is undone with the transaction.
+    // written as it stands is not written at all), and the change is undone with the transaction. The new
+    // value differs from the stored one whatever that is: 1 for 0, else 0 (arithmetic would leave an
+    // infinity, or a text, as it was).
     const TDbTransaction probe(Connection(), TDbTransaction::tkWrite);
-    TSqlStatement(Connection(),
-                  TSystemRow::UpdateSql("\"currentJobProgress\" = \"currentJobProgress\" + 1").c_str())
+    TSqlStatement(Connection(), TSystemRow::UpdateSql("\"currentJobProgress\" = CASE WHEN "
+                                                      "\"currentJobProgress\" IS 0 THEN 1 ELSE 0 END")
+                                    .c_str())
         .Execute();
 }
 

@@ -35,7 +35,8 @@ void Keep(TRemovalError& error, TRemovalError next) {
         error = std::move(next);
 }
 
-// The names in an open folder; the caller's descriptor stays open.
+} // namespace
+
 std::vector<std::string> EntryNames(const TFileDescriptor& folder, const std::string& sPath,
                                     TRemovalError& error) {
     std::vector<std::string> names;
@@ -55,6 +56,8 @@ std::vector<std::string> EntryNames(const TFileDescriptor& folder, const std::st
     ::closedir(listing);
     return names;
 }
+
+namespace {
 
 // The mount an open file lies on. Two mounts of one file system (a bind mount) share the device number,
 // so only the mount's own identity tells them apart.
@@ -247,6 +250,17 @@ TRemovalError RemoveTreeAt(const TFileDescriptor& folder, const std::string& sNa
 TRemovalError DeleteTreeNoFollow(const std::string& sPath) {
     const std::string path = WithoutTrailingSlashes(sPath);
     return DeleteTreeNoFollow(ExtractFilePath(path), ExtractFileName(path));
+}
+
+bool RemoveEmptyFolderAt(const TFileDescriptor& parent, const std::string& sName,
+                         const TFileDescriptor& held) {
+    struct stat heldSt {
+    }, named{};
+    if (::fstat(held.Get(), &heldSt) != 0 ||
+        ::fstatat(parent.Get(), sName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        heldSt.st_dev != named.st_dev || heldSt.st_ino != named.st_ino)
+        return false;
+    return ::unlinkat(parent.Get(), sName.c_str(), AT_REMOVEDIR) == 0;
 }
 
 TRemovalError DeleteEmptyFolder(const std::string& sPath) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // Removal in places that users or backup disks control: no link is ever followed (a link is removed as a
 // link, never its target), no other file system is entered, and a folder that must belong to a given user is
@@ -30,6 +31,16 @@ TRemovalError DeleteTreeNoFollow(const std::string& sPath);
 // the error.
 TRemovalError RemoveTreeAt(const TFileDescriptor& folder, const std::string& sName,
                            const std::string& sShown);
+
+// The names in an open folder, "." and ".." left out; the folder stays open. Why it could not be read goes
+// into error (sPath names it there) unless error holds a reason already.
+std::vector<std::string> EntryNames(const TFileDescriptor& folder, const std::string& sPath,
+                                    TRemovalError& error);
+
+// Deletes the folder sName of the open folder parent only when it is empty and still the folder held (one
+// put in its place since is not the caller's to remove); true when it is gone.
+bool RemoveEmptyFolderAt(const TFileDescriptor& parent, const std::string& sName,
+                         const TFileDescriptor& held);
 
 // Deletes the folder sPath only when it is empty.
 TRemovalError DeleteEmptyFolder(const std::string& sPath);

@@ -331,6 +331,10 @@ TEST_F(JobMetaDataTest, AJobLinePastItsBoundIsCutAndASectionPastItsBoundIsDamage
         {"a section a byte past it", sectionOf(cMaxJobSectionBytes + 1), "", section},
         {"cut lines that keep less than the section's bound", cutLines, value, ""},
         {"cut lines that keep more", cutLines + "d=" + value + value + "\n", "", section},
+        // Each keeps "k=a", whatever the blanks the bound cut it in.
+        {"lines cut inside a run of blanks",
+         head + "k=a" + blanks + "b\nk=a" + blanks + "b\nk=a" + blanks + "b\nk=a" + blanks + "b\nnotes=x\n",
+         "x", ""},
         {"a long value in a section met again", head + "[JOB]\nnotes=" + value + value + "\n", "", ""},
         {"a long value in another section", head + "[VM]\nfile1.Name=" + value + value + "\n", "", ""},
         {"a long value in UTF-16", Utf16Text(head + "notes=" + value + "n\n"), value, ""},

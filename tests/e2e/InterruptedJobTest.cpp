@@ -1,3 +1,4 @@
+#include "tests/support/DatabaseTrouble.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/worker/BackupSupport.h"
 
@@ -8,12 +9,14 @@
 #include "shell/ChildProcess.h"
 #include "util/FileSystem.h"
 #include "worker/common/ArchiveFiles.h"
+#include "worker/common/StepHold.h"
 #include "worker/run/InterruptedJobs.h"
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -79,8 +82,21 @@ TEST_P(InterruptedBackupTest, NextLaunchRecordsTheJobAndCleansUp) {
     ASSERT_EQ(backup.HasTemporarySnapshot(), running);
     ASSERT_EQ(backup.LogRows().back().rfind("8,", 0), std::string::npos);
 
-    const TChildResult recovery = backup.RunWorker(2);
-    ASSERT_EQ(recovery.iExitCode, 0) << recovery.sOutput;
+    // While another program holds the database's lock the next launch can read the mark, but it says and does
+    // nothing of the job (its snapshot stays) until it can record it; then it does at once.
+    {
+        const std::unique_ptr<TDatabaseTrouble> lock = HeldLock(TAppDB::DatabasePath());
+        ASSERT_TRUE(lock->Begin());
+        TWorkerKnobs knobs = TBackupFixtureState::Knobs(1'000'000, 10);
+        knobs.iBusyMs = 100;
+        TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));
+        ASSERT_TRUE(
+            HoldsWithin([&] { return HasLineWith(backup.WorkerLog(), {"the database is busy"}); }, 120));
+        EXPECT_FALSE(HasLineWith(backup.WorkerLog(), {"Found an interrupted"}));
+        EXPECT_EQ(backup.HasTemporarySnapshot(), running);
+        lock->End();
+        ASSERT_TRUE(HoldsWithin([] { return !TAppDB::readCurrentJob().JobActive; }, 120));
+    }
     const TBackupArchiveRecord after = TAppDB::BARecordforArchiveID(interrupted);
     EXPECT_EQ(after.Status, bsFailed);
     EXPECT_EQ(after.Info, cInterruptedInfo);
@@ -124,6 +140,28 @@ TEST_P(InterruptedBackupTest, NextLaunchRecordsTheJobAndCleansUp) {
     EXPECT_EQ(fresh.Status, bsSuccess) << fresh.Info;
     EXPECT_EQ(fresh.Info, running ? "Finished." : "Finished");
     TBackupFixtureState::ExpectRowsMatchTheCopies(fresh.ID);
+}
+
+// A backup killed between its archive row and the mark that names it: the two land together or not at all,
+// so the next launch records the job once.
+TEST(InterruptedBackupRowTest, ABackupKilledAsItsArchiveRowIsAddedIsRecordedOnce) {
+    TBackupFixtureState backup;
+    backup.QueueOnDemandBackup();
+    TWorkerKnobs knobs = TBackupFixtureState::Knobs(1'000'000, 10);
+    knobs.sHoldStep = TStepHold::cArchiveRowAdded;
+    knobs.sStallRelease = backup.db.sandbox.Base() + "/release";
+    {
+        TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));
+        ASSERT_TRUE(HoldsWithin([&] { return FileExists(knobs.sStallRelease + ".held"); }, 120));
+        ::kill(worker.Pid(), SIGKILL);
+        worker.Wait();
+    }
+    const TChildResult recovery = backup.RunWorker(2);
+    ASSERT_EQ(recovery.iExitCode, 0) << recovery.sOutput;
+    const std::vector<std::string> rows = backup.LogRows();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), std::string("8,2,0,") + cInterruptedInfo), 1);
+    EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
+    EXPECT_EQ(TAppDB::UnfinishedArchiveIDs(), std::vector<int>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, InterruptedBackupTest, ::testing::Values(false, true),

@@ -1,6 +1,6 @@
+#include "tests/support/DatabaseTrouble.h"
 #include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/UndeletableFile.h"
 #include "tests/support/worker/BackupSupport.h"
 
 #include "db/AppDB.h"
@@ -9,16 +9,15 @@
 #include "db/AppDBWorkQueue.h"
 #include "process/ProcessSettings.h"
 #include "shell/ChildProcess.h"
+#include "util/FileSystem.h"
 #include "worker/common/ArchiveFiles.h"
 #include "worker/run/InterruptedJobs.h"
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sqlite3.h>
 
 namespace fs = std::filesystem;
 
@@ -29,61 +28,11 @@ constexpr const char* cBigDisk = "Big-flat.vmdk";
 // How long a launch may take to reach each point the test waits for.
 constexpr int cWaitSeconds = 120;
 
-// What keeps the user's database from taking writes for a while, as another program or the system does.
-class TTrouble {
-public:
-    virtual ~TTrouble() = default;
-    // False when it cannot be made on this machine.
-    virtual bool Begin() = 0;
-    virtual void End() = 0;
-};
-
-// A database browser, or sqlite3 with a transaction open, holds the write lock past the busy wait.
-class THeldLock : public TTrouble {
-public:
-    bool Begin() override {
-        m_other = std::make_unique<TOtherConnection>(OpenOtherConnection(TAppDB::DatabasePath()));
-        return *m_other &&
-               sqlite3_exec(m_other->get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    void End() override {
-        sqlite3_exec(m_other->get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        m_other.reset();
-    }
-
-private:
-    std::unique_ptr<TOtherConnection> m_other;
-};
-
-// An index on an expression, which the worker's connection refuses to serve, planted for a while.
-class TRefusedSchema : public TTrouble {
-public:
-    bool Begin() override { return Exec("CREATE INDEX \"planted\" ON \"Log\" (abs(\"ID\"))"); }
-    void End() override { Exec("DROP INDEX \"planted\""); }
-
-private:
-    static bool Exec(const char* sSql) {
-        const TOtherConnection other = OpenOtherConnection(TAppDB::DatabasePath());
-        return other && sqlite3_exec(other.get(), sSql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-};
-
-// The per-user folder takes no new file, so no journal can be made: the database reads but takes no write.
-class TReadOnlyFolder : public TTrouble {
-public:
-    bool Begin() override {
-        m_frozen = std::make_unique<TUndeletableFile>(sUserAppSupportPath);
-        return m_frozen->Set();
-    }
-    void End() override { m_frozen.reset(); }
-
-private:
-    std::unique_ptr<TUndeletableFile> m_frozen;
-};
+using TTroubleFor = std::function<std::unique_ptr<TDatabaseTrouble>(const std::string& sDatabase)>;
 
 struct TCase {
     const char* label;
-    std::function<std::unique_ptr<TTrouble>()> trouble;
+    TTroubleFor trouble;
     TJobType eJob;
 };
 
@@ -92,9 +41,11 @@ void PrintTo(const TCase& c, std::ostream* os) {
 }
 
 // A job held at one of its files meets a database that takes no writes from there on: its next statement
-// fails, and its end cannot be written either. In the same launch the job is recorded as interrupted as
-// soon as the database takes writes again, before the backup queued behind it is taken; the archive a
-// deletion had begun on is no longer "Finished", nor is one a restore had begun from.
+// fails, and its end cannot be written either. While the trouble lasts the job's mark stands, the backup
+// queued behind it waits and nothing is said of an interrupted job; in the same launch the job is recorded,
+// with why its end could not be, as soon as the database takes writes again, before the backup is taken.
+// The archive a deletion had begun on is no longer "Finished", nor is one a restore had begun from, nor the
+// one a backup was making.
 class JobEndAtAnUnwritableDatabaseTest : public ::testing::TestWithParam<TCase> {
 protected:
     TBackupFixtureState backup{MachineWithBigDisk()};
@@ -112,13 +63,24 @@ protected:
         archive = backup.LastArchiveID();
         ASSERT_EQ(TAppDB::BARecordforArchiveID(archive).Info, "Finished");
     }
-    // The file the job is held at: for a deletion one a quarter down its list, for a restore the big disk,
-    // whose copy is held after its first block.
+    // The file the job is held at: for a deletion one a quarter down its list, for a restore and a backup
+    // the big disk, whose copy is held after its first block.
     std::string HeldFile(TJobType eJob) const {
         if (eJob != jtDelete)
             return cBigDisk;
         const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(archive);
         return StoredFileName(lines.at(lines.size() / 4).FileName);
+    }
+    // Whether the job is held at that file; the archive it works on, 0 until it is.
+    int HeldArchive(TJobType eJob, const std::string& sHeld) const {
+        if (eJob != jtOnDemand)
+            return TAppDB::BARecordforArchiveID(archive).ProcessingFile.ends_with(sHeld) ? archive : 0;
+        // A backup's copy is held once its first block is written.
+        const TBackupArchiveRecord made = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
+        return made.ID > archive && FileExists(made.TargetPath + sHeld) &&
+                       getFileSize(made.TargetPath + sHeld) > 0
+                   ? made.ID
+                   : 0;
     }
     std::string RestoreFolder() const { return backup.db.sandbox.Base() + "/Restores"; }
     // The job, then the backup a minute later, both due before the worker starts.
@@ -126,8 +88,9 @@ protected:
         fs::create_directories(RestoreFolder());
         TAppDB::SystemSetUserID(CurrentUserName(), "", "");
         const TDateTime due = IncMilliSeconds(Now(), -120'000);
-        TAppDB::AddVMJobToQueue(backup.sVmx, 0, archive, 0, eJob == jtDelete ? "" : RestoreFolder(), eJob,
-                                due);
+        const bool onArchive = eJob != jtOnDemand;
+        TAppDB::AddVMJobToQueue(backup.sVmx, 0, onArchive ? archive : 0, 0,
+                                eJob == jtRestore ? RestoreFolder() : "", eJob, due);
         TAppDB::AddVMJobToQueue(backup.sVmx, 0, 0, 0, "", jtOnDemand, IncMilliSeconds(due, 60'000));
     }
     bool WorkerLogHas(const std::string& sPart) const { return HasLineWith(backup.WorkerLog(), {sPart}); }
@@ -139,19 +102,17 @@ protected:
             end += lines[i] + "\n";
         return end;
     }
-    static int QueuedRows() {
-        TSqlStatement q(TAppDB::Connection(), "SELECT count(*) FROM \"WorkQueue\"");
-        return q.Step() ? static_cast<int>(q.Int(0)) : -1;
-    }
-    // Where a row of the activity log last stands; -1 when it is not there.
-    std::ptrdiff_t LastRowAt(const std::string& sRow) const {
+    // Where the last row of the activity log that starts so stands; -1 when there is none.
+    std::ptrdiff_t LastRowAt(const std::string& sStart) const {
         const std::vector<std::string> rows = backup.LogRows();
         for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(rows.size()) - 1; at >= 0; --at)
-            if (rows[static_cast<size_t>(at)] == sRow)
+            if (rows[static_cast<size_t>(at)].starts_with(sStart))
                 return at;
         return -1;
     }
 };
+
+const std::string cUnrecordedStart = UnrecordedEndInfo("").substr(0, UnrecordedEndInfo("").size() - 1);
 
 TEST_P(JobEndAtAnUnwritableDatabaseTest, TheJobIsRecordedBeforeTheNextOneIsTaken) {
     const TCase& c = GetParam();
@@ -162,10 +123,11 @@ TEST_P(JobEndAtAnUnwritableDatabaseTest, TheJobIsRecordedBeforeTheNextOneIsTaken
     knobs.sStallFile = held;
     knobs.sStallRelease = backup.db.sandbox.Base() + "/release";
     TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));
-    const std::unique_ptr<TTrouble> trouble = c.trouble();
+    const std::string database = TAppDB::DatabasePath();
+    const std::unique_ptr<TDatabaseTrouble> trouble = c.trouble(database);
 
-    ASSERT_TRUE(HoldsWithin(
-        [&] { return TAppDB::BARecordforArchiveID(archive).ProcessingFile.ends_with(held); }, cWaitSeconds));
+    int subject = 0;
+    ASSERT_TRUE(HoldsWithin([&] { return (subject = HeldArchive(c.eJob, held)) > 0; }, cWaitSeconds));
     if (!trouble->Begin()) {
         ::kill(worker.Pid(), SIGKILL);
         worker.Wait();
@@ -174,52 +136,79 @@ TEST_P(JobEndAtAnUnwritableDatabaseTest, TheJobIsRecordedBeforeTheNextOneIsTaken
     WriteFileText(knobs.sStallRelease, "");
     ASSERT_TRUE(HoldsWithin([&] { return WorkerLogHas("the job failed at"); }, cWaitSeconds))
         << WorkerLogEnd();
-    // A cycle later the database still takes nothing: the job's mark waits, and so does the backup.
+    // A cycle later the database still takes nothing: the job's mark waits, and so does the backup. Read as
+    // the file stands, since a failing file may keep every connection out.
     ASSERT_TRUE(HoldsWithin(
         [&] {
             return WorkerLogHas("the database is busy") || WorkerLogHas("the database takes no writes") ||
-                   WorkerLogHas("its queue waits");
+                   WorkerLogHas("its queue waits") || WorkerLogHas("the cycle ends at");
         },
         cWaitSeconds))
         << WorkerLogEnd();
-    EXPECT_TRUE(TAppDB::readCurrentJob().JobActive);
-    EXPECT_EQ(QueuedRows(), 1);
-    EXPECT_EQ(LastRowAt(std::string("8,2,0,") + cInterruptedInfo), -1);
+    EXPECT_EQ(ReadFileAsItStands(database, "SELECT \"currentJobActive\" = 'Y' FROM \"System\""), 1);
+    EXPECT_EQ(ReadFileAsItStands(database, "SELECT count(*) FROM \"WorkQueue\""), 1);
+    EXPECT_EQ(ReadFileAsItStands(database, "SELECT \"Status\" FROM \"BackupArchive\" WHERE \"ID\" = " +
+                                               std::to_string(subject)),
+              c.eJob == jtOnDemand ? bsRunning : bsSuccess);
+    // Nothing is said or done for a job that cannot be recorded yet.
+    EXPECT_FALSE(WorkerLogHas("Found an interrupted")) << WorkerLogEnd();
     trouble->End();
 
     const bool backedUp = HoldsWithin(
         [&] {
             const TBackupArchiveRecord next = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
-            return next.ID > archive && next.Status == bsSuccess && !TAppDB::readCurrentJob().JobActive;
+            return next.ID > subject && next.Status == bsSuccess && !TAppDB::readCurrentJob().JobActive;
         },
         cWaitSeconds);
     ::kill(worker.Pid(), SIGKILL);
     worker.Wait();
-    ASSERT_TRUE(backedUp) << "the backup queued behind the job never finished";
+    ASSERT_TRUE(backedUp) << "the backup queued behind the job never finished\n" << WorkerLogEnd();
 
-    const TBackupArchiveRecord after = TAppDB::BARecordforArchiveID(archive);
+    // The worker did not stop: the reason says that the job's end could not be recorded, and why.
+    const TBackupArchiveRecord after = TAppDB::BARecordforArchiveID(subject);
     EXPECT_EQ(after.Status, bsFailed);
-    EXPECT_EQ(after.Info, cInterruptedInfo);
-    const std::ptrdiff_t recorded = LastRowAt(std::string("8,2,0,") + cInterruptedInfo);
+    EXPECT_TRUE(after.Info.starts_with(cUnrecordedStart)) << after.Info;
+    const std::ptrdiff_t recorded = LastRowAt("8,2,0," + cUnrecordedStart);
     EXPECT_GE(recorded, 0);
     EXPECT_LT(recorded, LastRowAt("1,1,0,backup")) << "the job is recorded before the next one starts";
+    EXPECT_EQ(LastRowAt(std::string("8,2,0,") + cInterruptedInfo), -1);
     if (c.eJob == jtDelete) {
         EXPECT_FALSE(fs::exists(after.TargetPath + held));
         EXPECT_TRUE(fs::exists(after.TargetPath + "job.metadata"));
-    } else {
+    } else if (c.eJob == jtRestore) {
         EXPECT_FALSE(fs::is_empty(RestoreFolder()));
+    } else {
+        EXPECT_FALSE(fs::exists(after.TargetPath + "job.metadata"));
     }
+}
+
+TTroubleFor Lock() {
+    return [](const std::string& sDatabase) { return HeldLock(sDatabase); };
+}
+TTroubleFor Refused() {
+    return [](const std::string& sDatabase) { return RefusedSchema(sDatabase); };
+}
+TTroubleFor ReadOnly(const std::string& sProgress = "") {
+    return [sProgress](const std::string& sDatabase) { return ReadOnlyFolder(sDatabase, sProgress); };
+}
+TTroubleFor FailingFile() {
+    return [](const std::string& sDatabase) { return ImmutableFile(sDatabase); };
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, JobEndAtAnUnwritableDatabaseTest,
-    ::testing::Values(
-        TCase{"LockDuringDelete", [] { return std::make_unique<THeldLock>(); }, jtDelete},
-        TCase{"LockDuringRestore", [] { return std::make_unique<THeldLock>(); }, jtRestore},
-        TCase{"RefusedSchemaDuringDelete", [] { return std::make_unique<TRefusedSchema>(); }, jtDelete},
-        TCase{"RefusedSchemaDuringRestore", [] { return std::make_unique<TRefusedSchema>(); }, jtRestore},
-        TCase{"ReadOnlyDuringDelete", [] { return std::make_unique<TReadOnlyFolder>(); }, jtDelete},
-        TCase{"ReadOnlyDuringRestore", [] { return std::make_unique<TReadOnlyFolder>(); }, jtRestore}),
+    ::testing::Values(TCase{"LockDuringDelete", Lock(), jtDelete},
+                      TCase{"LockDuringRestore", Lock(), jtRestore},
+                      TCase{"LockDuringBackup", Lock(), jtOnDemand},
+                      TCase{"RefusedSchemaDuringDelete", Refused(), jtDelete},
+                      TCase{"RefusedSchemaDuringRestore", Refused(), jtRestore},
+                      TCase{"ReadOnlyDuringDelete", ReadOnly(), jtDelete},
+                      TCase{"ReadOnlyDuringRestore", ReadOnly(), jtRestore},
+                      TCase{"ReadOnlyDuringBackup", ReadOnly(), jtOnDemand},
+                      // A stored progress that adding one leaves as it is cannot pass the check for writes.
+                      TCase{"ReadOnlyWithAnInfiniteProgressDuringRestore", ReadOnly("9e999"), jtRestore},
+                      TCase{"FailingFileDuringDelete", FailingFile(), jtDelete},
+                      TCase{"FailingFileDuringRestore", FailingFile(), jtRestore}),
     [](const ::testing::TestParamInfo<TCase>& param) { return std::string(param.param.label); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "db/AppDBJobs.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
+#include "db/SqlStatement.h"
 #include "process/ProcessSettings.h"
 #include "worker/common/JobStatusTrail.h"
 
@@ -77,6 +78,39 @@ TEST_F(JobStatusTrailTest, ScheduledBackupLeavesTheWholeTrailAndItsMail) {
     EXPECT_NE(mails[0].sBody.find("  Web.vmx"), std::string::npos);
     EXPECT_NE(mails[0].sBody.find("U S E D  &  F R E E   D I S K S P A C E\n\n/Volumes/B\n"),
               std::string::npos);
+}
+
+// The rows of an outcome land together: when the database refuses the last of them (the activity log's
+// numbers ran out), neither the last-backup summary nor the Jobs row lands, and the job's mark stays. What
+// records such a job then writes its outcome in its archive with the mark cleared, and nothing else.
+TEST_F(JobStatusTrailTest, AnOutcomeWhoseActivityRowIsRefusedLandsInItsArchiveOnly) {
+    job.JobType = jtBackup;
+    job.JobID = 1;
+    job.ScheduleID = 2;
+    TAppDB::AddVMJob(1, 2, 1);
+    job.ArchiveID =
+        TAppDB::AddBackupArchive(job.sVmx, 2, bsRunning, "/Volumes/B",
+                                 "/Volumes/B/Tolvane/Archive/h/001/Week/02/01/", stDayOfWeek, 0, job.dtStart);
+    UpdateJobStatusStart(job);
+    TAppDB::updateCurrentJob(true, job.ArchiveID, job.sVmx, job.JobType);
+    db.RunOutOfLogNumbers();
+    const auto expectNothingElseLanded = [this] {
+        EXPECT_EQ(TAppDB::readLastBackupStatus().JobTime, "");
+        EXPECT_EQ(TAppDB::VMJobRecordForJobSchedule(1, 2).lastRunStatus, 0);
+        EXPECT_EQ(LogRows(), std::vector<std::string>{"1,1,0,backup"});
+    };
+
+    EXPECT_THROW(UpdateJobStatusEnds(job, bsSuccess, "Finished"), EDatabaseError);
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(job.ArchiveID).Status, bsRunning);
+    EXPECT_TRUE(TAppDB::readCurrentJob().JobActive);
+    expectNothingElseLanded();
+
+    RecordJobEnd(job, bsSuccess, "Finished");
+    const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(job.ArchiveID);
+    EXPECT_EQ(archive.Status, bsSuccess);
+    EXPECT_EQ(archive.Info, "Finished");
+    EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
+    expectNothingElseLanded();
 }
 
 TEST_F(JobStatusTrailTest, RestoreCountsAsOkWithoutMailOrLastBackup) {

@@ -334,13 +334,15 @@ TEST_F(RestoreJobTest, ArchivesThatCannotBeRestoredFail) {
         std::string sInfo;
         int ArchiveID = 0;
     };
-    std::vector<TCase> cases{{"folder moved outside the tree", outside},
-                             {"folder named through ..", outside},
-                             {"folder reached through a link", outside},
-                             {"another volume", outside},
-                             {"folder missing", "Restore failed, the archive folder was not found."},
-                             {"no file rows", "Restore failed, the archive lists no files."},
-                             {"nothing restorable", "Restore failed, no file was restored."}};
+    std::vector<TCase> cases{
+        {"folder moved outside the tree", outside},
+        {"folder named through ..", outside},
+        {"folder reached through a link", outside},
+        {"another volume", outside},
+        {"folder missing", "Restore failed, the archive folder was not found."},
+        {"no file rows", "Restore failed, the archive lists no files."},
+        {"nothing restorable", "Restore failed, no file was restored."},
+        {"compressed", "Restore failed, the archive is compressed: decompress it first."}};
     for (size_t i = 0; i < cases.size(); ++i) {
         TSampleArchiveSpec spec = ShutDownArchiveSpec(vm, sVolume, sVmx);
         spec.sBackupDateTime = "2024-05-" + std::to_string(10 + i) + "T08:00:00.000";
@@ -374,6 +376,9 @@ TEST_F(RestoreJobTest, ArchivesThatCannotBeRestoredFail) {
         case 4:
             fs::remove_all(archive.sFolder);
             break;
+        case 7:
+            SetArchiveText(archive.ArchiveID, "Compressed", "Y");
+            break;
         }
         Queue(archive.ArchiveID, jtRestore);
     }
@@ -388,9 +393,8 @@ TEST_F(RestoreJobTest, ArchivesThatCannotBeRestoredFail) {
     EXPECT_EQ(
         std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.starts_with("8,"); }),
         static_cast<long>(cases.size()) + 1);
-    // Only the archive whose files were all passed over had a folder made, and it stays empty.
-    EXPECT_EQ(ListFolderNames(sTarget), std::vector<std::string>{"Web Server - backup 2024-05-16.vmwarevm"});
-    EXPECT_TRUE(fs::is_empty(sTarget + "/Web Server - backup 2024-05-16.vmwarevm"));
+    // Only the archive whose files were all passed over had a folder made, and it went again, empty.
+    EXPECT_EQ(ListFolderNames(sTarget), std::vector<std::string>{});
     EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
 }
 
@@ -457,7 +461,7 @@ TEST_F(RestoreJobTest, HotBackupOfTheFirstMetadataVersionIsRepaired) {
 TEST_F(RestoreJobTest, JobThatBreaksOffIsRecordedAsFailedAndItsFolderIsTheUsers) {
     const TSampleArchive archive = WriteSampleArchive(ShutDownArchiveSpec(vm, sVolume, sVmx));
     // The log takes one more row, the job's start, then its numbers run out, as a full disk would refuse it.
-    db.Exec("INSERT OR REPLACE INTO sqlite_sequence (\"name\", \"seq\") VALUES ('Log', 9223372036854775806)");
+    db.RunOutOfLogNumbers(1);
     Queue(archive.ArchiveID, jtRestore);
     const TChildResult run = RunWorker();
 

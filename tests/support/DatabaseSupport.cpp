@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 TDatabaseFixtureState::TDatabaseFixtureState() : sandbox(core.temp.Path()) {
     sandbox.CreateDatabase(4);
@@ -32,6 +33,13 @@ std::vector<std::string> TDatabaseFixtureState::DbLogSince(size_t index) const {
 
 void TDatabaseFixtureState::Exec(const std::string& sSql) const {
     ExecuteScript(TAppDB::Connection(), sSql.c_str());
+}
+
+void TDatabaseFixtureState::RunOutOfLogNumbers(int iRowsLeft) const {
+    Exec("DELETE FROM \"sqlite_sequence\" WHERE \"name\" = 'Log'");
+    TSqlStatement q(TAppDB::Connection(),
+                    "INSERT INTO \"sqlite_sequence\" (\"name\", \"seq\") VALUES ('Log', ?1)");
+    q.Bind(1, std::numeric_limits<int64_t>::max() - iRowsLeft).Execute();
 }
 
 std::string TDatabaseFixtureState::QueryText(const std::string& sSql) const {

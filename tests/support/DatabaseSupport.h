@@ -29,6 +29,9 @@ public:
     std::vector<std::string> DbLogSince(size_t index) const;
     // Statement text without values (fixtures only).
     void Exec(const std::string& sSql) const;
+    // The activity log takes iRowsLeft more rows, then its numbers run out: the next row is refused as a full
+    // disk would refuse it.
+    void RunOutOfLogNumbers(int iRowsLeft = 0) const;
     // The first column of the first row as text; empty when there is no row.
     std::string QueryText(const std::string& sSql) const;
     long long QueryInt(const std::string& sSql) const;

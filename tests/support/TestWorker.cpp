@@ -26,6 +26,7 @@ std::vector<std::pair<std::string, std::string>> WorkerKnobEnvironment(const TWo
         env.emplace_back("TOLVANE_TEST_CLOCK", DateTimeToISO(*knobs.clock));
     text("TOLVANE_TEST_STALL_FILE", knobs.sStallFile);
     text("TOLVANE_TEST_STALL_RELEASE", knobs.sStallRelease);
+    text("TOLVANE_TEST_HOLD_STEP", knobs.sHoldStep);
     text("TOLVANE_TEST_DISK_FULL_FILE", knobs.sDiskFullFile);
     if (knobs.bReuseFreedMemory) {
         const char* sanitizer = std::getenv("ASAN_OPTIONS");

@@ -29,6 +29,9 @@ struct TWorkerKnobs {
     // file whose presence ends that wait.
     std::string sStallFile = {};
     std::string sStallRelease = {};
+    // TOLVANE_TEST_HOLD_STEP: the step of a job (worker/common/StepHold.h) at which the worker waits until
+    // the release file exists.
+    std::string sHoldStep = {};
     // TOLVANE_TEST_DISK_FULL_FILE: the file (a name without folder) whose every write fails with ENOSPC,
     // as when the backup disk fills up exactly there.
     std::string sDiskFullFile = {};

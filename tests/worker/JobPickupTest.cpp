@@ -1,6 +1,7 @@
 #include "tests/support/DatabaseSupport.h"
 
 #include "db/AppDBSchedules.h"
+#include "db/AppDBSystem.h"
 #include "db/AppDBVirtualMachines.h"
 #include "db/AppDBWorkQueue.h"
 #include "db/SqlStatement.h"
@@ -27,6 +28,12 @@ protected:
                                 IncMilliSeconds(Now(), -60'000));
     }
     long long QueueRows() { return db.QueryInt("SELECT count(*) FROM WorkQueue"); }
+    // The job taken, once it has ended and its outcome cleared its mark.
+    static TjobWorker TakeAndEnd(bool bBackupEnabled = true) {
+        const TjobWorker job = CheckIfNewJob(bBackupEnabled);
+        TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
+        return job;
+    }
     void Settings(const std::string& sValue) {
         WriteFileText(sUserAppSupportPath + "generalSettings.ini",
                       "[General]\nBackup.Enabled=" + sValue + "\n");
@@ -57,6 +64,27 @@ TEST_F(JobPickupTest, CommandLineRequestComesFirstAndRunsOnce) {
     EXPECT_EQ(std::count(log.begin(), log.end(), std::string("tolvaneWorker ") + TOLVANE_VERSION), 2);
 }
 
+// A queue row becomes the current job in the moment it goes, so that a job that ends before its own first
+// write is still found by its mark; while that mark stands, no row is taken over it.
+TEST_F(JobPickupTest, ATakenRowIsMarkedAndNoRowIsTakenOverAStandingMark) {
+    db.Exec("INSERT INTO BackupArchive (ID) VALUES (2), (3)");
+    Queue(jtDelete, 2);
+    Queue(jtZip, 3);
+    const TjobWorker job = CheckIfNewJob(true);
+    ASSERT_EQ(job.JobType, jtDelete);
+    const TJobStatus marked = TAppDB::readCurrentJob();
+    EXPECT_TRUE(marked.JobActive);
+    EXPECT_EQ(marked.JobType, jtDelete);
+    EXPECT_EQ(marked.JobArchiveID, 2);
+    EXPECT_EQ(marked.JobVmx, vmx);
+
+    EXPECT_EQ(CheckIfNewJob(true).JobType, jtUndefined);
+    EXPECT_EQ(QueueRows(), 1);
+    EXPECT_EQ(TAppDB::readCurrentJob().JobArchiveID, 2);
+    TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
+    EXPECT_EQ(CheckIfNewJob(true).JobType, jtZip);
+}
+
 TEST_F(JobPickupTest, ScheduledBackupTakesItsScheduleRow) {
     TScheduleItem item;
     item.Description = "Weekly";
@@ -66,7 +94,7 @@ TEST_F(JobPickupTest, ScheduledBackupTakesItsScheduleRow) {
     TAppDB::AddSchedule(3, "Weekly", stDayOfWeek);
     TAppDB::UpdateSchedule(3, item);
     Queue(jtBackup, 0, 3);
-    TjobWorker job = CheckIfNewJob(true);
+    TjobWorker job = TakeAndEnd();
     EXPECT_EQ(job.JobType, jtBackup);
     EXPECT_EQ(job.ScheduleID, 3);
     EXPECT_EQ(job.JobID, 1);
@@ -93,7 +121,7 @@ TEST_F(JobPickupTest, BrokenRowsNeverHoldTheQueueUp) {
             "4, 77, 1)");
     Queue(jtDelete, 2);
     // The row behind the one that cannot run is taken in the same cycle.
-    const TjobWorker job = CheckIfNewJob(true);
+    const TjobWorker job = TakeAndEnd();
     EXPECT_EQ(job.JobType, jtDelete);
     EXPECT_EQ(job.ArchiveID, 2);
     EXPECT_EQ(QueueRows(), 0);
@@ -158,7 +186,7 @@ TEST_F(JobPickupTest, RowsOfGoneArchivesGoWithTheFirstOneTaken) {
         Queue(jtDelete, 5);
         Queue(jtOnDemand);
 
-        const TjobWorker job = CheckIfNewJob(true);
+        const TjobWorker job = TakeAndEnd();
         EXPECT_EQ(job.JobType, first);
         EXPECT_EQ(job.ArchiveID, 77);
         EXPECT_EQ(db.QueryText("SELECT group_concat(JobType || ':' || ArchiveID, ' ') FROM "

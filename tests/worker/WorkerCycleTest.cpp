@@ -118,6 +118,21 @@ TEST_F(WorkerCycleTest, InterruptedJobsAreRecordedOnceAsFailed) {
     }
 }
 
+// An unfinished archive's outcome and its activity row land together or not at all: when the activity log
+// refuses the row (its numbers ran out), the archive stays unfinished, so that a later recovery records it.
+TEST_F(WorkerCycleTest, AnUnfinishedArchiveWhoseActivityRowIsRefusedStaysUnfinished) {
+    Archive(bsRunning);
+    db.RunOutOfLogNumbers();
+    EXPECT_THROW(RecordUnfinishedArchives(), EDatabaseError);
+    EXPECT_EQ(Outcome(1), "3 ");
+    EXPECT_EQ(db.ActivityRows(), std::vector<std::string>{});
+
+    db.Exec("DELETE FROM \"sqlite_sequence\" WHERE \"name\" = 'Log'");
+    RecordUnfinishedArchives();
+    EXPECT_EQ(Outcome(1), cInterrupted);
+    EXPECT_EQ(db.ActivityRows(), std::vector<std::string>{std::string("8,2,0,") + cInterruptedInfo});
+}
+
 // While no job runs, a database that takes no writes, because another program keeps it locked past the
 // busy time-out or because it is read-only, costs the worker a cycle, not its launch, nor the queue row it
 // was about to take: the cycle says so in the log and the next one picks the job up.
@@ -199,55 +214,50 @@ void DamageTable(const TDatabaseFixtureState& db, const std::string& sTable) {
     ASSERT_TRUE(file.flush());
 }
 
-// What the recovery of unfinished jobs or the calculation of the queue meets in the user's database, an
-// error that would come again each time, costs the cycle where it comes, once: the later cycles take the
-// queued jobs, a job a cycle.
-TEST_F(WorkerCycleTest, FailedRecoveryOrQueueCalculationHoldsNoLaterCycleUp) {
-    const struct {
-        const char* what;
-        std::function<void(WorkerCycleTest&)> arrange;
-    } cases[] = {
-        // The scheduled backup's job is looked up in the damaged table.
-        {"recovery of an unfinished scheduled backup",
-         [](WorkerCycleTest& t) {
-             TAppDB::AddVMJob(4, 3, 1);
-             t.Current(jtBackup, t.Archive(bsRunning, stDate, 3));
-         }},
-        // The machine's schedule is due, and its job row is read from the damaged table.
-        {"queue calculation with scheduled backups on",
-         [](WorkerCycleTest& t) {
-             WriteFileText(sUserAppSupportPath + "generalSettings.ini", "[General]\nBackup.Enabled=true\n");
-             AddDailySchedule(t.vmx, t.volume, EncodeDateTime({2024, 3, 1, 10, 0, 0, 0}), 0);
-         }},
+// What the calculation of the queue meets in the user's database, an error that would come again each time,
+// costs the cycle where it comes, once: the later cycles take the queued jobs, a job a cycle.
+TEST_F(WorkerCycleTest, FailedQueueCalculationHoldsNoLaterCycleUp) {
+    // The machine's schedule is due, and its job row is read from the damaged table.
+    WriteFileText(sUserAppSupportPath + "generalSettings.ini", "[General]\nBackup.Enabled=true\n");
+    AddDailySchedule(vmx, volume, EncodeDateTime({2024, 3, 1, 10, 0, 0, 0}), 0);
+    const auto queueUnzip = [this] {
+        TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        // A database of its own for each case, since the damage stays.
-        TDatabaseFixtureState fresh;
-        SetUp();
-        c.arrange(*this);
-        const auto queueUnzip = [this] {
-            TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
-        };
-        queueUnzip();
-        ASSERT_NO_FATAL_FAILURE(DamageTable(fresh, "Jobs"));
-        TLaunchState state;
+    queueUnzip();
+    ASSERT_NO_FATAL_FAILURE(DamageTable(db, "Jobs"));
+    TLaunchState state;
 
-        EXPECT_NO_THROW(ProcessJobs(0, state));
-        const std::string line = SysLog().back();
-        EXPECT_TRUE(line.starts_with("tolvaneWorker: the cycle ends at an error of the user's database ("))
-            << line;
-        EXPECT_EQ(fresh.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 1);
-        // Each later cycle takes the job queued before it.
-        for (const int cycle : {1, 2}) {
-            if (cycle > 1)
-                queueUnzip();
-            EXPECT_NO_THROW(ProcessJobs(cycle, state));
-            EXPECT_EQ(fresh.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0) << cycle;
-        }
-        EXPECT_EQ(fresh.ActivityRows(), (std::vector<std::string>{"1,1,0,unzip", "8,2,0,Decompress failed",
-                                                                  "1,1,0,unzip", "8,2,0,Decompress failed"}));
+    EXPECT_NO_THROW(ProcessJobs(0, state));
+    const std::string line = SysLog().back();
+    EXPECT_TRUE(line.starts_with("tolvaneWorker: the cycle ends at an error of the user's database ("))
+        << line;
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 1);
+    // Each later cycle takes the job queued before it.
+    for (const int cycle : {1, 2}) {
+        if (cycle > 1)
+            queueUnzip();
+        EXPECT_NO_THROW(ProcessJobs(cycle, state));
+        EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0) << cycle;
     }
+    EXPECT_EQ(db.ActivityRows(), (std::vector<std::string>{"1,1,0,unzip", "8,2,0,Decompress failed",
+                                                           "1,1,0,unzip", "8,2,0,Decompress failed"}));
+}
+
+// A marked scheduled backup whose Jobs table is damaged is still recorded, in its archive, before the job
+// queued behind it is taken: in the same cycle, since the record needs nothing of that table.
+TEST_F(WorkerCycleTest, AMarkedBackupWhoseJobTableIsDamagedIsRecordedInItsArchiveFirst) {
+    TAppDB::AddVMJob(4, 3, 1);
+    Current(jtBackup, Archive(bsRunning, stDate, 3));
+    TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
+    ASSERT_NO_FATAL_FAILURE(DamageTable(db, "Jobs"));
+    TLaunchState state;
+
+    EXPECT_NO_THROW(ProcessJobs(0, state));
+    EXPECT_EQ(Outcome(1), cInterrupted);
+    EXPECT_TRUE(
+        HasLine(SysLog(), "Job for " + vmx + " " + cInterruptedInfo + " (recorded in its archive only)"));
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0);
+    EXPECT_EQ(db.ActivityRows(), (std::vector<std::string>{"1,1,0,unzip", "8,2,0,Decompress failed"}));
 }
 
 } // namespace

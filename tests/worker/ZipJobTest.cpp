@@ -67,7 +67,8 @@ TEST_F(ZipJobTest, HotArchiveIsPackedAndOnlyTheZipAndMetadataStay) {
     const auto log = SysLog();
     EXPECT_NE(std::find_if(log.begin(), log.end(),
                            [&](const std::string& l) {
-                               return l.starts_with("Zipping files: " + archive.sFolder + "include.lst.");
+                               return l.starts_with("Zipping files: " + archive.sFolder +
+                                                    "compress.tmp/include.lst.");
                            }),
               log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "Starting Zip Job"), log.end());
@@ -96,6 +97,7 @@ TEST_F(ZipJobTest, ZipThatDoesNotHoldEveryFileKeepsTheOriginals) {
         EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{}) << c.what;
         EXPECT_FALSE(fs::exists(archive.sFolder + "Win 10.zip")) << c.what;
         EXPECT_EQ(IncludeLists(archive.sFolder), std::vector<std::string>{}) << c.what;
+        EXPECT_FALSE(fs::exists(archive.sFolder + "compress.tmp")) << c.what;
         const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
         EXPECT_FALSE(row.bCompressed) << c.what;
         EXPECT_EQ(row.ZipFileName, "") << c.what;

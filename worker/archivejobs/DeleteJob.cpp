@@ -1,60 +1,77 @@
 #include "worker/archivejobs/DeleteJob.h"
 
-#include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBLog.h"
 #include "db/AppDBSystem.h"
-#include "db/DbTransaction.h"
 #include "log/LogWriter.h"
+#include "util/StringUtil.h"
 #include "worker/common/ArchiveFiles.h"
+#include "worker/common/ArchiveRemoval.h"
 #include "worker/common/JobLogSection.h"
 #include "worker/common/JobStatusTrail.h"
+#include "worker/common/StepHold.h"
+
+#include <optional>
 
 namespace {
 
-// Deletes the stored files in line order and stops at the first one that stays; true when all went.
-bool DeletePlainFiles(const TjobWorker& job, const TArchiveFolder& folder,
-                      const TBackupArchiveDetailList& lines, const TFileIoSeam* pSeam) {
-    for (const TBackupArchiveDetailRecord& line : lines) {
-        const std::string stored = StoredFileName(line.FileName);
-        const TEntryKind kind = folder.Kind(stored);
-        if (kind == ekMissing || kind == ekFolder)
-            continue;
-        TAppDB::UpdateBackupArchiveProcessingFile(line.BackupArchiveID, line.FileName, folder.Size(stored),
-                                                  false);
-        const bool removed = folder.Remove(stored, pSeam);
-        TAppDB::IncrementBackupArchiveProcessedSize(line.BackupArchiveID);
-        if (!removed) {
-            WriteSysLogLine("Error: Unable to delete file " + folder.Path() + stored);
-            TAppDB::WriteLog(job.sVmx, bpDelete, bsFailed, llDetail, line.FileName);
-            return false;
-        }
-        TAppDB::markBackupArchiveDetailsDeleted(line.BackupArchiveID, line.ID);
-        TAppDB::WriteLog(job.sVmx, bpDelete, bsSuccess, llDetail, line.FileName);
+// How many names of what the archive did not make its outcome lists; the count tells of the rest.
+constexpr size_t cMaxNamesKept = 5;
+
+// Removes one stored file, with the running totals and an activity row for it; a file that stays ends the
+// deletion.
+bool DeleteStoredFile(const TjobWorker& job, const TArchiveFolder& folder,
+                      const TBackupArchiveDetailRecord& line, const std::string& sStored,
+                      const TFileIoSeam* pSeam) {
+    TAppDB::UpdateBackupArchiveProcessingFile(line.BackupArchiveID, line.FileName, folder.Size(sStored),
+                                              false);
+    const bool removed = folder.Remove(sStored, pSeam);
+    TAppDB::IncrementBackupArchiveProcessedSize(line.BackupArchiveID);
+    if (!removed) {
+        WriteSysLogLine("Error: Unable to delete file " + folder.Path() + sStored);
+        return false;
     }
+    TAppDB::markBackupArchiveDetailsDeleted(line.BackupArchiveID, line.ID);
+    TAppDB::WriteLog(job.sVmx, bpDelete, bsSuccess, llDetail, line.FileName);
     return true;
 }
 
-// Removes the archive's files; true when nothing of them is left.
-bool DeleteArchiveFiles(const TjobWorker& job, const TBackupArchiveRecord& archive,
-                        const TArchiveFolder& folder, const TBackupArchiveDetailList& lines,
-                        const TFileIoSeam* pSeam) {
-    if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines))
-        return false;
-    if (archive.bCompressed) {
-        if (RemoveCompressedArchive(folder, archive, lines) != zrFailed)
-            return true;
-        TAppDB::WriteLog(job.sVmx, bpDelete, bsFailed, llDetail, archive.ZipFileName);
-        return false;
-    }
-    const bool deleted = DeletePlainFiles(job, folder, lines, pSeam);
-    RemoveSnapshotFolder(folder);
-    return deleted;
+// The outcome of a deletion that left nothing of the archive: the folder is gone, or only what the archive
+// did not make keeps it, and the outcome names that. Nothing when the folder stays for another reason.
+std::optional<std::string> DeletedOutcome(const TArchiveFolder& folder) {
+    if (folder.RemoveFolder())
+        return "Deleted";
+    WriteSysLogLine("Error: Unable to delete folder " + folder.Path());
+    const std::vector<std::string> kept = folder.Names();
+    if (kept.empty())
+        return std::nullopt;
+    std::string names;
+    for (size_t i = 0; i < kept.size() && i < cMaxNamesKept; ++i)
+        names += (i > 0 ? ", " : "") + StripLineBreaks(kept[i]);
+    if (kept.size() > cMaxNamesKept)
+        names += " and " + std::to_string(kept.size() - cMaxNamesKept) + " more";
+    return "Deleted; the folder keeps what the archive did not make: " + names;
 }
 
-void RemoveArchiveFolder(const TArchiveFolder& folder) {
-    if (!folder.RemoveFolder())
-        WriteSysLogLine("Error: Unable to delete folder " + folder.Path());
+// Removes the archive; the outcome when nothing of it is left, nothing when something of it stayed (an
+// activity row names it).
+std::optional<std::string> DeleteArchive(const TjobWorker& job, const TBackupArchiveRecord& archive,
+                                         const TArchiveFolder& folder, const TFileIoSeam* pSeam) {
+    TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
+    TAppDB::BackupArchiveZeroRunningTotals(job.ArchiveID);
+    const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(archive.ID);
+    if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines))
+        return std::nullopt;
+    const std::string stayed = RemoveArchiveContents(
+        folder, archive, lines, [&](const TBackupArchiveDetailRecord& line, const std::string& sStored) {
+            return DeleteStoredFile(job, folder, line, sStored, pSeam);
+        });
+    if (stayed.empty()) {
+        if (std::optional<std::string> outcome = DeletedOutcome(folder))
+            return outcome;
+    }
+    TAppDB::WriteLog(job.sVmx, bpDelete, bsFailed, llDetail, stayed.empty() ? folder.Path() : stayed);
+    return std::nullopt;
 }
 
 } // namespace
@@ -63,23 +80,16 @@ void ProcessDeleteJob(const TjobWorker& job, const TFileIoSeam* pSeam) {
     OpenJobLogSection(job.JobType);
     UpdateJobStatusStart(job);
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(job.ArchiveID);
-    bool deleted = false;
     // The folder is walked by descriptor from here on, whatever is put in its place.
     const TArchiveFolder folder(archive.ID > 0 ? archive.TargetPath : std::string());
-    if (archive.ID > 0) {
-        TAppDB::updateCurrentJob(true, archive.ID, job.sVmx, job.JobType);
-        TAppDB::BackupArchiveZeroRunningTotals(job.ArchiveID);
-        deleted =
-            DeleteArchiveFiles(job, archive, folder, TAppDB::BackupArchiveDetailsList(archive.ID), pSeam);
-    }
+    const std::optional<std::string> deleted =
+        archive.ID > 0 ? DeleteArchive(job, archive, folder, pSeam) : std::nullopt;
     if (deleted) {
-        RemoveMetadataFiles(folder);
-        RemoveArchiveFolder(folder);
         // The archive is marked deleted with the job's outcome, or neither is written.
-        TDbTransaction outcome(TAppDB::Connection(), TDbTransaction::tkWrite);
-        UpdateJobStatusEnds(job, bsDeleted, "Deleted");
-        TAppDB::markBackupArchiveDeleted(archive.ID);
-        outcome.Commit();
+        UpdateJobStatusEnds(job, bsDeleted, *deleted, Now(), [&archive] {
+            TStepHold::At(TStepHold::cDeletedMark);
+            TAppDB::markBackupArchiveDeleted(archive.ID);
+        });
     } else {
         UpdateJobStatusEnds(job, bsFailed, "Errors while Deleting");
     }

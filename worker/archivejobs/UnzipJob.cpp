@@ -10,6 +10,8 @@
 #include "util/StringUtil.h"
 #include "worker/archivejobs/ArchiveJobRun.h"
 #include "worker/common/ArchiveFiles.h"
+#include "worker/common/ArchiveLeftovers.h"
+#include "worker/common/StepHold.h"
 
 namespace {
 
@@ -55,7 +57,19 @@ TStepResult ExtractMembers(const TjobWorker& job, const std::string& sFolder, co
     return result;
 }
 
-// Unpacks the archive; the zip goes only once every member is out.
+// Whether the archive is out of its zip already: every file row's file is there with its size (a
+// decompression that an earlier release cut short after the zip went, before the row said so).
+bool EveryFileIsOut(const TArchiveFolder& folder, const TBackupArchiveDetailList& lines) {
+    for (const TBackupArchiveDetailRecord& line : lines) {
+        const std::string stored = StoredFileName(line.FileName);
+        if (folder.Kind(stored) != ekRegularFile || folder.Size(stored) != line.FileSize)
+            return false;
+    }
+    return true;
+}
+
+// Unpacks the archive. The zip goes only once every member is out, and the row says plain before it goes,
+// naming it until it is gone, so that the row tells what is on the disk whenever the job is cut short.
 TStepResult DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archive,
                               const TBackupArchiveDetailList& lines) {
     const std::string zipName = archive.ZipFileName;
@@ -65,11 +79,25 @@ TStepResult DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord&
     const TArchiveFolder held(archive.TargetPath);
     const std::string& folder = held.Path();
     if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(held, lines) ||
-        !ZipFileFound(job, folder, zipName) || !ZipFileNameIsSafe(zipName, archive.ID) ||
+        !RemoveJobLeftovers(held, archive).empty())
+        return srFailed;
+    if (archive.bCompressed && IsPlainFileName(zipName) && held.Kind(zipName) == ekMissing &&
+        EveryFileIsOut(held, lines)) {
+        WriteSysLogLine(zipName + " is gone and every file of archive " + std::to_string(archive.ID) +
+                        " is out of it already.");
+        TAppDB::updateBackupArchiveCompressState(archive.ID, "", false, 0);
+        return srDone;
+    }
+    if (!ZipFileFound(job, folder, zipName) || !ZipFileNameIsSafe(zipName, archive.ID) ||
         ExtractMembers(job, folder, zipName, lines) == srFailed)
         return srFailed;
-    if (!held.Remove(zipName))
+    TStepHold::At(TStepHold::cUnzipped);
+    TAppDB::updateBackupArchiveCompressState(archive.ID, zipName, false, 0);
+    if (!held.Remove(zipName)) {
         WriteSysLogLine("Error: Unable to delete compressed file " + folder + zipName);
+        return srDone;
+    }
+    TStepHold::At(TStepHold::cZipRemoved);
     TAppDB::updateBackupArchiveCompressState(archive.ID, "", false, 0);
     return srDone;
 }

@@ -6,6 +6,7 @@
 #include "process/ProcessSettings.h"
 #include "shell/ZipArguments.h"
 #include "util/FileSystem.h"
+#include "worker/common/StepHold.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,8 +42,12 @@ TStepResult ZipFileList(const TjobWorker& job, const TArchiveFolder& folder, con
     }
     WriteSysLogLine("Zipping files: " + listPath);
     folder.Remove(sZipName);
-    const int status = runZip(".", sZipName, sFolder, [](const std::string& output) { ZipCallBack(output); },
-                              {"-r", "-i@" + sListName, "-q", "-dg", "-ds", dotSize});
+    TScriptArguments options = {"-r", "-i@" + sListName, "-q", "-dg", "-ds", dotSize};
+    // zip's temporary file goes beside the list, so that it goes with the list's folder.
+    if (const std::string listFolder = ExtractFilePath(sListName); !listFolder.empty())
+        options.insert(options.end(), {"-b", listFolder});
+    const int status = runZip(
+        ".", sZipName, sFolder, [](const std::string& output) { ZipCallBack(output); }, options);
     if (!FileExists(sFolder + sZipName) || status != 0) {
         WriteSysLogLine("Error: file to compress not created " + sZipName + " zip returns error " +
                         std::to_string(status));
@@ -74,6 +79,7 @@ std::string dotFileSize(uint64_t iSize) {
 }
 
 void ZipCallBack(const std::string& sOutput) {
+    TStepHold::At(TStepHold::cZipRunning);
     std::this_thread::sleep_for(std::chrono::milliseconds(cCallBackPauseMs));
     const auto dots = std::count(sOutput.begin(), sOutput.end(), '.');
     TAppDB::updateCurrentJobProgress(static_cast<int>(dots / 2));

@@ -12,7 +12,7 @@
 // folder, while zip's dots are turned into the current job's progress.
 
 // Runs zip over the include list sListName of the archive folder into sZipName, in place of any file of
-// that name.
+// that name. A list in a sub-folder ("folder/list") has zip keep its temporary file in that sub-folder.
 TStepResult ZipFileList(const TjobWorker& job, const TArchiveFolder& folder, const std::string& sZipName,
                         const std::string& sListName, uint64_t iTotalSize);
 // zip [options...] zipname input in the working folder, the callback fed with zip's output; the exit status.

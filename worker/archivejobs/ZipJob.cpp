@@ -10,7 +10,10 @@
 #include "worker/archivejobs/ArchiveJobRun.h"
 #include "worker/archivejobs/IncludeList.h"
 #include "worker/archivejobs/ZipFileList.h"
+#include "worker/archivejobs/ZipWork.h"
 #include "worker/common/ArchiveFiles.h"
+#include "worker/common/ArchiveLeftovers.h"
+#include "worker/common/StepHold.h"
 
 #include <vector>
 
@@ -88,7 +91,41 @@ bool ZipHoldsEveryFile(const TjobWorker& job, const TArchiveFolder& folder, cons
     return true;
 }
 
-// Packs the archive and removes what the zip holds; when it fails, the archive is as before.
+// Packs the names into the zip in a work folder of its own and, once the zip holds every file, records the
+// archive as compressed and removes the originals; whatever it made goes again when it fails.
+TStepResult PackAndReplace(const TjobWorker& job, const TBackupArchiveRecord& archive,
+                           const TArchiveFolder& folder, const std::string& sZipName,
+                           const TBackupArchiveDetailList& lines, const std::vector<std::string>& names) {
+    TZipWork work(folder, sZipName);
+    TIncludeList list(work.Path());
+    bool listed = work.Created() && list.Created();
+    uint64_t total = 0;
+    for (const std::string& name : names) {
+        listed = listed && list.WriteLine(ZipListEntry(name));
+        total += folder.Size(name);
+    }
+    if (!listed) {
+        TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
+                         folder.Path() + " compress filelist could not be written.");
+        return srFailed;
+    }
+    if (ZipFileList(job, folder, sZipName, std::string(cZipWorkFolder) + "/" + list.Name(), total) ==
+            srFailed ||
+        !ZipHoldsEveryFile(job, folder, sZipName, names))
+        return srFailed;
+    TStepHold::At(TStepHold::cZipChecked);
+    // Recorded before the originals go, so the row never says plain for an archive that is only a zip.
+    TAppDB::updateBackupArchiveCompressState(archive.ID, sZipName, true, folder.Size(sZipName));
+    work.KeepZip();
+    for (const TBackupArchiveDetailRecord& line : lines)
+        folder.Remove(StoredFileName(line.FileName));
+    RemoveSnapshotFolder(folder);
+    return srDone;
+}
+
+// Packs the archive and removes what the zip holds; when it fails, the archive is as before. The row names
+// the zip before zip makes it, so that a compression cut short at any point leaves a row that tells which
+// zip is not the archive's (ArchiveLeftovers.h); it says compressed only once the zip holds every file.
 TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archive,
                             const TBackupArchiveDetailList& lines) {
     const std::string zipName = ZipNameFor(job.sVmx);
@@ -105,34 +142,14 @@ TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& a
         return srFailed;
     }
     std::vector<std::string> names;
-    if (!NamesToPack(job, folder, zipName, lines, names))
+    if (!RemoveJobLeftovers(folder, archive).empty() || !NamesToPack(job, folder, zipName, lines, names))
         return srFailed;
-    const std::string& path = folder.Path();
-    TIncludeList list(path);
-    bool listed = list.Created();
-    uint64_t total = 0;
-    for (const std::string& name : names) {
-        listed = listed && list.WriteLine(ZipListEntry(name));
-        total += folder.Size(name);
-    }
-    if (!listed) {
-        TAppDB::WriteLog(job.sVmx, bpCompressing, bsFailed, llDetail,
-                         path + " compress filelist could not be written.");
-        return srFailed;
-    }
-    const bool packed = ZipFileList(job, folder, zipName, list.Name(), total) == srDone &&
-                        ZipHoldsEveryFile(job, folder, zipName, names);
-    list.Remove();
-    if (!packed) {
-        folder.Remove(zipName);
-        return srFailed;
-    }
-    // Recorded before the originals go, so the row never says plain for an archive that is only a zip.
-    TAppDB::updateBackupArchiveCompressState(archive.ID, zipName, true, folder.Size(zipName));
-    for (const TBackupArchiveDetailRecord& line : lines)
-        folder.Remove(StoredFileName(line.FileName));
-    RemoveSnapshotFolder(folder);
-    return srDone;
+    TAppDB::updateBackupArchiveCompressState(archive.ID, zipName, false, 0);
+    if (PackAndReplace(job, archive, folder, zipName, lines, names) == srDone)
+        return srDone;
+    // What the compression made went with it: the row names no zip again.
+    TAppDB::updateBackupArchiveCompressState(archive.ID, "", false, 0);
+    return srFailed;
 }
 
 } // namespace

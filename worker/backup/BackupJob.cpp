@@ -1,7 +1,9 @@
 #include "worker/backup/BackupJob.h"
 
+#include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
+#include "db/DbTransaction.h"
 #include "log/LogWriter.h"
 #include "metadata/JobMetaDataReader.h"
 #include "settingsfiles/EnvironmentReader.h"
@@ -16,6 +18,7 @@
 #include "worker/common/JobAbort.h"
 #include "worker/common/JobLogSection.h"
 #include "worker/common/JobStatusTrail.h"
+#include "worker/common/StepHold.h"
 #include "worker/common/VmrunCommands.h"
 #include "worker/common/VmxArgument.h"
 
@@ -44,6 +47,7 @@ public:
 
 private:
     void Ends(TBackupStatus eStatus, const std::string& sInfo);
+    void AddArchiveRow(uint64_t iTotalSize, TDateTime dtStart);
     void Refuse(const std::string& sReasons);
     void BackupIntoNewArchive(bool bRunning, const TVMFileList& files);
     void ShutdownCopy(const TVMFileList& files);
@@ -96,14 +100,24 @@ void TBackupRun::Ends(TBackupStatus eStatus, const std::string& sInfo) {
         UpdateJobStatusEnds(m_job, eStatus, sInfo, end);
 }
 
+// The archive row and the current-job mark that names it land together: a job cut short between them would
+// leave a row that no mark names, recorded again apart from the mark's own record.
+void TBackupRun::AddArchiveRow(uint64_t iTotalSize, TDateTime dtStart) {
+    TDbTransaction added(TAppDB::Connection(), TDbTransaction::tkWrite);
+    m_job.ArchiveID =
+        TAppDB::AddBackupArchive(m_job.sVmx, m_job.ScheduleID, bsRunning, m_job.sTargetVolumeName,
+                                 m_job.sTarget, m_job.ScheduleType, iTotalSize, dtStart);
+    TStepHold::At(TStepHold::cArchiveRowAdded);
+    if (m_job.ArchiveID > 0)
+        TAppDB::updateCurrentJob(true, m_job.ArchiveID, m_job.sVmx, m_job.JobType);
+    added.Commit();
+}
+
 // A refused machine still gets an archive row, so the user sees why it was not backed up.
 void TBackupRun::Refuse(const std::string& sReasons) {
     if (m_job.sTargetVolumeName.empty())
         m_job.sTargetVolumeName = TAppDB::readDefaultTarget();
-    m_job.ArchiveID =
-        TAppDB::AddBackupArchive(m_job.sVmx, m_job.ScheduleID, bsRunning, m_job.sTargetVolumeName,
-                                 m_job.sTarget, m_job.ScheduleType, 0, Now());
-    TAppDB::updateCurrentJob(true, m_job.ArchiveID, m_job.sVmx, m_job.JobType);
+    AddArchiveRow(0, Now());
     Ends(bsFailed, sReasons);
 }
 
@@ -121,15 +135,12 @@ void TBackupRun::BackupIntoNewArchive(bool bRunning, const TVMFileList& files) {
         ProcessDeleteBeforeRotate(m_job.sTarget);
     m_job.dtStart = Now();
     const uint64_t size = TvmxHardware::VMPackageSize(m_job.sVmx);
-    m_job.ArchiveID =
-        TAppDB::AddBackupArchive(m_job.sVmx, m_job.ScheduleID, bsRunning, m_job.sTargetVolumeName,
-                                 m_job.sTarget, m_job.ScheduleType, size, m_job.dtStart);
+    AddArchiveRow(size, m_job.dtStart);
     if (m_job.ArchiveID <= 0) {
         // Every file a backup writes has its row first; without an archive row nothing is written.
         Ends(bsFailed, "Unable to record the archive in the database.");
         return;
     }
-    TAppDB::updateCurrentJob(true, m_job.ArchiveID, m_job.sVmx, m_job.JobType);
     if (bRunning)
         HotCopy(files);
     else

@@ -3,6 +3,7 @@
 #include "db/AppDBArchive.h"
 #include "log/LogWriter.h"
 #include "worker/common/ArchiveFiles.h"
+#include "worker/common/ArchiveRemoval.h"
 
 void ProcessDeleteBeforeRotate(const std::string& sTarget) {
     WriteSysLogLine("Starting Delete old archive due to rotation.");
@@ -15,26 +16,21 @@ void ProcessDeleteBeforeRotate(const std::string& sTarget) {
     const TArchiveFolder folder(archive.TargetPath);
     const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(id);
     if (!lines.empty() && ArchiveFolderIsSafe(archive)) {
-        if (archive.bCompressed) {
-            RemoveCompressedArchive(folder, archive, lines);
-        } else {
-            for (const TBackupArchiveDetailRecord& line : lines) {
-                const std::string stored = StoredFileName(line.FileName);
-                if (stored.empty()) {
-                    WriteSysLogLine("Error: Unable to delete file with the unsafe name " + line.FileName);
-                    continue;
+        const std::string stayed = RemoveArchiveContents(
+            folder, archive, lines,
+            [&folder](const TBackupArchiveDetailRecord& line, const std::string& sStored) {
+                if (!folder.Remove(sStored)) {
+                    WriteSysLogLine("Error: Unable to delete file " + folder.Path() + sStored);
+                    return false;
                 }
-                const TEntryKind kind = folder.Kind(stored);
-                if (kind == ekMissing || kind == ekFolder)
-                    continue;
-                if (folder.Remove(stored))
-                    TAppDB::markBackupArchiveDetailsDeleted(line.BackupArchiveID, line.ID);
-                else
-                    WriteSysLogLine("Error: Unable to delete file " + folder.Path() + stored);
-            }
-            RemoveSnapshotFolder(folder);
+                TAppDB::markBackupArchiveDetailsDeleted(line.BackupArchiveID, line.ID);
+                return true;
+            });
+        // Deleted means nothing of it is left: one that stays is taken up again at the next rotation.
+        if (!stayed.empty()) {
+            WriteSysLogLine("old archive could not be removed, " + stayed + " stays.");
+            return;
         }
-        RemoveMetadataFiles(folder);
     }
     TAppDB::markBackupArchiveDeleted(archive.ID);
     WriteSysLogLine("old archive has been removed");

@@ -6,12 +6,6 @@
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
 
-namespace {
-
-const char* const cSnapshotFolder = "backupSnapshot";
-
-} // namespace
-
 std::string StoredFileName(const std::string& sFileName) {
     if (!IsSafeStoredFileName(sFileName))
         return {};
@@ -47,45 +41,40 @@ bool ArchiveRowsAreSafe(const TArchiveFolder& folder, const TBackupArchiveDetail
         }
         usesSnapshotFolder = usesSnapshotFolder || stored.find('/') != std::string::npos;
     }
-    const TEntryKind snapshots = folder.Kind(cSnapshotFolder);
+    const TEntryKind snapshots = folder.Kind(cSnapshotFolderName);
     if (!usesSnapshotFolder || snapshots == ekMissing || snapshots == ekFolder)
         return true;
-    WriteSysLogLine("Error: " + folder.Path() + cSnapshotFolder +
+    WriteSysLogLine("Error: " + folder.Path() + cSnapshotFolderName +
                     " is not a folder, the archive is left as it is.");
     return false;
 }
 
+bool IsPlainFileName(const std::string& sName) {
+    return IsSafeStoredFileName(sName) && sName.find('/') == std::string::npos;
+}
+
 bool ZipFileNameIsSafe(const std::string& sZipName, int ArchiveID) {
-    if (IsSafeStoredFileName(sZipName) && sZipName.find('/') == std::string::npos)
+    if (IsPlainFileName(sZipName))
         return true;
     WriteSysLogLine("Error: the zip file name \"" + StripLineBreaks(sZipName) + "\" of archive " +
                     std::to_string(ArchiveID) + " is not a plain file name, the archive is left as it is.");
     return false;
 }
 
-TZipRemoval RemoveCompressedArchive(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
-                                    const TBackupArchiveDetailList& lines) {
-    if (!ZipFileNameIsSafe(archive.ZipFileName, archive.ID))
-        return zrFailed;
-    if (folder.Kind(archive.ZipFileName) == ekMissing)
-        return zrMissing;
-    if (!folder.Remove(archive.ZipFileName)) {
-        WriteSysLogLine("Error: Unable to delete compressed file " + folder.Path() + archive.ZipFileName);
-        return zrFailed;
-    }
-    for (const TBackupArchiveDetailRecord& line : lines)
-        TAppDB::markBackupArchiveDetailsDeleted(line.BackupArchiveID, line.ID);
-    return zrRemoved;
-}
-
-void RemoveSnapshotFolder(const TArchiveFolder& folder) {
+std::string RemoveSnapshotFolder(const TArchiveFolder& folder) {
     // A link in its place is removed as a link: nothing outside the archive folder is touched.
-    folder.RemoveTree(cSnapshotFolder);
+    const std::string stayed = folder.RemoveTree(cSnapshotFolderName);
+    if (!stayed.empty())
+        WriteSysLogLine("Error: Unable to delete folder " + stayed);
+    return stayed;
 }
 
-void RemoveMetadataFiles(const TArchiveFolder& folder) {
+std::string RemoveMetadataFiles(const TArchiveFolder& folder) {
     for (const char* name : cMetadataFileNames) {
-        if (folder.Kind(name) != ekMissing && !folder.Remove(name))
+        if (folder.Kind(name) != ekMissing && !folder.Remove(name)) {
             WriteSysLogLine("Error: Unable to delete metadata file " + folder.Path() + name);
+            return name;
+        }
     }
+    return {};
 }

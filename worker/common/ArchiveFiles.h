@@ -18,17 +18,19 @@ bool ArchiveFolderIsSafe(const TBackupArchiveRecord& archive);
 // and its "backupSnapshot", where a row uses it, a real folder rather than a link; logs the first refusal
 // otherwise.
 bool ArchiveRowsAreSafe(const TArchiveFolder& folder, const TBackupArchiveDetailList& lines);
+// A plain name of a file in the archive folder itself, as a zip file's name must be.
+bool IsPlainFileName(const std::string& sName);
 // The zip file of an archive is a plain name in the archive folder; logs the refusal otherwise.
 bool ZipFileNameIsSafe(const std::string& sZipName, int ArchiveID);
 
-enum TZipRemoval { zrMissing, zrRemoved, zrFailed };
-// Removes the zip file of a compressed archive and, once it is gone, marks every file row deleted.
-TZipRemoval RemoveCompressedArchive(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
-                                    const TBackupArchiveDetailList& lines);
-// Removes the folder "backupSnapshot/" of the archive folder with everything in it.
-void RemoveSnapshotFolder(const TArchiveFolder& folder);
+// The sub-folder of an archive that holds a running machine's snapshot files.
+inline constexpr const char* cSnapshotFolderName = "backupSnapshot";
+// Removes the folder "backupSnapshot/" of the archive folder with everything in it; why something stayed,
+// empty when nothing is left there.
+std::string RemoveSnapshotFolder(const TArchiveFolder& folder);
 // The metadata file a backup writes once every file is in its archive, and its older name.
 inline constexpr const char* cMetadataFileNames[] = {"job.metadata", "jobmetadata.ini"};
 
-// Removes "job.metadata" and "jobmetadata.ini" of the archive folder.
-void RemoveMetadataFiles(const TArchiveFolder& folder);
+// Removes "job.metadata" and "jobmetadata.ini" of the archive folder; the name of the first that stayed,
+// empty when both are gone.
+std::string RemoveMetadataFiles(const TArchiveFolder& folder);

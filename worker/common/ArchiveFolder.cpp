@@ -81,21 +81,26 @@ bool TArchiveFolder::Remove(const std::string& sName, const TFileIoSeam* pSeam) 
     return EntryKindAt(place.Folder(), place.leaf) == ekMissing;
 }
 
-void TArchiveFolder::RemoveTree(const std::string& sName) const {
+std::string TArchiveFolder::RemoveTree(const std::string& sName) const {
     const TPlace place = Place(sName);
-    if (place.Folder().IsOpen())
-        RemoveTreeAt(place.Folder(), place.leaf, m_path + sName);
+    if (!place.Folder().IsOpen())
+        return place.error == ENOENT ? std::string() : m_path + sName + ": the folder cannot be opened";
+    return RemoveTreeAt(place.Folder(), place.leaf, m_path + sName);
+}
+
+std::vector<std::string> TArchiveFolder::Names() const {
+    if (!m_fd.IsOpen())
+        return {};
+    std::string error;
+    return EntryNames(m_fd, m_path, error);
+}
+
+bool TArchiveFolder::MakeFolder(const std::string& sName) const {
+    return m_fd.IsOpen() && ::mkdirat(m_fd.Get(), sName.c_str(), 0700) == 0;
 }
 
 bool TArchiveFolder::RemoveFolder() const {
     if (!m_fd.IsOpen())
         return m_bMissing;
-    struct stat held {
-    }, named{};
-    // Only the folder held: another one put in its place since is not this job's to remove.
-    if (::fstat(m_fd.Get(), &held) != 0 ||
-        ::fstatat(m_parent.Get(), m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        held.st_dev != named.st_dev || held.st_ino != named.st_ino)
-        return false;
-    return ::unlinkat(m_parent.Get(), m_name.c_str(), AT_REMOVEDIR) == 0;
+    return RemoveEmptyFolderAt(m_parent, m_name, m_fd);
 }

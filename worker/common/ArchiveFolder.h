@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 // An archive folder held by descriptor from the moment a job takes it up: opened without following a link
 // in its place, and every entry in it or in a sub-folder of it ("backupSnapshot/") looked at, opened and
@@ -33,7 +34,13 @@ public:
     // when nothing is left there.
     bool Remove(const std::string& sName, const TFileIoSeam* pSeam = nullptr) const;
     // Removes the sub-folder at the name with everything in it; anything else there is removed as itself.
-    void RemoveTree(const std::string& sName) const;
+    // Why something stayed; empty when nothing is left at the name.
+    std::string RemoveTree(const std::string& sName) const;
+    // The names of the entries in the folder itself; none when it cannot be read.
+    std::vector<std::string> Names() const;
+    // Makes a new sub-folder of the name (mode 700: only the user reads what is in the making); false when
+    // anything is at the name already or it cannot be made.
+    bool MakeFolder(const std::string& sName) const;
     // Removes the folder itself when it is empty and still the one held; true when it is gone.
     bool RemoveFolder() const;
 

@@ -54,7 +54,7 @@ void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std
 }
 
 void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo,
-                         TDateTime dtEnd) {
+                         TDateTime dtEnd, const std::function<void()>& alsoWrite) {
     // The summary of a deletion or a restore that went well counts as a success.
     const TBackupStatus status = eStatus == bsDeleted || eStatus == bsRestored ? bsSuccess : eStatus;
     {
@@ -67,6 +67,8 @@ void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std
         if (job.JobType == jtBackup)
             TAppDB::UpdateVMJobBackupEnds(job.JobID, job.ScheduleID, dtEnd, status);
         TAppDB::WriteLog(job.sVmx, bpFinished, status, llSummary, sInfo);
+        if (alsoWrite)
+            alsoWrite();
         outcome.Commit();
     }
     WriteSysLogLine("Job for " + job.sVmx + " " + sInfo);

@@ -4,6 +4,7 @@
 #include "util/DateTime.h"
 #include "worker/common/JobWorker.h"
 
+#include <functional>
 #include <string>
 
 // The start and the end of every job: the worker's log, the activity log, the archive row, the current
@@ -19,9 +20,10 @@ void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std
 // archive's outcome is written and the current job cleared without the rest. While the database takes no
 // writes it throws and nothing lands, so the current-job mark stays for the recovery of interrupted jobs.
 void RecordJobEnd(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
-// The same with the time the job ended, for a caller that wrote it down elsewhere first.
+// The same with the time the job ended, for a caller that wrote it down elsewhere first, and with what
+// alsoWrite writes in the outcome's transaction, which lands with the outcome or not at all.
 void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo,
-                         TDateTime dtEnd);
+                         TDateTime dtEnd, const std::function<void()>& alsoWrite = {});
 void SaveLastJobStatus(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
 void EmailJobResults(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
 // The free-space block of the target volume, with its sizes when the volume is itself a mount point.

@@ -6,6 +6,7 @@
 #include "util/FileSystem.h"
 #include "util/NoFollow.h"
 #include "util/StringUtil.h"
+#include "util/TreeRemoval.h"
 
 #include <cerrno>
 #include <cstring>
@@ -48,6 +49,11 @@ std::string VMPackageName(const std::string& sPath) {
     return name;
 }
 
+void TRestoreFolder::RemoveIfEmpty() const {
+    if (m_parent.IsOpen() && m_fd.IsOpen() && RemoveEmptyFolderAt(m_parent, ExtractFileName(m_path), m_fd))
+        WriteSysLogLine("Removed the empty folder " + m_path);
+}
+
 TRestoreFolder createRestoreFolderName(const TjobWorker& job, const TBackupArchiveRecord& archive) {
     TRestoreFolder folder;
     const std::string base = IncludeTrailingPathDelimiter(job.sTarget);
@@ -76,6 +82,7 @@ TRestoreFolder createRestoreFolderName(const TjobWorker& job, const TBackupArchi
         WriteSysLogLine("Error unable to create folder " + StripLineBreaks(candidate));
         return folder;
     }
+    folder.m_parent = OpenFile(base, O_RDONLY | O_DIRECTORY);
     folder.m_fd = std::move(fd);
     folder.m_path = candidate;
     folder.m_suffix = suffix;

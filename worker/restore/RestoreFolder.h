@@ -17,11 +17,15 @@ public:
     // " - backup " + the backup date, with " (k)" when the name is numbered; empty without a folder.
     const std::string& Suffix() const { return m_suffix; }
     const TFileDescriptor& Descriptor() const { return m_fd; }
+    // Removes the folder when nothing was restored into it and it is still the one made; a restore that
+    // failed before its first file leaves no folder of its own.
+    void RemoveIfEmpty() const;
 
 private:
     friend TRestoreFolder createRestoreFolderName(const TjobWorker& job, const TBackupArchiveRecord& archive);
     std::string m_path;
     std::string m_suffix;
+    TFileDescriptor m_parent;
     TFileDescriptor m_fd;
 };
 

@@ -114,6 +114,10 @@ std::optional<std::string> CheckArchive(const TBackupArchiveRecord& archive, int
         WriteSysLogLine("Error - archive " + id + " lists no files, nothing is restored.");
         return "Restore failed, the archive lists no files.";
     }
+    if (archive.bCompressed) {
+        WriteSysLogLine("Error - archive " + id + " is compressed, nothing is restored.");
+        return "Restore failed, the archive is compressed: decompress it first.";
+    }
     return std::nullopt;
 }
 
@@ -177,6 +181,8 @@ void ProcessRestoreJob(const TjobWorker& job, const TFileIoSeam* pSeam) {
     UpdateJobStatusStart(job);
     TRestoreFolder folder;
     const TRestoreEnd end = RestoreArchive(job, folder, pSeam);
+    if (end.eStatus != bsRestored)
+        folder.RemoveIfEmpty();
     UpdateJobStatusEnds(job, end.eStatus, end.sInfo);
     CloseJobLogSection();
 }

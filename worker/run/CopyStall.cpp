@@ -2,13 +2,12 @@
 
 #ifdef TOLVANE_TEST_HOOKS
 #include "util/FileSystem.h"
+#include "worker/common/StepHold.h"
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -24,13 +23,6 @@ std::string Knob(const char* sName) {
     return value ? value : "";
 }
 
-// Held until the release file exists; for ever without one.
-void HoldUntilReleased() {
-    const char* release = std::getenv("TOLVANE_TEST_STALL_RELEASE");
-    while (!release || !FileExists(release))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 // The file whose copy and removal are held; empty for none.
 const std::string& StalledFile() {
     static const std::string stalled = Knob("TOLVANE_TEST_STALL_FILE");
@@ -40,7 +32,7 @@ const std::string& StalledFile() {
 ssize_t StallingRead(int fd, void* pBuffer, size_t iCount) {
     const std::string& stalled = StalledFile();
     if (!stalled.empty() && ::lseek(fd, 0, SEEK_CUR) > 0 && NameOfFd(fd) == stalled)
-        HoldUntilReleased();
+        TStepHold::UntilReleased();
     return ::read(fd, pBuffer, iCount);
 }
 
@@ -63,7 +55,7 @@ ssize_t FillingWrite(int fd, const void* pBuffer, size_t iCount) {
 // The removal of the file is held the same way, before it happens.
 int StallingUnlink(int dirfd, const char* sName, int iFlags) {
     if (!StalledFile().empty() && StalledFile() == sName)
-        HoldUntilReleased();
+        TStepHold::UntilReleased();
     return ::unlinkat(dirfd, sName, iFlags);
 }
 

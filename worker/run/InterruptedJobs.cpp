@@ -9,6 +9,8 @@
 #include "db/DbTransaction.h"
 #include "log/LogWriter.h"
 #include "worker/backup/MachineSnapshot.h"
+#include "worker/common/ArchiveFiles.h"
+#include "worker/common/ArchiveLeftovers.h"
 #include "worker/common/JobStatusTrail.h"
 #include "worker/common/VmrunCommands.h"
 #include "worker/common/VmxArgument.h"
@@ -27,6 +29,19 @@ std::string VmxOfMachine(int VMID) {
     return vm.VMID > -1 ? vm.Vmx : std::string();
 }
 
+// The scheduled backup's job, -1 when it cannot be read: a damaged Jobs table must not keep the backup
+// from being recorded in its archive. A lock or a refused schema is waited for.
+int JobIDOf(const TBackupArchiveRecord& archive) {
+    try {
+        return TAppDB::JobIDForMachineSchedule(archive.VMID, archive.ScheduleID);
+    } catch (const EDatabaseError& e) {
+        if (e.IsBusy() || e.IsRefused())
+            throw;
+        WriteSysLogLine("The job of the interrupted backup cannot be read: " + std::string(e.what()));
+        return -1;
+    }
+}
+
 // The job as far as its archive row still tells it: a backup's folder, volume and schedule.
 void TakeArchive(TjobWorker& job, const TBackupArchiveRecord& archive) {
     job.ArchiveID = archive.ID;
@@ -38,8 +53,17 @@ void TakeArchive(TjobWorker& job, const TBackupArchiveRecord& archive) {
     job.ScheduleType = static_cast<TScheduleType>(archive.iType);
     if (job.JobType == jtBackup) {
         job.ScheduleID = archive.ScheduleID;
-        job.JobID = TAppDB::JobIDForMachineSchedule(archive.VMID, archive.ScheduleID);
+        job.JobID = JobIDOf(archive);
     }
+}
+
+// What a compression or decompression cut short left in its archive folder goes, so that the row tells
+// what is there.
+void RemoveLeftovers(const TjobWorker& job, const TBackupArchiveRecord& archive) {
+    if ((job.JobType != jtZip && job.JobType != jtUnZip) || archive.ID <= 0 || !ArchiveFolderIsSafe(archive))
+        return;
+    const TArchiveFolder folder(archive.TargetPath);
+    RemoveJobLeftovers(folder, archive);
 }
 
 // A backup's own snapshot goes first, so that the machine's next backup does not find it there; a machine
@@ -66,36 +90,40 @@ void LogFound(const TjobWorker& job) {
 
 } // namespace
 
-void RecoverInterruptedJobs() {
+std::string UnrecordedEndInfo(const std::string& sWhy) {
+    return "Interrupted: its end could not be recorded (" + sWhy + ")";
+}
+
+void RecordMarkedJob(const std::string& sInfo) {
     const TJobStatus current = TAppDB::readCurrentJob();
-    const std::vector<int> unfinished = TAppDB::UnfinishedArchiveIDs();
-    if (!current.JobActive && unfinished.empty())
+    if (!current.JobActive)
         return;
     // Nothing is said or done for a job that cannot be recorded yet: the attempt comes again next cycle.
     TAppDB::CheckTakesWrites();
-    int currentArchive = 0;
-    if (current.JobActive) {
-        TjobWorker job = CreateEmptyJob();
-        job.sVmx = current.JobVmx;
-        job.JobType = current.JobType;
-        job.dtStart = StartFrom(current.JobStartTime);
-        job.ArchiveID = current.JobArchiveID;
-        const TBackupArchiveRecord archive = current.JobArchiveID > 0
-                                                 ? TAppDB::BARecordforArchiveID(current.JobArchiveID)
-                                                 : TBackupArchiveRecord();
-        if (archive.ID > 0)
-            TakeArchive(job, archive);
-        LogFound(job);
-        RemoveLeftSnapshot(job);
-        RecordJobEnd(job, bsFailed, cInterruptedInfo);
-        currentArchive = job.ArchiveID;
-    }
-    // A backup stopped between its archive row and its current-job mark, or rows an older version left:
-    // only the archive's outcome is recorded, since the last-backup summary and the mail belong to the
-    // latest job.
+    TjobWorker job = CreateEmptyJob();
+    job.sVmx = current.JobVmx;
+    job.JobType = current.JobType;
+    job.dtStart = StartFrom(current.JobStartTime);
+    job.ArchiveID = current.JobArchiveID;
+    const TBackupArchiveRecord archive = current.JobArchiveID > 0
+                                             ? TAppDB::BARecordforArchiveID(current.JobArchiveID)
+                                             : TBackupArchiveRecord();
+    if (archive.ID > 0)
+        TakeArchive(job, archive);
+    LogFound(job);
+    RemoveLeftSnapshot(job);
+    RemoveLeftovers(job, archive);
+    RecordJobEnd(job, bsFailed, sInfo);
+}
+
+void RecordUnfinishedArchives() {
+    const std::vector<int> unfinished = TAppDB::UnfinishedArchiveIDs();
+    if (unfinished.empty())
+        return;
+    TAppDB::CheckTakesWrites();
+    // Rows an older version left (a backup it stopped between its archive row and its mark): only the
+    // archive's outcome is recorded, since the last-backup summary and the mail belong to the latest job.
     for (const int id : unfinished) {
-        if (id == currentArchive)
-            continue;
         const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(id);
         TjobWorker job = CreateEmptyJob();
         job.sVmx = VmxOfMachine(archive.VMID);
@@ -109,4 +137,9 @@ void RecoverInterruptedJobs() {
         outcome.Commit();
         WriteSysLogLine("Job for " + job.sVmx + " " + cInterruptedInfo);
     }
+}
+
+void RecoverInterruptedJobs() {
+    RecordMarkedJob();
+    RecordUnfinishedArchives();
 }

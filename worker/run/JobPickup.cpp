@@ -12,6 +12,7 @@
 #include "log/LogWriter.h"
 #include "process/ProcessSettings.h"
 #include "settingsfiles/ZRSettings.h"
+#include "worker/common/StepHold.h"
 #include "worker/run/WorkerCommandLine.h"
 #include "worker/run/WorkerStartup.h"
 
@@ -71,15 +72,21 @@ std::optional<std::string> OverlongPath(const TWorkQueueRecord& row, const std::
 }
 
 // The row goes and its job becomes the current one together: a job whose end cannot be written is still
-// found by its mark, and a row that cannot be taken stays for a later cycle.
-void TakeRow(int64_t id, const TjobWorker& job) {
+// found by its mark, and a row that cannot be taken stays for a later cycle. A mark that stands is never
+// overwritten: its job has no outcome yet, and the row waits until it has (false).
+bool TakeRow(int64_t id, const TjobWorker& job) {
     TDbTransaction taken(TAppDB::Connection(), TDbTransaction::tkWrite);
+    if (TAppDB::readCurrentJob().JobActive)
+        return false;
     TAppDB::DeleteWorkQueueRecordByID(id);
     TAppDB::updateCurrentJob(true, job.ArchiveID, job.sVmx, job.JobType);
     taken.Commit();
+    return true;
 }
 
-TjobWorker TakeQueueEntry(int64_t id) {
+// The job of the row, the empty job when the row cannot run, nothing when the queue waits: a job without an
+// outcome is still marked.
+std::optional<TjobWorker> TakeQueueEntry(int64_t id) {
     const TWorkQueueRecord row = TAppDB::WorkQueueRecordForID(id);
     if (row.ID == -1)
         return CreateEmptyJob();
@@ -105,7 +112,9 @@ TjobWorker TakeQueueEntry(int64_t id) {
         return CreateEmptyJob();
     }
     TjobWorker job = JobFromRow(row, vmx);
-    TakeRow(id, job);
+    if (!TakeRow(id, job))
+        return std::nullopt;
+    TStepHold::At(TStepHold::cTaken);
     // The job on an archive that is gone fails at once and records that for the user; the other rows whose
     // archive is gone would each take a cycle the same way, so they go now, all at once.
     if (row.JobType >= jtRestore && !TAppDB::ArchiveExists(row.ArchiveID))
@@ -114,14 +123,14 @@ TjobWorker TakeQueueEntry(int64_t id) {
 }
 
 // The job of a due row, or the empty job when the row cannot run. A row that cannot be read, or whose
-// machine or schedule cannot (a value past a bound, an error that the file's content causes), would stop
-// every cycle at it: it is removed with the reason. A busy database, a refused schema or a file that takes
-// no writes says nothing of the row, which waits.
-TjobWorker TakeOrRemoveQueueEntry(int64_t id) {
+// machine or schedule cannot, for a value past the bound on what the worker reads, would stop every cycle
+// at it: it is removed with the reason. Any other error (a lock, a refused schema, a disk or a file that
+// fails) says nothing of the row, which waits.
+std::optional<TjobWorker> TakeOrRemoveQueueEntry(int64_t id) {
     try {
         return TakeQueueEntry(id);
     } catch (const EDatabaseError& e) {
-        if (TAppDB::TakesNoWrites(e))
+        if (!e.IsValuePastBound())
             throw;
         RemoveEntry(id, "queue entry " + std::to_string(id) + " cannot be read (" + e.what() + ")");
         return CreateEmptyJob();
@@ -138,9 +147,9 @@ TjobWorker PickFromQueue(bool bBackupEnabled, TDateTime now) {
         const int64_t id = TAppDB::HasJobQueuedAt(bBackupEnabled, now);
         if (id == -1)
             break;
-        TjobWorker job = TakeOrRemoveQueueEntry(id);
-        if (job.JobType != jtUndefined)
-            return job;
+        const std::optional<TjobWorker> job = TakeOrRemoveQueueEntry(id);
+        if (!job || job->JobType != jtUndefined)
+            return job.value_or(CreateEmptyJob());
     }
     return CreateEmptyJob();
 }

@@ -1,5 +1,6 @@
 #include "worker/run/ProcessJobs.h"
 
+#include "db/AppDB.h"
 #include "db/AppDBSystem.h"
 #include "db/SqlStatement.h"
 #include "jobqueue/JobQueueCalculation.h"
@@ -75,6 +76,13 @@ void ReportJobFailed(const EDatabaseError& e) {
     ReportLaunchTrouble("the job failed at " + DatabaseTrouble(e) + ", the next cycle runs.");
 }
 
+// A job whose end may not have been written: its mark, if it stands, is recorded with why, and the
+// archives it may have left unfinished are looked for.
+void JobEndedAtTheDatabase(TLaunchState& state, const EDatabaseError& e) {
+    state.bRecoveryOwed = true;
+    state.sUnrecordedEnd = e.what();
+}
+
 // What keeps the cycles from the queue, one condition of the database at a time: written when it begins,
 // hourly while it lasts, and when it ends, however many launches it lasts.
 const std::string cDatabaseTrouble = "database";
@@ -86,15 +94,30 @@ void TroubleHolds(const std::string& sLine) {
 // Everything a cycle does before it hands a job out; nothing when the database stays busy or its schema is
 // refused, so the cycle waits for the next one instead of ending the launch. A trouble met in every cycle
 // is written when it begins, hourly while it lasts, and when it ends.
+// A connection that no longer serves the file at the database's path is closed: the next statement opens
+// the file as it is now, whose owner and version are checked again and whose unfinished jobs are looked for.
+void FollowDatabaseFile(TLaunchState& state) {
+    if (!TAppDB::IsConnected() || TAppDB::ConnectionServesTheFile())
+        return;
+    TAppDB::disconnectSQLDatabase();
+    RequireUsersDatabase();
+    state.bVersionChecked = false;
+    state.bRecoveryOwed = true;
+}
+
 std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now) {
     state.bQueueDue = state.bQueueDue || iCycle % 60 == 0;
     try {
+        FollowDatabaseFile(state);
         if (!state.bVersionChecked) {
             VerifyDatabaseVersion();
             state.bVersionChecked = true;
         }
+        RecordMarkedJob(state.sUnrecordedEnd.empty() ? cInterruptedInfo
+                                                     : UnrecordedEndInfo(state.sUnrecordedEnd));
+        state.sUnrecordedEnd.clear();
         if (state.bRecoveryOwed) {
-            RecoverInterruptedJobs();
+            RecordUnfinishedArchives();
             state.bRecoveryOwed = false;
         }
         const bool enabled = isBackupEnabled();
@@ -146,11 +169,12 @@ void ProcessJobs(int iCycle, TLaunchState& state, TDateTime now) {
     } catch (const EJobAborted& e) {
         if (!e.DatabaseCause())
             throw;
-        // The job's own record may not have landed either.
-        state.bRecoveryOwed = true;
+        // The job's own record may not have landed either: if not, its mark says so.
+        JobEndedAtTheDatabase(state, *e.DatabaseCause());
         ReportJobFailed(*e.DatabaseCause());
     } catch (const EDatabaseError& e) {
-        state.bRecoveryOwed = !RecordAbortedJob(*job, e);
+        if (!RecordAbortedJob(*job, e))
+            JobEndedAtTheDatabase(state, e);
         ReportJobFailed(e);
     } catch (const std::exception& e) {
         RecordAbortedJob(*job, e);

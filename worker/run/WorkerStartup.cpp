@@ -96,22 +96,27 @@ bool OpenSQLDatabase() {
         WriteSysLogLine("Required Worker database version " + sRequired + " at " + sPath);
         Halt();
     }
-    // The database's rows say what root does in the user's places: it must be the folder owner's own file.
-    std::string reason;
-    if (!TActingUser::OwnsRegularFile(sPath, reason)) {
-        WriteSysLogLine(
-            "Error: Database does not belong to the owner of its folder, stopping tolvaneWorker.");
-        WriteSysLogLine(reason);
-        Halt();
-    }
+    RequireUsersDatabase();
     try {
         VerifyDatabaseVersion();
         return true;
     } catch (const EDatabaseError& e) {
-        if (!e.IsRefused())
+        // Another program's lock is waited for in the cycles, as it is later on.
+        if (!e.IsRefused() && !e.IsBusy())
             throw;
         return false;
     }
+}
+
+void RequireUsersDatabase() {
+    // The database's rows say what root does in the user's places: it must be the folder owner's own file.
+    const std::string sPath = TAppDB::DatabasePath();
+    std::string reason;
+    if (!FileExists(sPath) || TActingUser::OwnsRegularFile(sPath, reason))
+        return;
+    WriteSysLogLine("Error: Database does not belong to the owner of its folder, stopping tolvaneWorker.");
+    WriteSysLogLine(reason);
+    Halt();
 }
 
 void VerifyDatabaseVersion() {

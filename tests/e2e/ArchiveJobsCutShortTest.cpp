@@ -1,0 +1,214 @@
+#include "tests/support/DatabaseSupport.h"
+#include "tests/support/DatabaseTrouble.h"
+#include "tests/support/SampleArchive.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/TestWorker.h"
+
+#include "copy/Md5Digest.h"
+#include "db/AppDB.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBSystem.h"
+#include "db/AppDBWorkQueue.h"
+#include "shell/ChildProcess.h"
+#include "util/FileSystem.h"
+#include "worker/common/StepHold.h"
+#include "worker/run/InterruptedJobs.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How long a launch may take to reach each point the test waits for.
+constexpr int cWaitSeconds = 120;
+
+// What the archive folder holds once a job cut short is recorded.
+enum TFolderAfter {
+    faPlain,       // the archive's own files and its metadata, as before any compression
+    faPlainAndZip, // the same and the zip beside them
+    faGone,        // nothing: the folder itself is gone
+};
+
+struct TCutCase {
+    const char* label;
+    bool bCompressedFirst; // the archive is compressed before the job
+    TJobType eJob;
+    const char* sStep; // where the job is cut short
+    bool bLock;        // by another program's lock; otherwise by a kill
+    bool bCompressedAfter;
+    TFolderAfter eFolderAfter;
+};
+
+void PrintTo(const TCutCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+// A compression, decompression or deletion cut short at one exact step, by a kill (a power cut) or by
+// another program's lock that keeps every later write out, through the real worker. Once the job is
+// recorded, in the next launch or, for a lock, in the same launch once the lock is gone, the archive's row
+// describes what is on the disk, what the job made and did not keep is gone, and the job is recorded once:
+// a decompression that follows works, a restore gives back every file with its digest, and a deletion
+// leaves nothing of the archive, its folder included.
+class ArchiveJobsCutShortTest : public ::testing::TestWithParam<TCutCase> {
+protected:
+    TDatabaseFixtureState db;
+    std::string volume;
+    const std::string vmx = "/VMs/Win 10.vmwarevm/Win 10.vmx";
+    TSampleArchive archive;
+    std::vector<std::string> plain; // the folder's names as the backup left them
+    std::string release;
+
+    void SetUp() override {
+        db.sandbox.WriteEnvironmentFile();
+        volume = db.core.temp.Path() + "/Backup Disk";
+        fs::create_directories(volume + "/Tolvane/Archive");
+        // A disk large enough that zip prints its progress while it packs.
+        archive = WriteSampleArchive(ColdArchiveSpec(volume, vmx, size_t{8} << 20));
+        plain = ListFolderNames(archive.sFolder);
+        release = db.sandbox.Base() + "/release";
+        TAppDB::SystemSetUserID(CurrentUserName(), "", "");
+    }
+    void Queue(TJobType eJob, const std::string& sTarget = "") const {
+        TAppDB::AddVMJobToQueue(vmx, 0, archive.ArchiveID, 0, sTarget, eJob, IncMilliSeconds(Now(), -60'000));
+    }
+    // A launch of a few cycles that carries out what is queued, the recovery of interrupted jobs first.
+    void RunLaunch(int iCycles) const {
+        const TChildResult run = RunTestWorker(db.sandbox, ShortLaunch(iCycles), {}, cWaitSeconds);
+        ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
+    }
+    bool WorkerLogHas(const std::string& sPart) const {
+        return HasLineWith(LogMessages(db.sandbox.WorkerLogFile()), {sPart});
+    }
+    std::vector<std::string> Outcomes() const {
+        std::vector<std::string> outcomes;
+        for (const std::string& row : db.ActivityRows())
+            if (row.starts_with("8,"))
+                outcomes.push_back(row);
+        return outcomes;
+    }
+    std::vector<std::string> FolderAfter(TFolderAfter eFolder) const {
+        std::vector<std::string> names = eFolder == faGone ? std::vector<std::string>{} : plain;
+        if (eFolder == faPlainAndZip)
+            names.push_back("Win 10.zip");
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Cuts the queued job short at the step; true once it is recorded.
+    bool CutShort(const TCutCase& c) const {
+        TWorkerKnobs knobs = ShortLaunch(1'000'000);
+        knobs.iBusyMs = 100;
+        knobs.sHoldStep = c.sStep;
+        knobs.sStallRelease = release;
+        TChildProcess worker(QuietTestWorkerRequest(db.sandbox, knobs));
+        if (!HoldsWithin([&] { return FileExists(release + ".held"); }, cWaitSeconds))
+            return false;
+        if (!c.bLock) {
+            ::kill(worker.Pid(), SIGKILL);
+            worker.Wait();
+            RunLaunch(2);
+            return true;
+        }
+        const std::unique_ptr<TDatabaseTrouble> lock = HeldLock(TAppDB::DatabasePath());
+        if (!lock->Begin())
+            return false;
+        WriteFileText(release, "");
+        const bool waited = HoldsWithin([&] { return WorkerLogHas("the job failed at"); }, cWaitSeconds) &&
+                            HoldsWithin([&] { return WorkerLogHas("the database is busy"); }, cWaitSeconds);
+        lock->End();
+        return waited && HoldsWithin([] { return !TAppDB::readCurrentJob().JobActive; }, cWaitSeconds);
+    }
+    // The restored bundle's files have the digests of the archive's file rows.
+    void ExpectRestoredWhole(const std::string& sChosen) const {
+        std::vector<fs::path> bundles;
+        for (const auto& entry : fs::directory_iterator(sChosen))
+            bundles.push_back(entry.path());
+        ASSERT_EQ(bundles.size(), 1u);
+        for (const TBackupArchiveDetailRecord& line : TAppDB::BackupArchiveDetailsList(archive.ArchiveID)) {
+            if (line.FileName.ends_with(".vmx"))
+                continue;
+            EXPECT_EQ(Md5OfFile((bundles[0] / line.FileName).string()), line.Hash) << line.FileName;
+        }
+    }
+};
+
+TEST_P(ArchiveJobsCutShortTest, TheRowTellsWhatIsOnTheDiskAndTheNextJobsWork) {
+    const TCutCase& c = GetParam();
+    if (c.bCompressedFirst) {
+        Queue(jtZip);
+        ASSERT_NO_FATAL_FAILURE(RunLaunch(2));
+        ASSERT_TRUE(TAppDB::BARecordforArchiveID(archive.ArchiveID).bCompressed);
+    }
+    const size_t outcomesBefore = Outcomes().size();
+    Queue(c.eJob);
+    ASSERT_TRUE(CutShort(c)) << LogMessages(db.sandbox.WorkerLogFile()).back();
+
+    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
+    EXPECT_EQ(row.Status, bsFailed);
+    // A job this launch could not record says so; one the worker stopped during says that.
+    const std::string unrecorded = UnrecordedEndInfo("");
+    EXPECT_TRUE(
+        row.Info.starts_with(c.bLock ? unrecorded.substr(0, unrecorded.size() - 1) : cInterruptedInfo))
+        << row.Info;
+    EXPECT_EQ(row.bCompressed, c.bCompressedAfter);
+    EXPECT_EQ(row.ZipFileName, c.bCompressedAfter ? "Win 10.zip" : "");
+    EXPECT_EQ(
+        db.QueryText("SELECT Deleted FROM BackupArchive WHERE ID = " + std::to_string(archive.ArchiveID)),
+        "N");
+    EXPECT_EQ(ListFolderNames(archive.sFolder), FolderAfter(c.eFolderAfter));
+    // Recorded once, in one row.
+    const std::vector<std::string> outcomes = Outcomes();
+    ASSERT_EQ(outcomes.size(), outcomesBefore + 1);
+    EXPECT_EQ(outcomes.back(), "8,2,0," + row.Info);
+
+    // What follows works on the archive as its row describes it.
+    const std::string chosen = db.core.temp.Path() + "/Restored";
+    fs::create_directories(chosen);
+    if (c.bCompressedAfter)
+        Queue(jtUnZip);
+    if (c.eFolderAfter != faGone)
+        Queue(jtRestore, chosen);
+    Queue(jtDelete);
+    ASSERT_NO_FATAL_FAILURE(RunLaunch(4));
+    std::vector<std::string> expected;
+    if (c.bCompressedAfter)
+        expected.push_back("8,9,0,Decompressed");
+    if (c.eFolderAfter != faGone)
+        expected.push_back("8,1,0,Restored");
+    expected.push_back("8,1,0,Deleted");
+    const std::vector<std::string> later = Outcomes();
+    EXPECT_EQ(std::vector<std::string>(later.begin() + static_cast<long>(outcomes.size()), later.end()),
+              expected);
+    if (c.eFolderAfter != faGone)
+        ExpectRestoredWhole(chosen);
+    EXPECT_FALSE(fs::exists(archive.sFolder));
+    EXPECT_EQ(
+        db.QueryText("SELECT Deleted FROM BackupArchive WHERE ID = " + std::to_string(archive.ArchiveID)),
+        "Y");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ArchiveJobsCutShortTest,
+    ::testing::Values(
+        TCutCase{"CompressLockedWhileZipRuns", false, jtZip, TStepHold::cZipRunning, true, false, faPlain},
+        TCutCase{"CompressKilledWhileZipRuns", false, jtZip, TStepHold::cZipRunning, false, false, faPlain},
+        TCutCase{"CompressLockedOnceTheZipIsChecked", false, jtZip, TStepHold::cZipChecked, true, false,
+                 faPlain},
+        TCutCase{"CompressKilledOnceTheZipIsChecked", false, jtZip, TStepHold::cZipChecked, false, false,
+                 faPlain},
+        TCutCase{"DecompressLockedBeforeTheRowSaysPlain", true, jtUnZip, TStepHold::cUnzipped, true, true,
+                 faPlainAndZip},
+        TCutCase{"DecompressKilledBeforeTheRowSaysPlain", true, jtUnZip, TStepHold::cUnzipped, false, true,
+                 faPlainAndZip},
+        TCutCase{"DecompressKilledOnceTheZipIsGone", true, jtUnZip, TStepHold::cZipRemoved, false, false,
+                 faPlain},
+        TCutCase{"DeleteKilledOnceTaken", false, jtDelete, TStepHold::cTaken, false, false, faPlain},
+        TCutCase{"DeleteKilledBeforeItsMark", false, jtDelete, TStepHold::cDeletedMark, false, false,
+                 faGone}),
+    [](const ::testing::TestParamInfo<TCutCase>& param) { return std::string(param.param.label); });
+
+} // namespace

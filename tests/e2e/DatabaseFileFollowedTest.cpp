@@ -1,0 +1,114 @@
+#include "tests/support/DatabaseTrouble.h"
+#include "tests/support/RequireOrSkip.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/UndeletableFile.h"
+#include "tests/support/worker/BackupSupport.h"
+
+#include "db/AppDB.h"
+#include "db/AppDBArchive.h"
+#include "db/AppDBSystem.h"
+#include "shell/ChildProcess.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+// How long a launch may take to reach each point the test waits for.
+constexpr int cWaitSeconds = 120;
+
+// The worker's connection follows the user's database file: one that takes no writes when the launch
+// starts (write-protected, or locked by another program) and one put in place of the file the launch opened
+// are served as soon as they take writes, in the same launch. While the cause lasts one line says why and
+// the backup queued waits; once it ends the backup runs.
+class DatabaseFileFollowedTest : public ::testing::Test {
+protected:
+    TBackupFixtureState backup;
+
+    TSpawnRequest Worker() const {
+        TWorkerKnobs knobs = TBackupFixtureState::Knobs(1'000'000, 10);
+        knobs.iBusyMs = 100;
+        return QuietTestWorkerRequest(backup.db.sandbox, knobs);
+    }
+    long LinesWith(const std::string& sPart) const {
+        const std::vector<std::string> log = backup.WorkerLog();
+        return std::count_if(log.begin(), log.end(),
+                             [&](const std::string& line) { return line.find(sPart) != std::string::npos; });
+    }
+    // A backup newer than the archive after finished, and no job is current.
+    bool BackedUpAfter(int after) const {
+        const TBackupArchiveRecord last = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
+        return last.ID > after && last.Status == bsSuccess && !TAppDB::readCurrentJob().JobActive;
+    }
+    // The cause began and lasts: its line is written once, and the backup waits for it.
+    void ExpectTheQueueWaitsWith(const std::string& sLine) const {
+        ASSERT_TRUE(HoldsWithin([&] { return LinesWith(sLine) > 0; }, cWaitSeconds));
+        EXPECT_EQ(ReadFileAsItStands(TAppDB::DatabasePath(), "SELECT count(*) FROM \"WorkQueue\""), 1);
+    }
+    // Then it ended: the same launch ran the backup, said so once, and never ended for the cause.
+    void ExpectTheBackupRanInTheSameLaunch(TChildProcess& worker, const std::string& sLine) const {
+        const bool ran = HoldsWithin([&] { return BackedUpAfter(0); }, cWaitSeconds);
+        ::kill(worker.Pid(), SIGKILL);
+        worker.Wait();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(LinesWith(sLine), 1);
+        EXPECT_EQ(LinesWith("the launch ends"), 0);
+        EXPECT_EQ(LinesWith("the user's database serves the cycles again."), 1);
+    }
+};
+
+TEST_F(DatabaseFileFollowedTest, AFileWriteProtectedAtTheStartIsServedOnceItTakesWrites) {
+    backup.QueueOnDemandBackup();
+    auto frozen = std::make_unique<TUndeletableFile>(TAppDB::DatabasePath());
+    REQUIRE_OR_SKIP(frozen->Set(), cNeedsImmutableFlag);
+    TChildProcess worker(Worker());
+    ASSERT_NO_FATAL_FAILURE(ExpectTheQueueWaitsWith("the database takes no writes"));
+    frozen.reset();
+    ExpectTheBackupRanInTheSameLaunch(worker, "the database takes no writes");
+}
+
+TEST_F(DatabaseFileFollowedTest, ALockHeldAtTheStartIsWaitedFor) {
+    backup.QueueOnDemandBackup();
+    const std::unique_ptr<TDatabaseTrouble> lock = HeldLock(TAppDB::DatabasePath(), true);
+    ASSERT_TRUE(lock->Begin());
+    TChildProcess worker(Worker());
+    ASSERT_NO_FATAL_FAILURE(ExpectTheQueueWaitsWith("the database is busy"));
+    lock->End();
+    ExpectTheBackupRanInTheSameLaunch(worker, "the database is busy");
+}
+
+// A restore of the home folder puts another file in the place of the one the launch opened: the requests
+// in it are served, and the outcomes land in it.
+TEST_F(DatabaseFileFollowedTest, AFilePutInItsPlaceIsServedFromTheNextCycle) {
+    backup.QueueOnDemandBackup();
+    TChildProcess worker(Worker());
+    ASSERT_TRUE(HoldsWithin([&] { return BackedUpAfter(0); }, cWaitSeconds));
+    const int first = backup.LastArchiveID();
+
+    // The new file: a copy of the one in use, with a backup queued.
+    const std::string path = TAppDB::DatabasePath();
+    const std::string copy = path + ".restored";
+    backup.db.Exec("VACUUM INTO '" + copy + "'");
+    {
+        const TOtherConnection other = OpenOtherConnection(copy);
+        ASSERT_TRUE(other);
+        const std::string queue =
+            "INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\") VALUES ('" +
+            DateTimeToISO(IncMilliSeconds(Now(), -60'000)) +
+            "', 2, (SELECT min(\"VMID\") FROM \"VirtualMachines\"))";
+        ASSERT_EQ(sqlite3_exec(other.get(), queue.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    TAppDB::disconnectSQLDatabase();
+    ASSERT_EQ(std::rename(copy.c_str(), path.c_str()), 0);
+
+    const bool ran = HoldsWithin([&] { return BackedUpAfter(first); }, cWaitSeconds);
+    ::kill(worker.Pid(), SIGKILL);
+    worker.Wait();
+    EXPECT_TRUE(ran) << "the backup queued in the new file never ran";
+    EXPECT_EQ(ReadFileAsItStands(path, "SELECT count(*) FROM \"WorkQueue\""), 0);
+}
+
+} // namespace

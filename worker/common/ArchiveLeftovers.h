@@ -1,0 +1,27 @@
+#pragma once
+
+#include "db/BackupArchiveRecord.h"
+#include "worker/common/ArchiveFolder.h"
+
+#include <string>
+
+// What the jobs on an archive make for a while and do not keep, and what is left of it when a job is cut
+// short (a kill, a power cut, a database that stops taking writes): the folder a compression works in,
+// which holds its include list and zip's temporary file, and the zip of an archive whose row says it is
+// plain (one a compression never finished, or one a decompression has not removed yet: the row names it
+// until it is gone). What an earlier release's compression or metadata write left in the archive folder
+// itself counts too.
+
+// The folder a compression works in, inside the archive folder.
+inline constexpr const char* cZipWorkFolder = "compress.tmp";
+
+// Removes the zip the archive's row names, whether the row says compressed or not; true when none is
+// there any more (or the row names none), else logged.
+bool RemoveNamedZip(const TArchiveFolder& folder, const TBackupArchiveRecord& archive);
+// Removes the leftovers of the folder but a plain archive's zip, the work folder first: a zip that a killed
+// worker left running can only finish into it, or not at all. The name of the first that stayed, logged;
+// empty when none did.
+std::string RemoveWorkLeftovers(const TArchiveFolder& folder);
+// Removes every leftover of the folder, the work leftovers first and then a plain archive's zip, whose name
+// the row drops once it is gone. The name of the first that stayed, logged; empty when none did.
+std::string RemoveJobLeftovers(const TArchiveFolder& folder, const TBackupArchiveRecord& archive);
