@@ -48,6 +48,8 @@ std::vector<std::string> EntryNames(const TFileDescriptor& folder, const std::st
             ::close(copy);
         return names;
     }
+    // The copy shares the folder's reading position with the caller's descriptor: a listing starts afresh.
+    ::rewinddir(listing);
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")

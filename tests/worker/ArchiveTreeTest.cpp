@@ -1,4 +1,6 @@
 #include "tests/support/DatabaseSupport.h"
+#include "tests/support/RequireOrSkip.h"
+#include "tests/support/UndeletableFile.h"
 
 #include "db/AppDBArchive.h"
 #include "db/AppDBJobs.h"
@@ -271,6 +273,21 @@ TEST_F(RotationCleanupTest, CompressedArchiveLosesItsZip) {
     EXPECT_FALSE(fs::exists(folder + "job.metadata"));
     EXPECT_EQ(MarkedLines(), 4);
     EXPECT_EQ(db.QueryText("SELECT Deleted FROM BackupArchive"), "Y");
+}
+
+// What a compression cut short left goes with the old archive; one of its files that stays keeps it from
+// being marked deleted, so that the next rotation takes it up again.
+TEST_F(RotationCleanupTest, LeftoversGoAndAFileThatStaysKeepsTheOldArchive) {
+    Archive(false);
+    fs::create_directories(folder + "compress.tmp");
+    WriteFileText(folder + "compress.tmp/include.lst.Ab3dEf6hIj9l", "disk.vmdk\n");
+    TUndeletableFile stuck(folder + "disk.vmdk");
+    REQUIRE_OR_SKIP(stuck.Set(), cNeedsImmutableFlag);
+    ProcessDeleteBeforeRotate(folder);
+    EXPECT_FALSE(fs::exists(folder + "compress.tmp"));
+    EXPECT_TRUE(fs::exists(folder + "disk.vmdk"));
+    EXPECT_EQ(db.QueryText("SELECT Deleted FROM BackupArchive"), "N");
+    EXPECT_EQ(SysLog().back(), "old archive could not be removed, disk.vmdk stays.");
 }
 
 TEST_F(RotationCleanupTest, UnsafeNamesAndFoldersDeleteNothingOutside) {

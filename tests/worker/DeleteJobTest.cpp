@@ -4,6 +4,7 @@
 
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
+#include "shell/Shell.h"
 #include "util/FileSystem.h"
 #include "worker/archivejobs/DeleteJob.h"
 #include "worker/archivejobs/ZipJob.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -93,6 +95,79 @@ TEST_F(DeleteJobTest, ZipThatStaysIsNotReportedAsDeleted) {
     const auto rows = LogRows();
     EXPECT_EQ(std::vector<std::string>(rows.end() - 2, rows.end()),
               (std::vector<std::string>{"6,2,1,Win 10.zip", "8,2,0,Errors while Deleting"}));
+}
+
+// What the archive's own jobs made goes, in whichever form it is there and whatever a job cut short left of
+// its work; what the archive did not make stays, and the outcome names it. "Deleted" means nothing of the
+// archive is left: an own file that stays fails the deletion, and the archive can be deleted again.
+TEST_F(DeleteJobTest, EverythingTheArchiveMadeGoesAndNothingElse) {
+    const auto leftovers = [](const TSampleArchive& a) {
+        fs::create_directories(a.sFolder + "compress.tmp");
+        WriteFileText(a.sFolder + "compress.tmp/include.lst.Ab3dEf6hIj9l", "disk.vmdk\n");
+        WriteFileText(a.sFolder + "compress.tmp/zi4Xy9Qw", "partial zip");
+        WriteFileText(a.sFolder + "include.lst.Ab3dEf6hIj9l", "disk.vmdk\n");
+        WriteFileText(a.sFolder + "job.metadata.Ab3dEf6hIj9l", "[Job]\n");
+        WriteFileText(a.sFolder + "zi4Xy9Qw", "partial zip");
+        fs::permissions(a.sFolder + "zi4Xy9Qw", fs::perms::owner_read | fs::perms::owner_write);
+    };
+    const struct {
+        const char* what;
+        std::function<void(const TSampleArchive&)> arrange;
+        std::vector<std::string> stays; // in the folder afterwards; empty: the folder is gone
+        std::string info;
+        bool bStuck = false; // what stays is made undeletable
+    } cases[] = {
+        {"what jobs cut short left", leftovers, {}, "Deleted"},
+        {"a plain archive whose row still names its zip",
+         [&](const TSampleArchive& a) {
+             WriteFileText(a.sFolder + "Win 10.zip", "zip");
+             db.Exec("UPDATE BackupArchive SET ZipFileName = 'Win 10.zip' WHERE ID = " +
+                     std::to_string(a.ArchiveID));
+         },
+         {},
+         "Deleted"},
+        {"a zip with its files beside it",
+         [&](const TSampleArchive& a) {
+             ProcessZipJob(Job(jtZip, a.ArchiveID));
+             std::string out;
+             ASSERT_EQ(TShell::RunTask("/usr/bin/unzip", a.sFolder, {"-o", "-q", "Win 10.zip"}, out), 0);
+         },
+         {},
+         "Deleted"},
+        {"the user's own files",
+         [](const TSampleArchive& a) {
+             WriteFileText(a.sFolder + "notes.txt", "mine");
+             WriteFileText(a.sFolder + "zipfiles", "mine, made with mode 644");
+         },
+         {"notes.txt", "zipfiles"},
+         "Deleted; the folder keeps what the archive did not make: notes.txt, zipfiles"},
+        {"a leftover that stays", leftovers, {"include.lst.Ab3dEf6hIj9l"}, "Errors while Deleting", true},
+    };
+    int slot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TSampleArchive archive = WriteSampleArchive(LaterBackup(ColdArchiveSpec(volume, vmx), ++slot));
+        c.arrange(archive);
+        std::unique_ptr<TUndeletableFile> stuck;
+        if (c.bStuck) {
+            stuck = std::make_unique<TUndeletableFile>(archive.sFolder + c.stays.front());
+            REQUIRE_OR_SKIP(stuck->Set(), cNeedsImmutableFlag);
+        }
+        ProcessDeleteJob(Job(jtDelete, archive.ArchiveID));
+
+        if (c.stays.empty())
+            EXPECT_FALSE(fs::exists(archive.sFolder));
+        else if (!c.bStuck)
+            EXPECT_EQ(ListFolderNames(archive.sFolder), c.stays);
+        else
+            EXPECT_TRUE(fs::exists(archive.sFolder + c.stays.front()));
+        EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ArchiveID).Info, c.info);
+        EXPECT_EQ(ArchiveMarkedDeleted(archive.ArchiveID), !c.bStuck);
+        if (c.bStuck) {
+            const auto rows = LogRows();
+            EXPECT_EQ(rows[rows.size() - 2], "6,2,1," + c.stays.front());
+        }
+    }
 }
 
 TEST_F(DeleteJobTest, ArchiveWithoutFileRowsStillRecordsItsOutcome) {

@@ -123,6 +123,28 @@ TEST_F(UnzipJobTest, MemberMissingFromTheZipKeepsTheZip) {
                                         "11,1,1,disk-s001.vmdk", "8,2,0,Decompress failed"}));
 }
 
+// An earlier release removed the zip before the row said plain: every file is out with its size, so the
+// archive is recorded plain and restores again. A zip gone with a file not out still fails.
+TEST_F(UnzipJobTest, AZipGoneAfterEveryFileCameOutIsRecordedPlain) {
+    const TSampleArchive archive = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
+    ProcessZipJob(Job(jtZip, archive.ArchiveID));
+    std::string out;
+    ASSERT_EQ(TShell::RunTask("/usr/bin/unzip", archive.sFolder, {"-o", "-q", "Win 10.zip"}, out), 0);
+    fs::remove(archive.sFolder + "Win 10.zip");
+    fs::remove(archive.StoredPath("disk.vmdk"));
+    ProcessUnzipJob(Job(jtUnZip, archive.ArchiveID));
+    EXPECT_TRUE(TAppDB::BARecordforArchiveID(archive.ArchiveID).bCompressed);
+    EXPECT_EQ(LogRows().back(), "8,2,0,Decompress failed");
+
+    WriteFileText(archive.StoredPath("disk.vmdk"), archive.rows[1].second);
+    ProcessUnzipJob(Job(jtUnZip, archive.ArchiveID));
+    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
+    EXPECT_FALSE(row.bCompressed);
+    EXPECT_EQ(row.ZipFileName, "");
+    EXPECT_EQ(LogRows().back(), "8,9,0,Decompressed");
+    EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{});
+}
+
 TEST_F(UnzipJobTest, MissingZipOrUnsafeRowsExtractNothing) {
     const TSampleArchive archive = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
     ProcessZipJob(Job(jtZip, archive.ArchiveID));

@@ -11,6 +11,7 @@
 #include "worker/common/JobStatusTrail.h"
 #include "worker/common/StepHold.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -42,7 +43,8 @@ std::optional<std::string> DeletedOutcome(const TArchiveFolder& folder) {
     if (folder.RemoveFolder())
         return "Deleted";
     WriteSysLogLine("Error: Unable to delete folder " + folder.Path());
-    const std::vector<std::string> kept = folder.Names();
+    std::vector<std::string> kept = folder.Names();
+    std::sort(kept.begin(), kept.end());
     if (kept.empty())
         return std::nullopt;
     std::string names;
