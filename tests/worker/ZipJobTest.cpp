@@ -6,6 +6,7 @@
 #include "shell/ZipListing.h"
 #include "util/FileSystem.h"
 #include "worker/archivejobs/IncludeList.h"
+#include "worker/archivejobs/UnzipJob.h"
 #include "worker/archivejobs/ZipFileList.h"
 #include "worker/archivejobs/ZipJob.h"
 
@@ -134,6 +135,22 @@ TEST_F(ZipJobTest, CompressedArchiveIsNotPackedAgain) {
     EXPECT_EQ(ReadFileText(archive.sFolder + "Win 10.zip"), zip);
     EXPECT_TRUE(TAppDB::BARecordforArchiveID(archive.ArchiveID).bCompressed);
     EXPECT_EQ(LogRows().back(), "8,2,0,Compress failed");
+}
+
+// A file of the machine's own whose name an unfinished compression's leftover could have is the archive's:
+// it is packed and comes back, never removed as a leftover.
+TEST_F(ZipJobTest, FilesNamedLikeLeftoversAreTheArchivesOwn) {
+    TSampleArchiveSpec spec = ColdArchiveSpec(volume, vmx);
+    spec.files.push_back({"include.lst", "the machine's own"});
+    spec.files.push_back({"zi4Xy9Qw", "the machine's own too"});
+    const TSampleArchive archive = WriteSampleArchive(spec);
+    fs::permissions(archive.StoredPath("zi4Xy9Qw"), fs::perms::owner_read | fs::perms::owner_write);
+    ProcessZipJob(Job(jtZip, archive.ArchiveID));
+    EXPECT_EQ(LogRows().back(), "8,8,0,Compressed");
+    EXPECT_EQ(MemberNames(archive.sFolder, "Win 10.zip").size(), 6u);
+    ProcessUnzipJob(Job(jtUnZip, archive.ArchiveID));
+    EXPECT_EQ(LogRows().back(), "8,9,0,Decompressed");
+    EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{});
 }
 
 TEST_F(ZipJobTest, UnsafeRowsPackNothing) {

@@ -79,7 +79,7 @@ TStepResult DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord&
     const TArchiveFolder held(archive.TargetPath);
     const std::string& folder = held.Path();
     if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(held, lines) ||
-        !RemoveJobLeftovers(held, archive).empty())
+        !RemoveJobLeftovers(held, archive, lines).empty())
         return srFailed;
     if (archive.bCompressed && IsPlainFileName(zipName) && held.Kind(zipName) == ekMissing &&
         EveryFileIsOut(held, lines)) {

@@ -142,7 +142,8 @@ TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& a
         return srFailed;
     }
     std::vector<std::string> names;
-    if (!RemoveJobLeftovers(folder, archive).empty() || !NamesToPack(job, folder, zipName, lines, names))
+    if (!RemoveJobLeftovers(folder, archive, lines).empty() ||
+        !NamesToPack(job, folder, zipName, lines, names))
         return srFailed;
     TAppDB::updateBackupArchiveCompressState(archive.ID, zipName, false, 0);
     if (PackAndReplace(job, archive, folder, zipName, lines, names) == srDone)

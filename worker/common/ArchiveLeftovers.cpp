@@ -41,15 +41,24 @@ bool IsEarlierLeftover(const TArchiveFolder& folder, std::string_view sName) {
     return fd.IsOpen() && (st.st_mode & 0777) == 0600;
 }
 
+// Whether a file row stores its file under the name.
+bool IsStored(const std::string& sName, const TBackupArchiveDetailList& lines) {
+    return std::any_of(lines.begin(), lines.end(), [&](const TBackupArchiveDetailRecord& line) {
+        return StoredFileName(line.FileName) == sName;
+    });
+}
+
 } // namespace
 
-std::string RemoveWorkLeftovers(const TArchiveFolder& folder) {
+std::string RemoveWorkLeftovers(const TArchiveFolder& folder, const TBackupArchiveDetailList& lines) {
+    if (IsStored(cZipWorkFolder, lines))
+        return {};
     if (const std::string stayed = folder.RemoveTree(cZipWorkFolder); !stayed.empty()) {
         WriteSysLogLine("Error: Unable to delete folder " + stayed);
         return cZipWorkFolder;
     }
     for (const std::string& name : folder.Names()) {
-        if (!IsEarlierLeftover(folder, name) || folder.Remove(name))
+        if (!IsEarlierLeftover(folder, name) || IsStored(name, lines) || folder.Remove(name))
             continue;
         WriteSysLogLine("Error: Unable to delete file " + folder.Path() + name);
         return name;
@@ -68,10 +77,11 @@ bool RemoveNamedZip(const TArchiveFolder& folder, const TBackupArchiveRecord& ar
     return false;
 }
 
-std::string RemoveJobLeftovers(const TArchiveFolder& folder, const TBackupArchiveRecord& archive) {
-    if (std::string stayed = RemoveWorkLeftovers(folder); !stayed.empty())
+std::string RemoveJobLeftovers(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
+                               const TBackupArchiveDetailList& lines) {
+    if (std::string stayed = RemoveWorkLeftovers(folder, lines); !stayed.empty())
         return stayed;
-    if (archive.bCompressed || archive.ZipFileName.empty())
+    if (archive.bCompressed || archive.ZipFileName.empty() || IsStored(archive.ZipFileName, lines))
         return {};
     if (!RemoveNamedZip(folder, archive))
         return archive.ZipFileName;

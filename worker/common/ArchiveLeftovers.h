@@ -10,7 +10,8 @@
 // which holds its include list and zip's temporary file, and the zip of an archive whose row says it is
 // plain (one a compression never finished, or one a decompression has not removed yet: the row names it
 // until it is gone). What an earlier release's compression or metadata write left in the archive folder
-// itself counts too.
+// itself counts too. A name that one of the archive's file rows stores is the archive's own file, never a
+// leftover, whatever it is called.
 
 // The folder a compression works in, inside the archive folder.
 inline constexpr const char* cZipWorkFolder = "compress.tmp";
@@ -21,7 +22,8 @@ bool RemoveNamedZip(const TArchiveFolder& folder, const TBackupArchiveRecord& ar
 // Removes the leftovers of the folder but a plain archive's zip, the work folder first: a zip that a killed
 // worker left running can only finish into it, or not at all. The name of the first that stayed, logged;
 // empty when none did.
-std::string RemoveWorkLeftovers(const TArchiveFolder& folder);
+std::string RemoveWorkLeftovers(const TArchiveFolder& folder, const TBackupArchiveDetailList& lines);
 // Removes every leftover of the folder, the work leftovers first and then a plain archive's zip, whose name
 // the row drops once it is gone. The name of the first that stayed, logged; empty when none did.
-std::string RemoveJobLeftovers(const TArchiveFolder& folder, const TBackupArchiveRecord& archive);
+std::string RemoveJobLeftovers(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
+                               const TBackupArchiveDetailList& lines);

@@ -49,7 +49,7 @@ std::string RemoveStoredFiles(const TArchiveFolder& folder, const TBackupArchive
 std::string RemoveArchiveContents(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
                                   const TBackupArchiveDetailList& lines,
                                   const TStoredFileRemoval& removeFile) {
-    std::string stayed = RemoveWorkLeftovers(folder);
+    std::string stayed = RemoveWorkLeftovers(folder, lines);
     if (stayed.empty())
         stayed = RemoveZip(folder, archive, lines);
     if (stayed.empty())

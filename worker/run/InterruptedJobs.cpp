@@ -62,8 +62,10 @@ void TakeArchive(TjobWorker& job, const TBackupArchiveRecord& archive) {
 void RemoveLeftovers(const TjobWorker& job, const TBackupArchiveRecord& archive) {
     if ((job.JobType != jtZip && job.JobType != jtUnZip) || archive.ID <= 0 || !ArchiveFolderIsSafe(archive))
         return;
+    const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(archive.ID);
     const TArchiveFolder folder(archive.TargetPath);
-    RemoveJobLeftovers(folder, archive);
+    if (ArchiveRowsAreSafe(folder, lines))
+        RemoveJobLeftovers(folder, archive, lines);
 }
 
 // A backup's own snapshot goes first, so that the machine's next backup does not find it there; a machine
