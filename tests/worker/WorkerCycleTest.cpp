@@ -214,6 +214,20 @@ void DamageTable(const TDatabaseFixtureState& db, const std::string& sTable) {
     ASSERT_TRUE(file.flush());
 }
 
+// A queue entry is removed as unreadable only for what it holds itself: one whose machine cannot be read for
+// a damaged table (as a failing disk leaves it) stays, and the cycle ends with the reason.
+TEST_F(WorkerCycleTest, AnEntryStaysWhenTheFileFailsToReadItsMachine) {
+    TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
+    ASSERT_NO_FATAL_FAILURE(DamageTable(db, "VirtualMachines"));
+    TLaunchState state;
+    EXPECT_NO_THROW(ProcessJobs(0, state));
+    const std::string line = SysLog().back();
+    EXPECT_TRUE(line.starts_with("tolvaneWorker: the cycle ends at an error of the user's database ("))
+        << line;
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 1);
+    EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
+}
+
 // What the calculation of the queue meets in the user's database, an error that would come again each time,
 // costs the cycle where it comes, once: the later cycles take the queued jobs, a job a cycle.
 TEST_F(WorkerCycleTest, FailedQueueCalculationHoldsNoLaterCycleUp) {
