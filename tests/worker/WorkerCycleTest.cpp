@@ -43,6 +43,18 @@ public:
     void Current(TJobType eType, int ArchiveID) const {
         TAppDB::updateCurrentJob(true, ArchiveID, vmx, eType);
     }
+    // An unzip of an archive that is not there (its job fails at once), due a second ago.
+    void QueueUnzip() const {
+        TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
+    }
+    // The cycle ends at an error of the user's database, says so, and takes no entry.
+    void ExpectTheCycleEndsAndTheEntryWaits(int iCycle, TLaunchState& state) const {
+        EXPECT_NO_THROW(ProcessJobs(iCycle, state));
+        const std::string line = SysLog().back();
+        EXPECT_TRUE(line.starts_with("tolvaneWorker: the cycle ends at an error of the user's database ("))
+            << line;
+        EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 1);
+    }
     std::string Outcome(int ArchiveID) const {
         const TBackupArchiveRecord r = TAppDB::BARecordforArchiveID(ArchiveID);
         return std::to_string(r.Status) + " " + r.Info;
@@ -157,7 +169,7 @@ TEST_F(WorkerCycleTest, ADatabaseThatTakesNoWritesBeforeAJobWaitsForTheNextCycle
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         db.Exec("DELETE FROM \"Log\"");
-        TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
+        QueueUnzip();
         c.begin();
         TLaunchState state;
 
@@ -217,14 +229,10 @@ void DamageTable(const TDatabaseFixtureState& db, const std::string& sTable) {
 // A queue entry is removed as unreadable only for what it holds itself: one whose machine cannot be read for
 // a damaged table (as a failing disk leaves it) stays, and the cycle ends with the reason.
 TEST_F(WorkerCycleTest, AnEntryStaysWhenTheFileFailsToReadItsMachine) {
-    TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
+    QueueUnzip();
     ASSERT_NO_FATAL_FAILURE(DamageTable(db, "VirtualMachines"));
     TLaunchState state;
-    EXPECT_NO_THROW(ProcessJobs(0, state));
-    const std::string line = SysLog().back();
-    EXPECT_TRUE(line.starts_with("tolvaneWorker: the cycle ends at an error of the user's database ("))
-        << line;
-    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 1);
+    ExpectTheCycleEndsAndTheEntryWaits(0, state);
     EXPECT_FALSE(TAppDB::readCurrentJob().JobActive);
 }
 
@@ -234,22 +242,15 @@ TEST_F(WorkerCycleTest, FailedQueueCalculationHoldsNoLaterCycleUp) {
     // The machine's schedule is due, and its job row is read from the damaged table.
     WriteFileText(sUserAppSupportPath + "generalSettings.ini", "[General]\nBackup.Enabled=true\n");
     AddDailySchedule(vmx, volume, EncodeDateTime({2024, 3, 1, 10, 0, 0, 0}), 0);
-    const auto queueUnzip = [this] {
-        TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
-    };
-    queueUnzip();
+    QueueUnzip();
     ASSERT_NO_FATAL_FAILURE(DamageTable(db, "Jobs"));
     TLaunchState state;
 
-    EXPECT_NO_THROW(ProcessJobs(0, state));
-    const std::string line = SysLog().back();
-    EXPECT_TRUE(line.starts_with("tolvaneWorker: the cycle ends at an error of the user's database ("))
-        << line;
-    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 1);
+    ExpectTheCycleEndsAndTheEntryWaits(0, state);
     // Each later cycle takes the job queued before it.
     for (const int cycle : {1, 2}) {
         if (cycle > 1)
-            queueUnzip();
+            QueueUnzip();
         EXPECT_NO_THROW(ProcessJobs(cycle, state));
         EXPECT_EQ(db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0) << cycle;
     }
@@ -262,7 +263,7 @@ TEST_F(WorkerCycleTest, FailedQueueCalculationHoldsNoLaterCycleUp) {
 TEST_F(WorkerCycleTest, AMarkedBackupWhoseJobTableIsDamagedIsRecordedInItsArchiveFirst) {
     TAppDB::AddVMJob(4, 3, 1);
     Current(jtBackup, Archive(bsRunning, stDate, 3));
-    TAppDB::AddVMJobToQueue(vmx, 0, 77, 0, "", jtUnZip, IncMilliSeconds(Now(), -1000));
+    QueueUnzip();
     ASSERT_NO_FATAL_FAILURE(DamageTable(db, "Jobs"));
     TLaunchState state;
 
