@@ -16,8 +16,9 @@ void At(const char* sStep) {
     static const char* const step = std::getenv("TOLVANE_TEST_HOLD_STEP");
     if (!step || std::string(step) != sStep)
         return;
-    if (const char* release = std::getenv("TOLVANE_TEST_STALL_RELEASE"))
+    if (const char* release = std::getenv("TOLVANE_TEST_STALL_RELEASE")) {
         const TFileDescriptor held = OpenFile(std::string(release) + ".held", O_WRONLY | O_CREAT, 0644);
+    }
     UntilReleased();
 }
 
