@@ -14,8 +14,9 @@ namespace {
 constexpr int cNameAttempts = 100;
 constexpr size_t cRandomLength = 12;
 
+const char cAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
 std::string RandomSuffix() {
-    static const char cAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
     std::uniform_int_distribution<size_t> pick(0, sizeof cAlphabet - 2);
     std::string suffix(cRandomLength, ' ');
@@ -25,6 +26,15 @@ std::string RandomSuffix() {
 }
 
 } // namespace
+
+bool IsUniqueNameBeside(std::string_view sName, std::string_view sFile) {
+    if (sName.size() != sFile.size() + 1 + cRandomLength || !sName.starts_with(sFile) ||
+        sName[sFile.size()] != '.')
+        return false;
+    return sName.substr(sFile.size() + 1)
+               .find_first_not_of(std::string_view(cAlphabet, sizeof cAlphabet - 1)) ==
+           std::string_view::npos;
+}
 
 TFileDescriptor CreateUniqueFileBeside(const std::string& sPath, mode_t iMode, std::string& sTempPath) {
     for (int attempt = 0; attempt < cNameAttempts; ++attempt) {

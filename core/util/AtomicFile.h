@@ -4,6 +4,7 @@
 #include "util/FileIoSeam.h"
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 // Files rewritten whole while other programs may read them, in folders that users and backup disks
@@ -15,6 +16,8 @@
 // Nothing is held, with errno set, when no file could be made.
 [[nodiscard]] TFileDescriptor CreateUniqueFileBeside(const std::string& sPath, mode_t iMode,
                                                      std::string& sTempPath);
+// Whether sName is a name CreateUniqueFileBeside gives beside the file named sFile (both without folder).
+bool IsUniqueNameBeside(std::string_view sName, std::string_view sFile);
 
 // Writes the bytes to a new file beside sPath, flushes it and renames it into place, so that a reader sees
 // the old file or the new one whole, and a full disk keeps the old one. A regular file that is replaced

@@ -2,6 +2,7 @@
 
 #include "db/AppDBArchive.h"
 #include "log/LogWriter.h"
+#include "util/AtomicFile.h"
 #include "worker/common/ArchiveFiles.h"
 
 #include <algorithm>
@@ -11,30 +12,19 @@
 
 namespace {
 
-// The letters a temporary name draws from: zip's mkstemp and our own atomic writes.
-bool IsRandomPart(std::string_view sPart, size_t iLength) {
-    return sPart.size() == iLength && std::all_of(sPart.begin(), sPart.end(), [](char c) {
-               return std::isalnum(static_cast<unsigned char>(c));
-           });
-}
-
-// A name that starts with sStem and ends in iLength random letters.
-bool IsTemporaryOf(std::string_view sName, std::string_view sStem, size_t iLength) {
-    return sName.starts_with(sStem) && IsRandomPart(sName.substr(sStem.size()), iLength);
-}
-
-// What an earlier release left in the archive folder itself: its include list ("include.lst", with a
-// random part after a dot), zip's temporary file ("zi" and six letters, made with mode 600) and the
-// temporary of a metadata file being rewritten.
+// What an earlier release left in the archive folder itself: its include list ("include.lst", or one with a
+// random name beside it), the temporary of a metadata file being rewritten, and zip's temporary file ("zi"
+// and six letters or digits, made with mode 600).
 bool IsEarlierLeftover(const TArchiveFolder& folder, std::string_view sName) {
-    constexpr size_t cOwnRandom = 12;
-    constexpr size_t cZipRandom = 6;
-    if (sName == "include.lst" || IsTemporaryOf(sName, "include.lst.", cOwnRandom))
+    if (sName == "include.lst" || IsUniqueNameBeside(sName, "include.lst"))
         return true;
     for (const char* metadata : cMetadataFileNames)
-        if (IsTemporaryOf(sName, std::string(metadata) + ".", cOwnRandom))
+        if (IsUniqueNameBeside(sName, metadata))
             return true;
-    if (!IsTemporaryOf(sName, "zi", cZipRandom))
+    constexpr size_t cZipRandom = 6;
+    const auto isLetterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    if (sName.size() != 2 + cZipRandom || !sName.starts_with("zi") ||
+        !std::all_of(sName.begin() + 2, sName.end(), isLetterOrDigit))
         return false;
     struct stat st {};
     const TFileDescriptor fd = folder.OpenRegularFile(std::string(sName), st);

@@ -1,6 +1,7 @@
 #include "worker/run/CopyStall.h"
 
 #ifdef TOLVANE_TEST_HOOKS
+#include "util/AtomicFile.h"
 #include "util/FileSystem.h"
 #include "worker/common/StepHold.h"
 
@@ -38,9 +39,7 @@ ssize_t StallingRead(int fd, void* pBuffer, size_t iCount) {
 
 // The file itself, or the temporary name a file rewritten whole gets beside it ("<name>.<random>").
 bool IsFileOrItsTemporary(const std::string& sName, const std::string& sFile) {
-    return sName == sFile ||
-           (sName.size() > sFile.size() + 1 && sName.compare(0, sFile.size(), sFile) == 0 &&
-            sName[sFile.size()] == '.' && sName.find('.', sFile.size() + 1) == std::string::npos);
+    return sName == sFile || IsUniqueNameBeside(sName, sFile);
 }
 
 ssize_t FillingWrite(int fd, const void* pBuffer, size_t iCount) {
