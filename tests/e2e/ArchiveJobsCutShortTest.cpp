@@ -101,7 +101,7 @@ protected:
     // Cuts the queued job short at the step; true once it is recorded.
     bool CutShort(const TCutCase& c) const {
         TWorkerKnobs knobs = ShortLaunch(1'000'000);
-        knobs.iBusyMs = 100;
+        knobs.iBusyMs = cTestLockWaitMs;
         knobs.sHoldStep = c.sStep;
         knobs.sStallRelease = release;
         TChildProcess worker(QuietTestWorkerRequest(db.sandbox, knobs));

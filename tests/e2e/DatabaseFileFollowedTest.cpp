@@ -30,7 +30,7 @@ protected:
 
     TSpawnRequest Worker() const {
         TWorkerKnobs knobs = TBackupFixtureState::Knobs(1'000'000, 10);
-        knobs.iBusyMs = 100;
+        knobs.iBusyMs = cTestLockWaitMs;
         return QuietTestWorkerRequest(backup.db.sandbox, knobs);
     }
     long LinesWith(const std::string& sPart) const {

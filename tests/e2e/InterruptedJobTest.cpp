@@ -88,7 +88,7 @@ TEST_P(InterruptedBackupTest, NextLaunchRecordsTheJobAndCleansUp) {
         const std::unique_ptr<TDatabaseTrouble> lock = HeldLock(TAppDB::DatabasePath());
         ASSERT_TRUE(lock->Begin());
         TWorkerKnobs knobs = TBackupFixtureState::Knobs(1'000'000, 10);
-        knobs.iBusyMs = 100;
+        knobs.iBusyMs = cTestLockWaitMs;
         TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));
         ASSERT_TRUE(
             HoldsWithin([&] { return HasLineWith(backup.WorkerLog(), {"the database is busy"}); }, 120));

@@ -119,7 +119,7 @@ TEST_P(JobEndAtAnUnwritableDatabaseTest, TheJobIsRecordedBeforeTheNextOneIsTaken
     const std::string held = HeldFile(c.eJob);
     QueueJobAndBackup(c.eJob);
     TWorkerKnobs knobs = TBackupFixtureState::Knobs(1'000'000, 10);
-    knobs.iBusyMs = 100;
+    knobs.iBusyMs = cTestLockWaitMs;
     knobs.sStallFile = held;
     knobs.sStallRelease = backup.db.sandbox.Base() + "/release";
     TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));

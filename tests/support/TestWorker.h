@@ -43,6 +43,11 @@ struct TWorkerKnobs {
     bool bReuseFreedMemory = false;
 };
 
+// The wait for another program's lock (iBusyMs) of a launch whose test holds the database's lock itself: short
+// enough that a held lock soon shows, long enough that the test's own reads, slowed however much by a loaded
+// machine, never make a write of the worker's fail while no lock is held.
+constexpr int cTestLockWaitMs = 2000;
+
 // A short launch on the sandbox: iCycles cycles iCyclePauseMs apart, a short pause before it ends, and the
 // fake vmrun's state kept in the sandbox.
 TWorkerKnobs ShortLaunch(int iCycles, int iCyclePauseMs = 10);
