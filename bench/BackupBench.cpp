@@ -36,8 +36,8 @@
 #include "platform/RotatingDisk.h"
 #include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
+#include "worker/archive/ArchiveFiles.h"
 #include "worker/backup/FilesAtOnce.h"
-#include "worker/common/ArchiveFiles.h"
 
 #include <algorithm>
 #include <chrono>

@@ -32,7 +32,7 @@
 #include "db/AppDBWorkQueue.h"
 #include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
-#include "worker/common/ArchiveFiles.h"
+#include "worker/archive/ArchiveFiles.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "db/AppDBWorkQueue.h"
 #include "shell/ChildProcess.h"
 #include "util/FileSystem.h"
-#include "worker/common/StepHold.h"
+#include "worker/jobrecord/StepHold.h"
 #include "worker/run/InterruptedJobs.h"
 
 #include <algorithm>

@@ -10,11 +10,11 @@
 #include "process/ProcessSettings.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
+#include "worker/archive/ArchiveFiles.h"
 #include "worker/backup/BackupJob.h"
 #include "worker/backup/BackupValidation.h"
-#include "worker/common/ArchiveFiles.h"
-#include "worker/common/JobAbort.h"
-#include "worker/common/JobStatusTrail.h"
+#include "worker/jobrecord/JobAbort.h"
+#include "worker/jobrecord/JobStatusTrail.h"
 
 #include <algorithm>
 #include <atomic>

@@ -13,7 +13,7 @@
 #include "metadata/JobMetaDataReader.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
-#include "worker/common/JobStatusTrail.h"
+#include "worker/jobrecord/JobStatusTrail.h"
 
 #include <algorithm>
 #include <filesystem>

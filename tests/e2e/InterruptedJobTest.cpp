@@ -8,8 +8,8 @@
 #include "db/AppDBWorkQueue.h"
 #include "shell/ChildProcess.h"
 #include "util/FileSystem.h"
-#include "worker/common/ArchiveFiles.h"
-#include "worker/common/StepHold.h"
+#include "worker/archive/ArchiveFiles.h"
+#include "worker/jobrecord/StepHold.h"
 #include "worker/run/InterruptedJobs.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "process/ProcessSettings.h"
 #include "shell/ChildProcess.h"
 #include "util/FileSystem.h"
-#include "worker/common/ArchiveFiles.h"
+#include "worker/archive/ArchiveFiles.h"
 #include "worker/run/InterruptedJobs.h"
 
 #include <csignal>

@@ -9,7 +9,7 @@
 #include "db/AppDBVirtualMachines.h"
 #include "db/SqlStatement.h"
 #include "process/ProcessSettings.h"
-#include "worker/common/JobStatusTrail.h"
+#include "worker/jobrecord/JobStatusTrail.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -4,8 +4,8 @@
 
 #include "mail/SmtpSender.h"
 #include "process/ProcessSettings.h"
-#include "worker/common/NotificationSender.h"
-#include "worker/common/NotificationText.h"
+#include "worker/mail/NotificationSender.h"
+#include "worker/mail/NotificationText.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>

@@ -5,8 +5,8 @@
 #include "db/AppDBSystem.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
+#include "worker/archive/ArchiveFiles.h"
 #include "worker/backup/BackupJob.h"
-#include "worker/common/ArchiveFiles.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -9,7 +9,7 @@
 #include "worker/backup/BackupValidation.h"
 #include "worker/backup/MachineSnapshot.h"
 #include "worker/backup/VmBundleFiles.h"
-#include "worker/common/VmrunCommands.h"
+#include "worker/vmrun/VmrunCommands.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -29,7 +29,7 @@ struct TWorkerKnobs {
     // file whose presence ends that wait.
     std::string sStallFile = {};
     std::string sStallRelease = {};
-    // TOLVANE_TEST_HOLD_STEP: the step of a job (worker/common/StepHold.h) at which the worker waits until
+    // TOLVANE_TEST_HOLD_STEP: the step of a job (worker/jobrecord/StepHold.h) at which the worker waits until
     // the release file exists.
     std::string sHoldStep = {};
     // TOLVANE_TEST_DISK_FULL_FILE: the file (a name without folder) whose every write fails with ENOSPC,
@@ -43,9 +43,9 @@ struct TWorkerKnobs {
     bool bReuseFreedMemory = false;
 };
 
-// The wait for another program's lock (iBusyMs) of a launch whose test holds the database's lock itself: short
-// enough that a held lock soon shows, long enough that the test's own reads, slowed however much by a loaded
-// machine, never make a write of the worker's fail while no lock is held.
+// The wait for another program's lock (iBusyMs) of a launch whose test holds the database's lock itself:
+// short enough that a held lock soon shows, long enough that the test's own reads, slowed however much by a
+// loaded machine, never make a write of the worker's fail while no lock is held.
 constexpr int cTestLockWaitMs = 2000;
 
 // A short launch on the sandbox: iCycles cycles iCyclePauseMs apart, a short pause before it ends, and the

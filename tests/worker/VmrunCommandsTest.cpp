@@ -2,7 +2,7 @@
 
 #include "process/ProcessSettings.h"
 #include "util/StringUtil.h"
-#include "worker/common/VmrunCommands.h"
+#include "worker/vmrun/VmrunCommands.h"
 
 #include <filesystem>
 #include <functional>

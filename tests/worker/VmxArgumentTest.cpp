@@ -3,7 +3,7 @@
 
 #include "rights/ActingUser.h"
 #include "rights/FileRights.h"
-#include "worker/common/VmxArgument.h"
+#include "worker/vmrun/VmxArgument.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "worker/archivejobs/ArchiveJobRun.h"
 
 #include "db/AppDBArchive.h"
-#include "worker/common/JobLogSection.h"
-#include "worker/common/JobStatusTrail.h"
+#include "worker/jobrecord/JobLogSection.h"
+#include "worker/jobrecord/JobStatusTrail.h"
 
 void RunArchiveJob(const TjobWorker& job, const TArchiveWork& work, TArchiveJobOutcome success,
                    TArchiveJobOutcome failure) {

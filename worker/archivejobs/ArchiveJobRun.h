@@ -2,8 +2,8 @@
 
 #include "db/BackupArchiveRecord.h"
 #include "db/StatusCodes.h"
-#include "worker/common/JobWorker.h"
-#include "worker/common/StepResult.h"
+#include "worker/jobrecord/JobWorker.h"
+#include "worker/jobrecord/StepResult.h"
 
 #include <functional>
 #include <string>

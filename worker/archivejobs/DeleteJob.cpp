@@ -5,11 +5,11 @@
 #include "db/AppDBSystem.h"
 #include "log/LogWriter.h"
 #include "util/StringUtil.h"
-#include "worker/common/ArchiveFiles.h"
-#include "worker/common/ArchiveRemoval.h"
-#include "worker/common/JobLogSection.h"
-#include "worker/common/JobStatusTrail.h"
-#include "worker/common/StepHold.h"
+#include "worker/archive/ArchiveFiles.h"
+#include "worker/archive/ArchiveRemoval.h"
+#include "worker/jobrecord/JobLogSection.h"
+#include "worker/jobrecord/JobStatusTrail.h"
+#include "worker/jobrecord/StepHold.h"
 
 #include <algorithm>
 #include <optional>

@@ -8,10 +8,10 @@
 #include "shell/ZipListing.h"
 #include "util/FileSystem.h"
 #include "util/StringUtil.h"
+#include "worker/archive/ArchiveFiles.h"
+#include "worker/archive/ArchiveLeftovers.h"
 #include "worker/archivejobs/ArchiveJobRun.h"
-#include "worker/common/ArchiveFiles.h"
-#include "worker/common/ArchiveLeftovers.h"
-#include "worker/common/StepHold.h"
+#include "worker/jobrecord/StepHold.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "worker/common/JobWorker.h"
-#include "worker/common/StepResult.h"
+#include "worker/jobrecord/JobWorker.h"
+#include "worker/jobrecord/StepResult.h"
 
 #include <cstdint>
 #include <string>

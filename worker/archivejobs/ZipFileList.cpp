@@ -6,7 +6,7 @@
 #include "process/ProcessSettings.h"
 #include "shell/ZipArguments.h"
 #include "util/FileSystem.h"
-#include "worker/common/StepHold.h"
+#include "worker/jobrecord/StepHold.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "shell/Shell.h"
-#include "worker/common/ArchiveFolder.h"
-#include "worker/common/JobWorker.h"
-#include "worker/common/StepResult.h"
+#include "worker/archive/ArchiveFolder.h"
+#include "worker/jobrecord/JobWorker.h"
+#include "worker/jobrecord/StepResult.h"
 
 #include <cstdint>
 #include <string>

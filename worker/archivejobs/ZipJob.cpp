@@ -7,13 +7,13 @@
 #include "shell/ZipArguments.h"
 #include "shell/ZipListing.h"
 #include "util/FileSystem.h"
+#include "worker/archive/ArchiveFiles.h"
+#include "worker/archive/ArchiveLeftovers.h"
 #include "worker/archivejobs/ArchiveJobRun.h"
 #include "worker/archivejobs/IncludeList.h"
 #include "worker/archivejobs/ZipFileList.h"
 #include "worker/archivejobs/ZipWork.h"
-#include "worker/common/ArchiveFiles.h"
-#include "worker/common/ArchiveLeftovers.h"
-#include "worker/common/StepHold.h"
+#include "worker/jobrecord/StepHold.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 #pragma once
 
-#include "worker/common/JobWorker.h"
+#include "worker/jobrecord/JobWorker.h"
 
 void ProcessZipJob(const TjobWorker& job);

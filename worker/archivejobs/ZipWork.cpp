@@ -1,7 +1,7 @@
 #include "worker/archivejobs/ZipWork.h"
 
 #include "log/LogWriter.h"
-#include "worker/common/ArchiveLeftovers.h"
+#include "worker/archive/ArchiveLeftovers.h"
 
 TZipWork::TZipWork(const TArchiveFolder& folder, const std::string& sZipName)
     : m_folder(folder), m_zip(sZipName), m_bCreated(folder.MakeFolder(cZipWorkFolder)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worker/common/ArchiveFolder.h"
+#include "worker/archive/ArchiveFolder.h"
 
 #include <string>
 

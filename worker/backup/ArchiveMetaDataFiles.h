@@ -3,7 +3,7 @@
 #include "db/StatusCodes.h"
 #include "util/DateTime.h"
 #include "util/FileIoSeam.h"
-#include "worker/common/JobWorker.h"
+#include "worker/jobrecord/JobWorker.h"
 
 #include <string>
 

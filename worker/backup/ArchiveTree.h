@@ -2,7 +2,7 @@
 
 #include "util/DateTime.h"
 #include "util/FileIoSeam.h"
-#include "worker/common/JobWorker.h"
+#include "worker/jobrecord/JobWorker.h"
 
 #include <string>
 

@@ -10,9 +10,9 @@
 #include "util/Formatting.h"
 #include "util/NoFollow.h"
 #include "util/StringUtil.h"
+#include "worker/archive/ArchiveFiles.h"
 #include "worker/backup/BackupFileTools.h"
 #include "worker/backup/FilesAtOnce.h"
-#include "worker/common/ArchiveFiles.h"
 
 #include <deque>
 #include <filesystem>

@@ -2,8 +2,8 @@
 
 #include "copy/HashingCopy.h"
 #include "worker/backup/VmBundleFiles.h"
-#include "worker/common/JobWorker.h"
-#include "worker/common/StepResult.h"
+#include "worker/jobrecord/JobWorker.h"
+#include "worker/jobrecord/StepResult.h"
 
 #include <string>
 

@@ -15,12 +15,12 @@
 #include "worker/backup/MachineSnapshot.h"
 #include "worker/backup/RotationCleanup.h"
 #include "worker/backup/VmBundleFiles.h"
-#include "worker/common/JobAbort.h"
-#include "worker/common/JobLogSection.h"
-#include "worker/common/JobStatusTrail.h"
-#include "worker/common/StepHold.h"
-#include "worker/common/VmrunCommands.h"
-#include "worker/common/VmxArgument.h"
+#include "worker/jobrecord/JobAbort.h"
+#include "worker/jobrecord/JobLogSection.h"
+#include "worker/jobrecord/JobStatusTrail.h"
+#include "worker/jobrecord/StepHold.h"
+#include "worker/vmrun/VmrunCommands.h"
+#include "worker/vmrun/VmxArgument.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "copy/HashingCopy.h"
-#include "worker/common/JobWorker.h"
+#include "worker/jobrecord/JobWorker.h"
 
 // One backup of one machine, scheduled or on demand, into a new archive folder on its target: a machine
 // that is shut down is copied directly, a running one from a temporary snapshot. Every ending is recorded

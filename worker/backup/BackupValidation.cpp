@@ -1,7 +1,7 @@
 #include "worker/backup/BackupValidation.h"
 
 #include "worker/backup/VmBundleFiles.h"
-#include "worker/common/VmrunCommands.h"
+#include "worker/vmrun/VmrunCommands.h"
 
 #include "log/LogWriter.h"
 #include "util/FileSystem.h"

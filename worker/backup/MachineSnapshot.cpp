@@ -1,6 +1,6 @@
 #include "worker/backup/MachineSnapshot.h"
 
-#include "worker/common/VmrunCommands.h"
+#include "worker/vmrun/VmrunCommands.h"
 
 #include "db/AppDBLog.h"
 #include "log/LogWriter.h"

@@ -2,8 +2,8 @@
 
 #include "db/AppDBArchive.h"
 #include "log/LogWriter.h"
-#include "worker/common/ArchiveFiles.h"
-#include "worker/common/ArchiveRemoval.h"
+#include "worker/archive/ArchiveFiles.h"
+#include "worker/archive/ArchiveRemoval.h"
 
 void ProcessDeleteBeforeRotate(const std::string& sTarget) {
     WriteSysLogLine("Starting Delete old archive due to rotation.");

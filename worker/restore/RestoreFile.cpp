@@ -7,7 +7,7 @@
 #include "util/FileSystem.h"
 #include "util/NoFollow.h"
 #include "util/StringUtil.h"
-#include "worker/common/ArchiveFiles.h"
+#include "worker/archive/ArchiveFiles.h"
 #include "worker/restore/RestoredVmx.h"
 
 #include <cerrno>

@@ -2,9 +2,9 @@
 
 #include "copy/HashingCopy.h"
 #include "db/BackupArchiveRecord.h"
-#include "worker/common/ArchiveFolder.h"
-#include "worker/common/JobWorker.h"
-#include "worker/common/StepResult.h"
+#include "worker/archive/ArchiveFolder.h"
+#include "worker/jobrecord/JobWorker.h"
+#include "worker/jobrecord/StepResult.h"
 #include "worker/restore/RestoreFolder.h"
 
 // Copies one archived file back into the restore folder and tests the copy against its file row: it must

@@ -2,7 +2,7 @@
 
 #include "db/BackupArchiveRecord.h"
 #include "util/FileDescriptor.h"
-#include "worker/common/JobWorker.h"
+#include "worker/jobrecord/JobWorker.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "copy/HashingCopy.h"
-#include "worker/common/JobWorker.h"
+#include "worker/jobrecord/JobWorker.h"
 
 // Turns one archive back into a machine in a new bundle folder inside the folder the user chose:
 // shut down (jtRestore) or, from the snapshot files of a hot backup, in its saved running state

@@ -3,7 +3,7 @@
 #ifdef TOLVANE_TEST_HOOKS
 #include "util/AtomicFile.h"
 #include "util/FileSystem.h"
-#include "worker/common/StepHold.h"
+#include "worker/jobrecord/StepHold.h"
 
 #include <cerrno>
 #include <climits>

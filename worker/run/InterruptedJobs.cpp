@@ -8,12 +8,12 @@
 #include "db/AppDBVirtualMachines.h"
 #include "db/DbTransaction.h"
 #include "log/LogWriter.h"
+#include "worker/archive/ArchiveFiles.h"
+#include "worker/archive/ArchiveLeftovers.h"
 #include "worker/backup/MachineSnapshot.h"
-#include "worker/common/ArchiveFiles.h"
-#include "worker/common/ArchiveLeftovers.h"
-#include "worker/common/JobStatusTrail.h"
-#include "worker/common/VmrunCommands.h"
-#include "worker/common/VmxArgument.h"
+#include "worker/jobrecord/JobStatusTrail.h"
+#include "worker/vmrun/VmrunCommands.h"
+#include "worker/vmrun/VmxArgument.h"
 
 #include <vector>
 

@@ -12,7 +12,7 @@
 #include "log/LogWriter.h"
 #include "process/ProcessSettings.h"
 #include "settingsfiles/ZRSettings.h"
-#include "worker/common/StepHold.h"
+#include "worker/jobrecord/StepHold.h"
 #include "worker/run/WorkerCommandLine.h"
 #include "worker/run/WorkerStartup.h"
 

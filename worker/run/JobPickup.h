@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worker/common/JobWorker.h"
+#include "worker/jobrecord/JobWorker.h"
 
 // Which job a worker cycle runs: the backup requested on the command line first, then the first due row of
 // the work queue.

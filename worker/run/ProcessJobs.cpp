@@ -10,7 +10,7 @@
 #include "worker/archivejobs/UnzipJob.h"
 #include "worker/archivejobs/ZipJob.h"
 #include "worker/backup/BackupJob.h"
-#include "worker/common/JobAbort.h"
+#include "worker/jobrecord/JobAbort.h"
 #include "worker/restore/RestoreJob.h"
 #include "worker/run/CopyStall.h"
 #include "worker/run/InterruptedJobs.h"

@@ -4,8 +4,8 @@
 #include "log/LogWriter.h"
 #include "rights/ActingUser.h"
 #include "util/StringUtil.h"
-#include "worker/common/JobLogSection.h"
-#include "worker/common/JobStatusTrail.h"
+#include "worker/jobrecord/JobLogSection.h"
+#include "worker/jobrecord/JobStatusTrail.h"
 
 std::optional<std::string> StoredUserRefusal() {
     if (!TActingUser::IsIdentified())

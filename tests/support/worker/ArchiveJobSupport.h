@@ -3,7 +3,7 @@
 #include "tests/support/DatabaseSupport.h"
 #include "tests/support/SampleArchive.h"
 
-#include "worker/common/JobWorker.h"
+#include "worker/jobrecord/JobWorker.h"
 
 #include <gtest/gtest.h>
 #include <string>

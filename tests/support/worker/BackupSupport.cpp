@@ -12,7 +12,7 @@
 #include "settingsfiles/ZRSettings.h"
 #include "types/SnapshotName.h"
 #include "util/FileSystem.h"
-#include "worker/common/ArchiveFiles.h"
+#include "worker/archive/ArchiveFiles.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "tests/support/DatabaseSupport.h"
 #include "tests/support/TestWorker.h"
 #include "util/DateTime.h"
-#include "worker/common/JobWorker.h"
+#include "worker/jobrecord/JobWorker.h"
 
 #include "db/BackupArchiveRecord.h"
 

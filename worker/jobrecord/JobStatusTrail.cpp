@@ -1,4 +1,4 @@
-#include "worker/common/JobStatusTrail.h"
+#include "worker/jobrecord/JobStatusTrail.h"
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
@@ -13,8 +13,8 @@
 #include "system/DiskFree.h"
 #include "types/JobTypeText.h"
 #include "util/StringUtil.h"
-#include "worker/common/NotificationSender.h"
-#include "worker/common/NotificationText.h"
+#include "worker/mail/NotificationSender.h"
+#include "worker/mail/NotificationText.h"
 
 #include <optional>
 

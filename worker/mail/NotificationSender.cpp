@@ -1,4 +1,4 @@
-#include "worker/common/NotificationSender.h"
+#include "worker/mail/NotificationSender.h"
 
 #include "log/LogWriter.h"
 #include "mail/MailSettingsCheck.h"

@@ -2,7 +2,7 @@
 
 #include "db/StatusCodes.h"
 #include "util/DateTime.h"
-#include "worker/common/JobWorker.h"
+#include "worker/jobrecord/JobWorker.h"
 
 #include <functional>
 #include <string>

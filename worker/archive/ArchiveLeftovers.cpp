@@ -1,9 +1,9 @@
-#include "worker/common/ArchiveLeftovers.h"
+#include "worker/archive/ArchiveLeftovers.h"
 
 #include "db/AppDBArchive.h"
 #include "log/LogWriter.h"
 #include "util/AtomicFile.h"
-#include "worker/common/ArchiveFiles.h"
+#include "worker/archive/ArchiveFiles.h"
 
 #include <algorithm>
 #include <cctype>

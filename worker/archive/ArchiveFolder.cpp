@@ -1,4 +1,4 @@
-#include "worker/common/ArchiveFolder.h"
+#include "worker/archive/ArchiveFolder.h"
 
 #include "util/TreeRemoval.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/SqlStatement.h"
-#include "worker/common/JobWorker.h"
+#include "worker/jobrecord/JobWorker.h"
 
 #include <exception>
 #include <optional>

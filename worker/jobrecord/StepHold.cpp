@@ -1,4 +1,4 @@
-#include "worker/common/StepHold.h"
+#include "worker/jobrecord/StepHold.h"
 
 #ifdef TOLVANE_TEST_HOOKS
 #include "util/FileDescriptor.h"

@@ -1,4 +1,4 @@
-#include "worker/common/JobLogSection.h"
+#include "worker/jobrecord/JobLogSection.h"
 
 #include "log/LogWriter.h"
 #include "types/JobTypeText.h"

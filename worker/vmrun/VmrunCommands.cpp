@@ -1,4 +1,4 @@
-#include "worker/common/VmrunCommands.h"
+#include "worker/vmrun/VmrunCommands.h"
 
 #include "log/AnswerLog.h"
 #include "log/LogWriter.h"
@@ -8,7 +8,7 @@
 #include "util/FileSystem.h"
 #include "util/SameFile.h"
 #include "util/StringUtil.h"
-#include "worker/common/VmxArgument.h"
+#include "worker/vmrun/VmxArgument.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
-#include "worker/common/JobAbort.h"
+#include "worker/jobrecord/JobAbort.h"
 
 #include "db/SqlStatement.h"
 #include "log/LogWriter.h"
-#include "worker/common/JobStatusTrail.h"
+#include "worker/jobrecord/JobStatusTrail.h"
 
 bool RecordAbortedJob(const TjobWorker& job, const std::exception& e) {
     try {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worker/common/JobWorker.h"
+#include "worker/jobrecord/JobWorker.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "worker/common/ArchiveRemoval.h"
+#include "worker/archive/ArchiveRemoval.h"
 
 #include "db/AppDBArchive.h"
 #include "log/LogWriter.h"
 #include "util/StringUtil.h"
-#include "worker/common/ArchiveFiles.h"
-#include "worker/common/ArchiveLeftovers.h"
+#include "worker/archive/ArchiveFiles.h"
+#include "worker/archive/ArchiveLeftovers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "worker/common/VmxArgument.h"
+#include "worker/vmrun/VmxArgument.h"
 
 #include "util/FileSystem.h"
 #include "util/NoFollow.h"

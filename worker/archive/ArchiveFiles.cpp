@@ -1,4 +1,4 @@
-#include "worker/common/ArchiveFiles.h"
+#include "worker/archive/ArchiveFiles.h"
 
 #include "archive/ArchivePaths.h"
 #include "db/AppDBArchive.h"

@@ -1,4 +1,4 @@
-#include "worker/common/NotificationText.h"
+#include "worker/mail/NotificationText.h"
 
 #include "util/FileSystem.h"
 #include "util/Formatting.h"

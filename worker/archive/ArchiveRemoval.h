@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/BackupArchiveRecord.h"
-#include "worker/common/ArchiveFolder.h"
+#include "worker/archive/ArchiveFolder.h"
 
 #include <functional>
 #include <string>
