@@ -96,8 +96,14 @@ bool ConnectionServesTheFile() {
     sqlite3* const held = TProcessConnection::Held();
     if (!held || sqlite3_db_readonly(held, "main") != 0)
         return false;
+    return !ConnectionFileWasReplaced();
+}
+
+bool ConnectionFileWasReplaced() {
+    if (!TProcessConnection::Held())
+        return false;
     const std::optional<TFileIdentity> now = IdentityAt(DatabasePath());
-    return now && now == g_opened;
+    return !now || now != g_opened;
 }
 
 void BoundConnections(const TDatabaseBounds& bounds) {

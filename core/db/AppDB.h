@@ -32,6 +32,8 @@ bool IsConnected();
 // write-protected when it was opened is opened read-only, and stays so), and the path names the file it
 // opened (a restore of the home folder puts another file there). False without a connection.
 bool ConnectionServesTheFile();
+// Whether the path no longer names the file the held connection opened (false without a connection).
+bool ConnectionFileWasReplaced();
 // The open connection; re-opens it first when it is not open.
 sqlite3* Connection();
 int SQLDatabaseVersion();

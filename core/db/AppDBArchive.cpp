@@ -119,6 +119,13 @@ void UpdateBackupArchive(int ArchiveID, TBackupStatus eStatus, TDateTime dtStart
                          " in UpdateBackupArchive");
 }
 
+void SetBackupArchiveState(int ArchiveID, TBackupStatus eStatus, const std::string& sInfo) {
+    TSqlStatement q(Connection(),
+                    "UPDATE \"BackupArchive\" SET \"Status\" = ?2, \"Info\" = ?3 WHERE \"ID\" = ?1");
+    q.Bind(1, ArchiveID).Bind(2, eStatus).Bind(3, sInfo);
+    UpdateArchiveRow(q, SummaryMissing(ArchiveID, "SetBackupArchiveState"));
+}
+
 void UpdateBackupArchiveTotalSize(int ArchiveID, uint64_t iTotalSize) {
     TSqlStatement q(Connection(), "UPDATE \"BackupArchive\" SET \"TotalSize\" = ?2 WHERE \"ID\" = ?1");
     q.Bind(1, ArchiveID).Bind(2, std::to_string(iTotalSize));
@@ -291,30 +298,43 @@ void updateBackupArchiveCompressState(int ArchiveID, const std::string& sZipFile
     UpdateArchiveRow(q, ArchiveMissing(ArchiveID, "updateBackupArchiveCompressState"));
 }
 
-std::vector<int> UnfinishedArchiveIDs() {
-    TSqlStatement q(Connection(), "SELECT \"ID\" FROM \"BackupArchive\" WHERE \"Status\" IN (?1, ?2) AND "
-                                  "\"Deleted\" = 'N' ORDER BY \"ID\"");
-    q.Bind(1, bsRunning).Bind(2, bsProcessing);
+namespace {
+
+// The archive identifiers a query gives in its first column; one out of the range of an identifier would
+// wrap and name another archive, so it is logged and passed over.
+std::vector<int> ArchiveIDs(TSqlStatement& q, const char* sWhere) {
     std::vector<int> ids;
     while (q.Step()) {
         const int64_t id = q.Int(0);
         if (id > 0 && id <= std::numeric_limits<int>::max())
             ids.push_back(static_cast<int>(id));
         else
-            WriteTextLogLine("The archive ID " + std::to_string(id) +
-                             " is out of range in UnfinishedArchiveIDs");
+            WriteTextLogLine("The archive ID " + std::to_string(id) + " is out of range in " + sWhere);
     }
     return ids;
 }
 
-int findArchiveIDforRotation(const std::string& sTargetPath) {
+} // namespace
+
+std::vector<int> UnfinishedArchiveIDs() {
+    TSqlStatement q(Connection(), "SELECT \"ID\" FROM \"BackupArchive\" WHERE \"Status\" IN (?1, ?2) AND "
+                                  "\"Deleted\" = 'N' ORDER BY \"ID\"");
+    q.Bind(1, bsRunning).Bind(2, bsProcessing);
+    return ArchiveIDs(q, "UnfinishedArchiveIDs");
+}
+
+std::vector<int> ArchiveIDsBeingRemoved() {
+    TSqlStatement q(Connection(), "SELECT \"ID\" FROM \"BackupArchive\" WHERE \"Status\" = ?1 AND "
+                                  "\"Deleted\" = 'N' ORDER BY \"ID\"");
+    q.Bind(1, bsDeleted);
+    return ArchiveIDs(q, "ArchiveIDsBeingRemoved");
+}
+
+std::vector<int> ArchiveIDsForRotation(const std::string& sTargetPath) {
     TSqlStatement q(Connection(), "SELECT \"ID\" FROM \"BackupArchive\" WHERE \"TargetPath\" = ?1 AND "
-                                  "\"Deleted\" = 'N' ORDER BY \"ID\" LIMIT 1");
+                                  "\"Deleted\" = 'N' ORDER BY \"ID\"");
     q.Bind(1, sTargetPath);
-    if (q.Step())
-        return static_cast<int>(q.Int(0));
-    WriteTextLogLine("Unable to find Summary ID for " + sTargetPath + " in findArchiveIDforRotation");
-    return -1;
+    return ArchiveIDs(q, "ArchiveIDsForRotation");
 }
 
 int findArchiveIDforVMIDandStartTime(int VMID, TDateTime startDate) {

@@ -18,6 +18,8 @@ int AddBackupArchive(const std::string& sVmx, int ScheduleID, TBackupStatus eSta
                      uint64_t iTotalSize, TDateTime startDate);
 // Status, information and the duration from dtStart until now.
 void UpdateBackupArchive(int ArchiveID, TBackupStatus eStatus, TDateTime dtStart, const std::string& sInfo);
+// Status and information alone, the duration kept: for an archive whose row no job's end describes.
+void SetBackupArchiveState(int ArchiveID, TBackupStatus eStatus, const std::string& sInfo);
 void UpdateBackupArchiveTotalSize(int ArchiveID, uint64_t iTotalSize);
 void BackupArchiveZeroRunningTotals(int ArchiveID);
 void AddFileToArchiveDetails(int ArchiveID, int ID, const std::string& sFileName, uint64_t iFileSize,
@@ -39,9 +41,13 @@ std::string BACommentforArchiveID(int ArchiveID);
 void updateBackupArchiveComments(int ArchiveID, const std::string& Comments);
 void updateBackupArchiveCompressState(int ArchiveID, const std::string& sZipFileName, bool bCompressed,
                                       uint64_t iCompressedSize);
-int findArchiveIDforRotation(const std::string& sTargetPath);
+// Every archive not marked deleted in this exact folder, oldest first: a rotation slot holds one, but an
+// earlier release could leave two in it.
+std::vector<int> ArchiveIDsForRotation(const std::string& sTargetPath);
 // The archives, not deleted, that a job still marks as being made or worked on (status 3 or 4).
 std::vector<int> UnfinishedArchiveIDs();
+// The archives whose removal was cut short: their row says deleted (status 5) but they are not marked so.
+std::vector<int> ArchiveIDsBeingRemoved();
 // An archive of the machine that began at exactly this time (two archives may begin within one second).
 int findArchiveIDforVMIDandStartTime(int VMID, TDateTime startDate);
 // Any archive, deleted or not, recorded in this folder: an archive's folder is its own for good.

@@ -25,6 +25,13 @@ std::string ReadText(const char* sColumn) {
     return q.Step() ? q.Text(0) : std::string();
 }
 
+// A number beyond the range of an identifier would wrap and name another archive.
+int MarkedArchiveID(int64_t id) {
+    return id >= std::numeric_limits<int>::min() && id <= std::numeric_limits<int>::max()
+               ? static_cast<int>(id)
+               : -1;
+}
+
 } // namespace
 
 namespace TAppDB {
@@ -55,6 +62,29 @@ void updateCurrentJob(bool bActive, int ArchiveID, const std::string& sVmx, TJob
 void updateCurrentJobProgress(int iProgress) {
     TSqlStatement q(Connection(), TSystemRow::UpdateSql("\"currentJobProgress\" = ?1").c_str());
     q.Bind(1, iProgress).Execute();
+}
+
+TJobStatus readCurrentJobWithinBounds(std::string& sPastBound) {
+    TJobStatus status;
+    // One statement a value: a value past the bound fails its own read alone.
+    const auto read = [&sPastBound](const char* sColumn, const auto& take) {
+        try {
+            TSqlStatement q(Connection(), TSystemRow::SelectSql(sColumn).c_str());
+            if (q.Step())
+                take(q);
+        } catch (const EDatabaseError& e) {
+            if (!e.IsValuePastBound())
+                throw;
+            sPastBound += (sPastBound.empty() ? "" : ", ") + std::string(sColumn);
+        }
+    };
+    read("\"currentJobActive\"", [&](TSqlStatement& q) { status.JobActive = FlagIsSet(q.Text(0)); });
+    read("\"currentJobArchiveID\"",
+         [&](TSqlStatement& q) { status.JobArchiveID = MarkedArchiveID(q.Int(0)); });
+    read("\"currentJobVmx\"", [&](TSqlStatement& q) { status.JobVmx = q.Text(0); });
+    read("\"currentJobStartTime\"", [&](TSqlStatement& q) { status.JobStartTime = q.Text(0); });
+    read("\"currentJobType\"", [&](TSqlStatement& q) { status.JobType = static_cast<TJobType>(q.Int(0)); });
+    return status;
 }
 
 void CheckTakesWrites() {
@@ -92,12 +122,7 @@ TJobStatus readCurrentJob() {
     if (!q.Step())
         return status;
     status.JobActive = FlagIsSet(q.Text(0));
-    // A number beyond the range of an identifier would wrap and name another archive.
-    const int64_t archiveID = q.Int(1);
-    status.JobArchiveID =
-        archiveID >= std::numeric_limits<int>::min() && archiveID <= std::numeric_limits<int>::max()
-            ? static_cast<int>(archiveID)
-            : -1;
+    status.JobArchiveID = MarkedArchiveID(q.Int(1));
     status.JobVmx = q.Text(2);
     status.JobStartTime = q.Text(3);
     status.JobType = static_cast<TJobType>(q.Int(4));

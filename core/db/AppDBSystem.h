@@ -20,6 +20,9 @@ std::string SystemGetUserID();
 void updateCurrentJob(bool bActive, int ArchiveID, const std::string& sVmx, TJobType eJobType);
 void updateCurrentJobProgress(int iProgress);
 TJobStatus readCurrentJob();
+// The job the mark names as far as each of its values can be read: one past the bound on what is read is left
+// empty (0 for a number), and its column is named in sPastBound. Progress and cancellation are not read.
+TJobStatus readCurrentJobWithinBounds(std::string& sPastBound);
 // Throws what a write to the database meets now (another program's lock past the busy time-out, a refused
 // schema, a file that takes no writes) and changes nothing: work whose outcome must be recorded starts only
 // once it can be.

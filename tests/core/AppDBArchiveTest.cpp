@@ -139,7 +139,6 @@ TEST_F(AppDBArchiveTest, MissingRowsAreLoggedInTheirOwnWords) {
     EXPECT_EQ(TAppDB::UpdateBackupArchiveProcessingFile(99, "f", 1, true), 0);
     EXPECT_EQ(TAppDB::BARecordforArchiveID(99).ID, -1);
     TAppDB::markBackupArchiveDetailsDeleted(99, 3);
-    EXPECT_EQ(TAppDB::findArchiveIDforRotation("/t/"), -1);
     const auto log = db.DbLog();
     const std::vector<std::string> expected = {
         "Unable to find Summary ID for 99 in UpdateBackupArchive",
@@ -147,8 +146,7 @@ TEST_F(AppDBArchiveTest, MissingRowsAreLoggedInTheirOwnWords) {
         "Unable to find Summary ID for 99 in UpdateBackupArchiveProcessedSize",
         "Unable to find Summary ID for 99 in UpdateBackupArchiveProcessingFile",
         "Unable to find Summary ID for 99 in BackupLocationforArchiveID",
-        "Unable to find details line 99,3 in markBackupArchiveDetailsDeleted",
-        "Unable to find Summary ID for /t/ in findArchiveIDforRotation"};
+        "Unable to find details line 99,3 in markBackupArchiveDetailsDeleted"};
     ASSERT_GE(log.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(expected.size()), log.end()), expected);
 }
@@ -157,9 +155,11 @@ TEST_F(AppDBArchiveTest, RotationAndStartTimeLookups) {
     const std::string slot = "/Volumes/B/Tolvane/Archive/h/vm/Week/s1/1/";
     const int older = Add(slot);
     Add(slot);
-    EXPECT_EQ(TAppDB::findArchiveIDforRotation(slot), older);
+    Add(slot + "01/");
+    EXPECT_EQ(TAppDB::ArchiveIDsForRotation(slot), (std::vector<int>{older, older + 1}));
     TAppDB::markBackupArchiveDeleted(older);
-    EXPECT_EQ(TAppDB::findArchiveIDforRotation(slot), older + 1);
+    EXPECT_EQ(TAppDB::ArchiveIDsForRotation(slot), std::vector<int>{older + 1});
+    EXPECT_EQ(TAppDB::ArchiveIDsForRotation("/t/"), std::vector<int>{});
 
     // Two archives of one machine may start a moment apart: only the exact start names an archive.
     EXPECT_EQ(TAppDB::findArchiveIDforVMIDandStartTime(1, start), older);

@@ -1,8 +1,10 @@
 #include "tests/support/DatabaseSupport.h"
 #include "tests/support/DatabaseTrouble.h"
+#include "tests/support/RequireOrSkip.h"
 #include "tests/support/SampleArchive.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestWorker.h"
+#include "tests/support/UndeletableFile.h"
 
 #include "copy/Md5Digest.h"
 #include "db/AppDB.h"
@@ -34,14 +36,22 @@ enum TFolderAfter {
     faGone,        // nothing: the folder itself is gone
 };
 
+// What cuts the job short.
+enum TCut {
+    cuKill,        // a kill, as a power cut
+    cuLock,        // another program's lock that keeps every later write out for a while
+    cuFailingFile, // a database file that fails every write for a while
+    cuReplaced,    // the database file replaced by a copy taken at the step, once the job has ended
+};
+
 struct TCutCase {
     const char* label;
     bool bCompressedFirst; // the archive is compressed before the job
     TJobType eJob;
     const char* sStep; // where the job is cut short
-    bool bLock;        // by another program's lock; otherwise by a kill
+    TCut eCut;
     bool bCompressedAfter;
-    TFolderAfter eFolderAfter;
+    TFolderAfter eFolderAfter; // faGone: the deletion is finished by its recovery
 };
 
 void PrintTo(const TCutCase& c, std::ostream* os) {
@@ -91,6 +101,10 @@ protected:
                 outcomes.push_back(row);
         return outcomes;
     }
+    bool ArchiveMarkedDeleted() const {
+        return db.QueryText("SELECT Deleted FROM BackupArchive WHERE ID = " +
+                            std::to_string(archive.ArchiveID)) == "Y";
+    }
     std::vector<std::string> FolderAfter(TFolderAfter eFolder) const {
         std::vector<std::string> names = eFolder == faGone ? std::vector<std::string>{} : plain;
         if (eFolder == faPlainAndZip)
@@ -107,20 +121,47 @@ protected:
         TChildProcess worker(QuietTestWorkerRequest(db.sandbox, knobs));
         if (!HoldsWithin([&] { return FileExists(release + ".held"); }, cWaitSeconds))
             return false;
-        if (!c.bLock) {
+        switch (c.eCut) {
+        case cuKill:
             ::kill(worker.Pid(), SIGKILL);
             worker.Wait();
             RunLaunch(2);
             return true;
+        case cuReplaced:
+            return ReplacedOnceEnded();
+        default:
+            return TroubleUntilACycleMetIt(c.eCut == cuLock ? HeldLock(TAppDB::DatabasePath())
+                                                            : ImmutableFile(TAppDB::DatabasePath()));
         }
-        const std::unique_ptr<TDatabaseTrouble> lock = HeldLock(TAppDB::DatabasePath());
-        if (!lock->Begin())
+    }
+    // The trouble begins at the step and lasts until the job has failed at it and a cycle has met it; true
+    // once the job is recorded after it.
+    bool TroubleUntilACycleMetIt(const std::unique_ptr<TDatabaseTrouble>& trouble) const {
+        if (!trouble->Begin())
             return false;
         WriteFileText(release, "");
         const bool waited = HoldsWithin([&] { return WorkerLogHas("the job failed at"); }, cWaitSeconds) &&
-                            HoldsWithin([&] { return WorkerLogHas("the database is busy"); }, cWaitSeconds);
-        lock->End();
+                            HoldsWithin(
+                                [&] {
+                                    return WorkerLogHas("the database is busy") ||
+                                           WorkerLogHas("the cycle ends at") ||
+                                           WorkerLogHas("the database takes no writes");
+                                },
+                                cWaitSeconds);
+        trouble->End();
         return waited && HoldsWithin([] { return !TAppDB::readCurrentJob().JobActive; }, cWaitSeconds);
+    }
+    // A copy of the database taken at the step is put in the file's place once the job has ended in the
+    // file; true once the job is recorded in the copy.
+    bool ReplacedOnceEnded() const {
+        const std::string copy = db.sandbox.Base() + "/copy.db";
+        db.Exec("VACUUM INTO '" + copy + "'");
+        WriteFileText(release, "");
+        if (!HoldsWithin([] { return !TAppDB::readCurrentJob().JobActive; }, cWaitSeconds))
+            return false;
+        TAppDB::disconnectSQLDatabase();
+        fs::rename(copy, TAppDB::DatabasePath());
+        return HoldsWithin([] { return !TAppDB::readCurrentJob().JobActive; }, cWaitSeconds);
     }
     // The restored bundle's files have the digests of the archive's file rows.
     void ExpectRestoredWhole(const std::string& sChosen) const {
@@ -138,77 +179,105 @@ protected:
 
 TEST_P(ArchiveJobsCutShortTest, TheRowTellsWhatIsOnTheDiskAndTheNextJobsWork) {
     const TCutCase& c = GetParam();
+    if (c.eCut == cuFailingFile) {
+        const std::string probe = db.core.temp.Path() + "/probe";
+        WriteFileText(probe, "");
+        REQUIRE_OR_SKIP(TUndeletableFile(probe).Set(), cNeedsImmutableFlag);
+    }
     if (c.bCompressedFirst) {
         Queue(jtZip);
         ASSERT_NO_FATAL_FAILURE(RunLaunch(2));
         ASSERT_TRUE(TAppDB::BARecordforArchiveID(archive.ArchiveID).bCompressed);
     }
     const size_t outcomesBefore = Outcomes().size();
-    Queue(c.eJob);
+    const std::string cutTarget = db.core.temp.Path() + "/Restored while cut short";
+    fs::create_directories(cutTarget);
+    Queue(c.eJob, c.eJob == jtRestore ? cutTarget : "");
     ASSERT_TRUE(CutShort(c)) << LogMessages(db.sandbox.WorkerLogFile()).back();
 
     const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
+    const std::vector<std::string> outcomes = Outcomes();
+    // Recorded once, in one row.
+    ASSERT_EQ(outcomes.size(), outcomesBefore + 1);
+    EXPECT_EQ(outcomes.back(), std::to_string(bpFinished) + "," +
+                                   std::to_string(row.Status == bsDeleted ? bsSuccess : row.Status) + ",0," +
+                                   row.Info);
+    EXPECT_EQ(ListFolderNames(archive.sFolder), FolderAfter(c.eFolderAfter));
+    if (c.eFolderAfter == faGone) {
+        // Nothing of the archive is left: the recovery finished the deletion.
+        EXPECT_EQ(row.Status, bsDeleted);
+        EXPECT_EQ(row.Info, "Deleted");
+        EXPECT_TRUE(ArchiveMarkedDeleted());
+        EXPECT_FALSE(fs::exists(archive.sFolder));
+        return;
+    }
     EXPECT_EQ(row.Status, bsFailed);
-    // A job this launch could not record says so; one the worker stopped during says that.
+    // A job the worker stopped during says so; one that this launch could not record says why.
     const std::string unrecorded = UnrecordedEndInfo("");
-    EXPECT_TRUE(
-        row.Info.starts_with(c.bLock ? unrecorded.substr(0, unrecorded.size() - 1) : cInterruptedInfo))
-        << row.Info;
+    switch (c.eCut) {
+    case cuKill:
+        EXPECT_EQ(row.Info, cInterruptedInfo);
+        break;
+    case cuReplaced:
+        EXPECT_EQ(row.Info, UnrecordedEndInfo("the database file was replaced while the job ran"));
+        break;
+    default:
+        EXPECT_TRUE(row.Info.starts_with(unrecorded.substr(0, unrecorded.size() - 1))) << row.Info;
+    }
     EXPECT_EQ(row.bCompressed, c.bCompressedAfter);
     EXPECT_EQ(row.ZipFileName, c.bCompressedAfter ? "Win 10.zip" : "");
-    EXPECT_EQ(
-        db.QueryText("SELECT Deleted FROM BackupArchive WHERE ID = " + std::to_string(archive.ArchiveID)),
-        "N");
-    EXPECT_EQ(ListFolderNames(archive.sFolder), FolderAfter(c.eFolderAfter));
-    // Recorded once, in one row.
-    const std::vector<std::string> outcomes = Outcomes();
-    ASSERT_EQ(outcomes.size(), outcomesBefore + 1);
-    EXPECT_EQ(outcomes.back(), "8,2,0," + row.Info);
+    EXPECT_FALSE(ArchiveMarkedDeleted());
 
     // What follows works on the archive as its row describes it.
     const std::string chosen = db.core.temp.Path() + "/Restored";
     fs::create_directories(chosen);
     if (c.bCompressedAfter)
         Queue(jtUnZip);
-    if (c.eFolderAfter != faGone)
-        Queue(jtRestore, chosen);
+    Queue(jtRestore, chosen);
     Queue(jtDelete);
     ASSERT_NO_FATAL_FAILURE(RunLaunch(4));
     std::vector<std::string> expected;
     if (c.bCompressedAfter)
         expected.push_back("8,9,0,Decompressed");
-    if (c.eFolderAfter != faGone)
-        expected.push_back("8,1,0,Restored");
+    expected.push_back("8,1,0,Restored");
     expected.push_back("8,1,0,Deleted");
     const std::vector<std::string> later = Outcomes();
     EXPECT_EQ(std::vector<std::string>(later.begin() + static_cast<long>(outcomes.size()), later.end()),
               expected);
-    if (c.eFolderAfter != faGone)
-        ExpectRestoredWhole(chosen);
+    ExpectRestoredWhole(chosen);
     EXPECT_FALSE(fs::exists(archive.sFolder));
-    EXPECT_EQ(
-        db.QueryText("SELECT Deleted FROM BackupArchive WHERE ID = " + std::to_string(archive.ArchiveID)),
-        "Y");
+    EXPECT_TRUE(ArchiveMarkedDeleted());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ArchiveJobsCutShortTest,
     ::testing::Values(
-        TCutCase{"CompressLockedWhileZipRuns", false, jtZip, TStepHold::cZipRunning, true, false, faPlain},
-        TCutCase{"CompressKilledWhileZipRuns", false, jtZip, TStepHold::cZipRunning, false, false, faPlain},
-        TCutCase{"CompressLockedOnceTheZipIsChecked", false, jtZip, TStepHold::cZipChecked, true, false,
+        TCutCase{"CompressLockedWhileZipRuns", false, jtZip, TStepHold::cZipRunning, cuLock, false, faPlain},
+        TCutCase{"CompressKilledWhileZipRuns", false, jtZip, TStepHold::cZipRunning, cuKill, false, faPlain},
+        TCutCase{"CompressLockedOnceTheZipIsChecked", false, jtZip, TStepHold::cZipChecked, cuLock, false,
                  faPlain},
-        TCutCase{"CompressKilledOnceTheZipIsChecked", false, jtZip, TStepHold::cZipChecked, false, false,
+        TCutCase{"CompressKilledOnceTheZipIsChecked", false, jtZip, TStepHold::cZipChecked, cuKill, false,
                  faPlain},
-        TCutCase{"DecompressLockedBeforeTheRowSaysPlain", true, jtUnZip, TStepHold::cUnzipped, true, true,
+        TCutCase{"DecompressLockedBeforeTheRowSaysPlain", true, jtUnZip, TStepHold::cUnzipped, cuLock, true,
                  faPlainAndZip},
-        TCutCase{"DecompressKilledBeforeTheRowSaysPlain", true, jtUnZip, TStepHold::cUnzipped, false, true,
+        TCutCase{"DecompressKilledBeforeTheRowSaysPlain", true, jtUnZip, TStepHold::cUnzipped, cuKill, true,
                  faPlainAndZip},
-        TCutCase{"DecompressKilledOnceTheZipIsGone", true, jtUnZip, TStepHold::cZipRemoved, false, false,
+        TCutCase{"DecompressKilledOnceTheZipIsGone", true, jtUnZip, TStepHold::cZipRemoved, cuKill, false,
                  faPlain},
-        TCutCase{"DeleteKilledOnceTaken", false, jtDelete, TStepHold::cTaken, false, false, faPlain},
-        TCutCase{"DeleteKilledBeforeItsMark", false, jtDelete, TStepHold::cDeletedMark, false, false,
-                 faGone}),
+        TCutCase{"DeleteKilledOnceTaken", false, jtDelete, TStepHold::cTaken, cuKill, false, faPlain},
+        // The lock meets the job's first write, and the job is recorded with it: nothing read between the
+        // take and the job's start can drop the job.
+        TCutCase{"DeleteLockedOnceTaken", false, jtDelete, TStepHold::cTaken, cuLock, false, faPlain},
+        TCutCase{"DeleteKilledOnceItsArchiveIsEmptied", false, jtDelete, TStepHold::cArchiveEmptied, cuKill,
+                 false, faGone},
+        TCutCase{"DeleteKilledBeforeItsMark", false, jtDelete, TStepHold::cDeletedMark, cuKill, false,
+                 faGone},
+        TCutCase{"DeleteFailingFileBeforeItsMark", false, jtDelete, TStepHold::cDeletedMark, cuFailingFile,
+                 false, faGone},
+        TCutCase{"DeleteReplacedBeforeItsMark", true, jtDelete, TStepHold::cDeletedMark, cuReplaced, false,
+                 faGone},
+        TCutCase{"RestoreReplacedOnceTaken", false, jtRestore, TStepHold::cTaken, cuReplaced, false,
+                 faPlain}),
     [](const ::testing::TestParamInfo<TCutCase>& param) { return std::string(param.param.label); });
 
 } // namespace

@@ -38,7 +38,29 @@ bool IsStored(const std::string& sName, const TBackupArchiveDetailList& lines) {
     });
 }
 
+// The zip a plain archive's row names, which is a leftover; a name the row's file rows store is the
+// archive's own file.
+bool NamesPlainZip(const TBackupArchiveRecord& archive, const TBackupArchiveDetailList& lines) {
+    return !archive.bCompressed && !archive.ZipFileName.empty() && !IsStored(archive.ZipFileName, lines);
+}
+
 } // namespace
+
+std::vector<std::string> LeftoversThere(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
+                                        const TBackupArchiveDetailList& lines) {
+    std::vector<std::string> there;
+    if (!IsStored(cZipWorkFolder, lines)) {
+        if (folder.Kind(cZipWorkFolder) != ekMissing)
+            there.push_back(cZipWorkFolder);
+        for (const std::string& name : folder.Names())
+            if (IsEarlierLeftover(folder, name) && !IsStored(name, lines))
+                there.push_back(name);
+    }
+    if (NamesPlainZip(archive, lines) && IsPlainFileName(archive.ZipFileName) &&
+        folder.Kind(archive.ZipFileName) != ekMissing)
+        there.push_back(archive.ZipFileName);
+    return there;
+}
 
 std::string RemoveWorkLeftovers(const TArchiveFolder& folder, const TBackupArchiveDetailList& lines) {
     if (IsStored(cZipWorkFolder, lines))
@@ -71,7 +93,7 @@ std::string RemoveJobLeftovers(const TArchiveFolder& folder, const TBackupArchiv
                                const TBackupArchiveDetailList& lines) {
     if (std::string stayed = RemoveWorkLeftovers(folder, lines); !stayed.empty())
         return stayed;
-    if (archive.bCompressed || archive.ZipFileName.empty() || IsStored(archive.ZipFileName, lines))
+    if (!NamesPlainZip(archive, lines))
         return {};
     if (!RemoveNamedZip(folder, archive))
         return archive.ZipFileName;

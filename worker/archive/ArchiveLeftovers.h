@@ -4,6 +4,7 @@
 #include "worker/archive/ArchiveFolder.h"
 
 #include <string>
+#include <vector>
 
 // What the jobs on an archive make for a while and do not keep, and what is left of it when a job is cut
 // short (a kill, a power cut, a database that stops taking writes): the folder a compression works in,
@@ -19,6 +20,10 @@ inline constexpr const char* cZipWorkFolder = "compress.tmp";
 // Removes the zip the archive's row names, whether the row says compressed or not; true when none is
 // there any more (or the row names none), else logged.
 bool RemoveNamedZip(const TArchiveFolder& folder, const TBackupArchiveRecord& archive);
+// The leftovers that are in the folder, in the order of their removal, a plain archive's zip last; nothing is
+// changed.
+std::vector<std::string> LeftoversThere(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
+                                        const TBackupArchiveDetailList& lines);
 // Removes the leftovers of the folder but a plain archive's zip, the work folder first: a zip that a killed
 // worker left running can only finish into it, or not at all. The name of the first that stayed, logged;
 // empty when none did.

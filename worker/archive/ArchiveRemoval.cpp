@@ -6,7 +6,12 @@
 #include "worker/archive/ArchiveFiles.h"
 #include "worker/archive/ArchiveLeftovers.h"
 
+#include <algorithm>
+
 namespace {
+
+// How many names an outcome lists; the count tells of the rest.
+constexpr size_t cMaxNamesListed = 5;
 
 // The zip the row names, compressed or not; a compressed archive's file rows are marked deleted once it is
 // gone. The zip's name when it stayed.
@@ -60,4 +65,55 @@ std::string RemoveArchiveContents(const TArchiveFolder& folder, const TBackupArc
     if (stayed.empty())
         stayed = RemoveMetadataFiles(folder);
     return stayed;
+}
+
+std::vector<std::string> OwnEntriesThere(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
+                                         const TBackupArchiveDetailList& lines) {
+    const auto there = [&folder](const std::string& sName) { return folder.Kind(sName) != ekMissing; };
+    std::vector<std::string> entries;
+    const std::string& zip = archive.ZipFileName;
+    if (archive.bCompressed && !zip.empty() && (!IsPlainFileName(zip) || there(zip)))
+        entries.push_back(zip);
+    for (const TBackupArchiveDetailRecord& line : lines) {
+        const std::string stored = StoredFileName(line.FileName);
+        const TEntryKind kind = stored.empty() ? ekMissing : folder.Kind(stored);
+        // A folder at a file's name is not the file: the removal passes it over.
+        if (kind != ekMissing && kind != ekFolder)
+            entries.push_back(line.FileName);
+    }
+    if (there(cSnapshotFolderName))
+        entries.push_back(cSnapshotFolderName);
+    for (const char* name : cMetadataFileNames)
+        if (there(name))
+            entries.push_back(name);
+    return entries;
+}
+
+std::vector<std::string> ArchiveEntriesThere(const TArchiveFolder& folder,
+                                             const TBackupArchiveRecord& archive,
+                                             const TBackupArchiveDetailList& lines) {
+    std::vector<std::string> entries = LeftoversThere(folder, archive, lines);
+    const std::vector<std::string> own = OwnEntriesThere(folder, archive, lines);
+    entries.insert(entries.end(), own.begin(), own.end());
+    return entries;
+}
+
+std::optional<std::string> EmptiedFolderOutcome(const TArchiveFolder& folder) {
+    if (folder.RemoveFolder())
+        return "Deleted";
+    WriteSysLogLine("Error: Unable to delete folder " + folder.Path());
+    std::vector<std::string> kept = folder.Names();
+    if (kept.empty())
+        return std::nullopt;
+    std::sort(kept.begin(), kept.end());
+    return "Deleted; the folder keeps what the archive did not make: " + ListedNames(kept);
+}
+
+std::string ListedNames(const std::vector<std::string>& names) {
+    std::string listed;
+    for (size_t i = 0; i < names.size() && i < cMaxNamesListed; ++i)
+        listed += (i > 0 ? ", " : "") + StripLineBreaks(names[i]);
+    if (names.size() > cMaxNamesListed)
+        listed += " and " + std::to_string(names.size() - cMaxNamesListed) + " more";
+    return listed;
 }

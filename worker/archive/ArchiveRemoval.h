@@ -4,7 +4,9 @@
 #include "worker/archive/ArchiveFolder.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The removal of an archive from its folder, for the delete job and the rotation of scheduled archives.
 
@@ -23,3 +25,20 @@ using TStoredFileRemoval =
 std::string RemoveArchiveContents(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
                                   const TBackupArchiveDetailList& lines,
                                   const TStoredFileRemoval& removeFile);
+
+// The archive's own entries that are in its folder, in the order of their removal: the zip of a compressed
+// archive, each file row's stored file (by the row's name), the snapshot folder and the metadata files. An
+// entry that cannot be looked at counts as there. Nothing is changed.
+std::vector<std::string> OwnEntriesThere(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
+                                         const TBackupArchiveDetailList& lines);
+// Everything the archive and its jobs made that is in its folder: what jobs cut short left (the zip of a
+// plain archive's row among it), then its own entries.
+std::vector<std::string> ArchiveEntriesThere(const TArchiveFolder& folder,
+                                             const TBackupArchiveRecord& archive,
+                                             const TBackupArchiveDetailList& lines);
+// The outcome of a removal that left nothing of the archive in its folder: the folder goes when it is empty
+// ("Deleted"), or it keeps only what the archive did not make, and the outcome names that. Nothing when the
+// folder stays for another reason (logged).
+std::optional<std::string> EmptiedFolderOutcome(const TArchiveFolder& folder);
+// Names joined by ", " for an outcome or a row's information: at most a few, and a count of the rest.
+std::string ListedNames(const std::vector<std::string>& names);

@@ -11,13 +11,10 @@
 #include "worker/jobrecord/JobStatusTrail.h"
 #include "worker/jobrecord/StepHold.h"
 
-#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
-
-// How many names of what the archive did not make its outcome lists; the count tells of the rest.
-constexpr size_t cMaxNamesKept = 5;
 
 // Removes one stored file, with the running totals and an activity row for it; a file that stays ends the
 // deletion.
@@ -37,22 +34,10 @@ bool DeleteStoredFile(const TjobWorker& job, const TArchiveFolder& folder,
     return true;
 }
 
-// The outcome of a deletion that left nothing of the archive: the folder is gone, or only what the archive
-// did not make keeps it, and the outcome names that. Nothing when the folder stays for another reason.
-std::optional<std::string> DeletedOutcome(const TArchiveFolder& folder) {
-    if (folder.RemoveFolder())
-        return "Deleted";
-    WriteSysLogLine("Error: Unable to delete folder " + folder.Path());
-    std::vector<std::string> kept = folder.Names();
-    std::sort(kept.begin(), kept.end());
-    if (kept.empty())
-        return std::nullopt;
-    std::string names;
-    for (size_t i = 0; i < kept.size() && i < cMaxNamesKept; ++i)
-        names += (i > 0 ? ", " : "") + StripLineBreaks(kept[i]);
-    if (kept.size() > cMaxNamesKept)
-        names += " and " + std::to_string(kept.size() - cMaxNamesKept) + " more";
-    return "Deleted; the folder keeps what the archive did not make: " + names;
+// An activity row naming what of the archive stayed (the folder itself when nothing else did), as a
+// deletion that failed writes it.
+void LogWhatStays(const TjobWorker& job, const TArchiveFolder& folder, const std::string& sStayed) {
+    TAppDB::WriteLog(job.sVmx, bpDelete, bsFailed, llDetail, sStayed.empty() ? folder.Path() : sStayed);
 }
 
 // Removes the archive; the outcome when nothing of it is left, nothing when something of it stayed (an
@@ -69,10 +54,11 @@ std::optional<std::string> DeleteArchive(const TjobWorker& job, const TBackupArc
             return DeleteStoredFile(job, folder, line, sStored, pSeam);
         });
     if (stayed.empty()) {
-        if (std::optional<std::string> outcome = DeletedOutcome(folder))
+        TStepHold::At(TStepHold::cArchiveEmptied);
+        if (std::optional<std::string> outcome = EmptiedFolderOutcome(folder))
             return outcome;
     }
-    TAppDB::WriteLog(job.sVmx, bpDelete, bsFailed, llDetail, stayed.empty() ? folder.Path() : stayed);
+    LogWhatStays(job, folder, stayed);
     return std::nullopt;
 }
 
@@ -96,4 +82,24 @@ void ProcessDeleteJob(const TjobWorker& job, const TFileIoSeam* pSeam) {
         UpdateJobStatusEnds(job, bsFailed, "Errors while Deleting");
     }
     CloseJobLogSection();
+}
+
+void RecordCutShortDeletion(const TjobWorker& job, const TBackupArchiveRecord& archive,
+                            const std::string& sInfo) {
+    const TArchiveFolder folder(archive.TargetPath);
+    const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(archive.ID);
+    if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines)) {
+        RecordJobEnd(job, bsFailed, sInfo);
+        return;
+    }
+    const std::vector<std::string> there = ArchiveEntriesThere(folder, archive, lines);
+    if (there.empty()) {
+        if (const std::optional<std::string> outcome = EmptiedFolderOutcome(folder)) {
+            RecordJobEnd(job, bsDeleted, *outcome,
+                         [&archive] { TAppDB::markBackupArchiveDeleted(archive.ID); });
+            return;
+        }
+    }
+    LogWhatStays(job, folder, there.empty() ? std::string() : there.front());
+    RecordJobEnd(job, bsFailed, sInfo);
 }

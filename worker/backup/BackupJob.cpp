@@ -131,8 +131,15 @@ void TBackupRun::BackupIntoNewArchive(bool bRunning, const TVMFileList& files) {
                            : failure);
         return;
     }
-    if (m_job.JobType == jtBackup)
-        ProcessDeleteBeforeRotate(m_job.sTarget);
+    // A slot whose old archive stays in part takes nothing: two archives in one folder would overwrite and
+    // delete each other's files.
+    if (m_job.JobType == jtBackup) {
+        if (const std::string stayed = ProcessDeleteBeforeRotate(m_job.sTarget); !stayed.empty()) {
+            Ends(bsFailed,
+                 "Failed, the old archive of the rotation slot could not be removed: " + stayed + " stays.");
+            return;
+        }
+    }
     m_job.dtStart = Now();
     const uint64_t size = TvmxHardware::VMPackageSize(m_job.sVmx);
     AddArchiveRow(size, m_job.dtStart);

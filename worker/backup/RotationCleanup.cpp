@@ -1,37 +1,113 @@
 #include "worker/backup/RotationCleanup.h"
 
+#include "db/AppDB.h"
 #include "db/AppDBArchive.h"
+#include "db/DbTransaction.h"
 #include "log/LogWriter.h"
 #include "worker/archive/ArchiveFiles.h"
 #include "worker/archive/ArchiveRemoval.h"
+#include "worker/jobrecord/StepHold.h"
 
-void ProcessDeleteBeforeRotate(const std::string& sTarget) {
-    WriteSysLogLine("Starting Delete old archive due to rotation.");
-    const int id = TAppDB::findArchiveIDforRotation(sTarget);
-    if (id < 1) {
-        WriteSysLogLine("old archive not found.");
-        return;
-    }
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// What the row of an old archive says while the rotation removes it: a rotation cut short is found by it.
+const char* const cBeingRemoved = "Being removed by the rotation of its slot";
+
+// The archive is gone: its row says how, and it is marked deleted, together.
+void MarkRemoved(int id, const std::string& sInfo) {
+    TDbTransaction removed(TAppDB::Connection(), TDbTransaction::tkWrite);
+    TAppDB::SetBackupArchiveState(id, bsDeleted, sInfo);
+    TAppDB::markBackupArchiveDeleted(id);
+    removed.Commit();
+}
+
+// The row of an old archive that stays in part: what the rotation removed of it and what stays, so that it
+// offers no restore; an archive the rotation took nothing of keeps the row it had.
+void RecordWhatStays(const TBackupArchiveRecord& archive, const std::vector<std::string>& before,
+                     const std::vector<std::string>& after, const std::string& sStayed) {
+    std::vector<std::string> removed;
+    for (const std::string& name : before)
+        if (std::find(after.begin(), after.end(), name) == after.end())
+            removed.push_back(name);
+    if (removed.empty())
+        TAppDB::SetBackupArchiveState(archive.ID, static_cast<TBackupStatus>(archive.Status), archive.Info);
+    else
+        TAppDB::SetBackupArchiveState(archive.ID, bsFailed,
+                                      "The rotation of its slot removed " + ListedNames(removed) + "; " +
+                                          sStayed + " stays.");
+    WriteSysLogLine("old archive could not be removed, " + sStayed + " stays.");
+}
+
+// Removes one archive of the slot; what of it stays, empty when nothing of it is left.
+std::string RemoveOldArchive(int id) {
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(id);
-    const TArchiveFolder folder(archive.TargetPath);
     const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(id);
-    if (!lines.empty() && ArchiveFolderIsSafe(archive)) {
-        const std::string stayed = RemoveArchiveContents(
-            folder, archive, lines,
-            [&folder](const TBackupArchiveDetailRecord& line, const std::string& sStored) {
-                if (!folder.Remove(sStored)) {
-                    WriteSysLogLine("Error: Unable to delete file " + folder.Path() + sStored);
-                    return false;
-                }
-                TAppDB::markBackupArchiveDetailsDeleted(line.BackupArchiveID, line.ID);
-                return true;
-            });
-        // Deleted means nothing of it is left: one that stays is taken up again at the next rotation.
-        if (!stayed.empty()) {
-            WriteSysLogLine("old archive could not be removed, " + stayed + " stays.");
+    // Without file rows it wrote nothing, and a folder outside its tree is not its own to remove.
+    if (lines.empty() || !ArchiveFolderIsSafe(archive)) {
+        TAppDB::markBackupArchiveDeleted(id);
+        WriteSysLogLine("old archive has been removed");
+        return {};
+    }
+    const TArchiveFolder folder(archive.TargetPath);
+    const std::vector<std::string> before = OwnEntriesThere(folder, archive, lines);
+    TAppDB::SetBackupArchiveState(id, bsDeleted, cBeingRemoved);
+    const std::string stayed = RemoveArchiveContents(
+        folder, archive, lines,
+        [&folder](const TBackupArchiveDetailRecord& line, const std::string& sStored) {
+            if (!folder.Remove(sStored)) {
+                WriteSysLogLine("Error: Unable to delete file " + folder.Path() + sStored);
+                return false;
+            }
+            TAppDB::markBackupArchiveDetailsDeleted(line.BackupArchiveID, line.ID);
+            return true;
+        });
+    if (!stayed.empty()) {
+        RecordWhatStays(archive, before, OwnEntriesThere(folder, archive, lines), stayed);
+        return stayed;
+    }
+    TStepHold::At(TStepHold::cArchiveEmptied);
+    // What the archive did not make may stay in the folder, which the new archive takes over.
+    MarkRemoved(id, "Removed by the rotation of its slot");
+    WriteSysLogLine("old archive has been removed");
+    return {};
+}
+
+} // namespace
+
+std::string ProcessDeleteBeforeRotate(const std::string& sTarget) {
+    WriteSysLogLine("Starting Delete old archive due to rotation.");
+    const std::vector<int> ids = TAppDB::ArchiveIDsForRotation(sTarget);
+    if (ids.empty()) {
+        WriteSysLogLine("old archive not found.");
+        return {};
+    }
+    for (const int id : ids)
+        if (std::string stayed = RemoveOldArchive(id); !stayed.empty())
+            return stayed;
+    return {};
+}
+
+void RecordCutShortRemoval(int id) {
+    const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(id);
+    const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(id);
+    const TArchiveFolder folder(archive.TargetPath);
+    std::vector<std::string> there;
+    if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines))
+        there.push_back(folder.Path());
+    else
+        there = ArchiveEntriesThere(folder, archive, lines);
+    if (there.empty()) {
+        if (const std::optional<std::string> outcome = EmptiedFolderOutcome(folder)) {
+            MarkRemoved(id, *outcome);
+            WriteSysLogLine("The removal of archive " + std::to_string(id) + " was cut short; " + *outcome);
             return;
         }
+        there.push_back(folder.Path());
     }
-    TAppDB::markBackupArchiveDeleted(archive.ID);
-    WriteSysLogLine("old archive has been removed");
+    const std::string info = "Its removal was cut short: " + there.front() + " stays.";
+    TAppDB::SetBackupArchiveState(id, bsFailed, info);
+    WriteSysLogLine("The removal of archive " + std::to_string(id) + " was cut short. " + info);
 }

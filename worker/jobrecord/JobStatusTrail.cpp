@@ -75,9 +75,10 @@ void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std
     EmailJobResults(job, status, sInfo);
 }
 
-void RecordJobEnd(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo) {
+void RecordJobEnd(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo,
+                  const std::function<void()>& archiveWrite) {
     try {
-        UpdateJobStatusEnds(job, eStatus, sInfo);
+        UpdateJobStatusEnds(job, eStatus, sInfo, Now(), archiveWrite);
         return;
     } catch (const EDatabaseError& e) {
         if (TAppDB::TakesNoWrites(e))
@@ -85,6 +86,8 @@ void RecordJobEnd(const TjobWorker& job, TBackupStatus eStatus, const std::strin
     }
     TDbTransaction outcome(TAppDB::Connection(), TDbTransaction::tkWrite);
     TAppDB::UpdateBackupArchive(job.ArchiveID, eStatus, job.dtStart, sInfo);
+    if (archiveWrite)
+        archiveWrite();
     TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
     outcome.Commit();
     WriteSysLogLine("Job for " + job.sVmx + " " + sInfo + " (recorded in its archive only)");

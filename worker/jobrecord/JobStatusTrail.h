@@ -19,7 +19,9 @@ void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std
 // writes but its content refuses part of the outcome (a table whose numbers ran out, a damaged table), the
 // archive's outcome is written and the current job cleared without the rest. While the database takes no
 // writes it throws and nothing lands, so the current-job mark stays for the recovery of interrupted jobs.
-void RecordJobEnd(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo);
+// What archiveWrite writes to the archive's own rows lands with the archive's outcome, in either case.
+void RecordJobEnd(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo,
+                  const std::function<void()>& archiveWrite = {});
 // The same with the time the job ended, for a caller that wrote it down elsewhere first, and with what
 // alsoWrite writes in the outcome's transaction, which lands with the outcome or not at all.
 void UpdateJobStatusEnds(const TjobWorker& job, TBackupStatus eStatus, const std::string& sInfo,

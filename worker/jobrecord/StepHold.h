@@ -14,6 +14,8 @@ inline constexpr const char* cZipChecked = "zip checked";            // the zip 
 inline constexpr const char* cUnzipped = "unzipped";                 // every member is out of the zip
 inline constexpr const char* cZipRemoved = "zip removed";            // a decompressed archive's zip is gone
 inline constexpr const char* cDeletedMark = "deleted mark";          // a deletion's outcome, before its mark
+// Nothing of an archive is left but its folder (a deletion) or its row's deleted mark (a rotation's removal).
+inline constexpr const char* cArchiveEmptied = "archive emptied";
 
 // Holds here when the step is the one named.
 void At(const char* sStep);

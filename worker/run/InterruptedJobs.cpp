@@ -10,7 +10,9 @@
 #include "log/LogWriter.h"
 #include "worker/archive/ArchiveFiles.h"
 #include "worker/archive/ArchiveLeftovers.h"
+#include "worker/archivejobs/DeleteJob.h"
 #include "worker/backup/MachineSnapshot.h"
+#include "worker/backup/RotationCleanup.h"
 #include "worker/jobrecord/JobStatusTrail.h"
 #include "worker/vmrun/VmrunCommands.h"
 #include "worker/vmrun/VmxArgument.h"
@@ -90,39 +92,121 @@ void LogFound(const TjobWorker& job) {
                     std::to_string(job.ArchiveID) + ")");
 }
 
+TjobWorker JobOfMark(const TJobStatus& mark) {
+    TjobWorker job = CreateEmptyJob();
+    job.sVmx = mark.JobVmx;
+    job.JobType = mark.JobType;
+    job.dtStart = StartFrom(mark.JobStartTime);
+    job.ArchiveID = mark.JobArchiveID;
+    return job;
+}
+
+std::string InfoFor(const TJobStatus& mark, const TMarkCause& cause) {
+    return cause.taken && IsMarkOf(mark, *cause.taken) ? cause.sOwnInfo : cInterruptedInfo;
+}
+
+// Records the job as far as its archive's row tells it (none when archive.ID is not above 0).
+void RecordJob(TjobWorker job, const TBackupArchiveRecord& archive, const std::string& sInfo) {
+    if (archive.ID > 0)
+        TakeArchive(job, archive);
+    LogFound(job);
+    RemoveLeftSnapshot(job);
+    RemoveLeftovers(job, archive);
+    if (job.JobType == jtDelete && archive.ID > 0)
+        RecordCutShortDeletion(job, archive, sInfo);
+    else
+        RecordJobEnd(job, bsFailed, sInfo);
+}
+
+TBackupArchiveRecord ArchiveOfMark(const TJobStatus& mark) {
+    return mark.JobArchiveID > 0 ? TAppDB::BARecordforArchiveID(mark.JobArchiveID) : TBackupArchiveRecord();
+}
+
+// A mark, or its archive's row, that holds a value past the bound: recorded with what can be read of both,
+// the machine taken from the archive when the mark's own path cannot be read; when even that record meets
+// the bound (the archive's row holds another such value), or the mark names no job it can tell, the mark is
+// cleared alone. Either way with a line, once it landed.
+void RecordMarkPastBound(const TMarkCause& cause, const EDatabaseError& e) {
+    std::string pastBound;
+    const TJobStatus mark = TAppDB::readCurrentJobWithinBounds(pastBound);
+    if (!mark.JobActive && pastBound.empty())
+        return;
+    const std::string what = "The current job's mark (" + JobWord(mark.JobType) + " job of archive " +
+                             std::to_string(mark.JobArchiveID) +
+                             ") holds a value past the bound on what is read (" + e.what() + ")";
+    const auto clear = [&what](const std::string& sWhy) {
+        TAppDB::updateCurrentJob(false, 0, "", jtUndefined);
+        WriteSysLogLine(what + "; it is cleared without a record (" + sWhy + ").");
+    };
+    if (!mark.JobActive) {
+        clear("it names no job");
+        return;
+    }
+    try {
+        TAppDB::CheckTakesWrites();
+    } catch (const EDatabaseError& probe) {
+        // A value past the bound in the row the probe rewrites: the record's own write is the probe.
+        if (!probe.IsValuePastBound())
+            throw;
+    }
+    TBackupArchiveRecord archive;
+    try {
+        archive = ArchiveOfMark(mark);
+    } catch (const EDatabaseError& unread) {
+        if (!unread.IsValuePastBound())
+            throw;
+    }
+    TjobWorker job = JobOfMark(mark);
+    if (job.sVmx.empty() && archive.ID > 0)
+        job.sVmx = VmxOfMachine(archive.VMID);
+    try {
+        RecordJob(job, archive, InfoFor(mark, cause));
+        WriteSysLogLine(what + "; the job is recorded with what can be read.");
+    } catch (const EDatabaseError& again) {
+        if (!again.IsValuePastBound())
+            throw;
+        clear(again.what());
+    }
+}
+
 } // namespace
 
 std::string UnrecordedEndInfo(const std::string& sWhy) {
     return "Interrupted: its end could not be recorded (" + sWhy + ")";
 }
 
-void RecordMarkedJob(const std::string& sInfo) {
-    const TJobStatus current = TAppDB::readCurrentJob();
-    if (!current.JobActive)
-        return;
-    // Nothing is said or done for a job that cannot be recorded yet: the attempt comes again next cycle.
-    TAppDB::CheckTakesWrites();
-    TjobWorker job = CreateEmptyJob();
-    job.sVmx = current.JobVmx;
-    job.JobType = current.JobType;
-    job.dtStart = StartFrom(current.JobStartTime);
-    job.ArchiveID = current.JobArchiveID;
-    const TBackupArchiveRecord archive = current.JobArchiveID > 0
-                                             ? TAppDB::BARecordforArchiveID(current.JobArchiveID)
-                                             : TBackupArchiveRecord();
-    if (archive.ID > 0)
-        TakeArchive(job, archive);
-    LogFound(job);
-    RemoveLeftSnapshot(job);
-    RemoveLeftovers(job, archive);
-    RecordJobEnd(job, bsFailed, sInfo);
+bool IsMarkOf(const TJobStatus& mark, const TJobTaken& taken) {
+    if (mark.JobType != taken.eType || mark.JobVmx != taken.sVmx)
+        return false;
+    const std::optional<TDateTime> marked = ISOToDateTime(mark.JobStartTime);
+    return marked && *marked >= taken.dtTaken;
+}
+
+void RecordMarkedJob(const TMarkCause& cause) {
+    try {
+        const TJobStatus mark = TAppDB::readCurrentJob();
+        if (!mark.JobActive)
+            return;
+        // Nothing is said or done for a job that cannot be recorded yet: the attempt comes again next cycle.
+        TAppDB::CheckTakesWrites();
+        RecordJob(JobOfMark(mark), ArchiveOfMark(mark), InfoFor(mark, cause));
+    } catch (const EDatabaseError& e) {
+        if (!e.IsValuePastBound())
+            throw;
+        RecordMarkPastBound(cause, e);
+    }
+    // The pickup reads the mark next: a value past the bound that is still in it ends the cycle here.
+    TAppDB::readCurrentJob();
 }
 
 void RecordUnfinishedArchives() {
     const std::vector<int> unfinished = TAppDB::UnfinishedArchiveIDs();
-    if (unfinished.empty())
+    const std::vector<int> removals = TAppDB::ArchiveIDsBeingRemoved();
+    if (unfinished.empty() && removals.empty())
         return;
     TAppDB::CheckTakesWrites();
+    for (const int id : removals)
+        RecordCutShortRemoval(id);
     // Rows an older version left (a backup it stopped between its archive row and its mark): only the
     // archive's outcome is recorded, since the last-backup summary and the mail belong to the latest job.
     for (const int id : unfinished) {

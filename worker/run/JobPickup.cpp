@@ -13,6 +13,7 @@
 #include "process/ProcessSettings.h"
 #include "settingsfiles/ZRSettings.h"
 #include "worker/jobrecord/StepHold.h"
+#include "worker/run/StoredUserCheck.h"
 #include "worker/run/WorkerCommandLine.h"
 #include "worker/run/WorkerStartup.h"
 
@@ -73,20 +74,25 @@ std::optional<std::string> OverlongPath(const TWorkQueueRecord& row, const std::
 
 // The row goes and its job becomes the current one together: a job whose end cannot be written is still
 // found by its mark, and a row that cannot be taken stays for a later cycle. A mark that stands is never
-// overwritten: its job has no outcome yet, and the row waits until it has (false).
-bool TakeRow(int64_t id, const TjobWorker& job) {
+// overwritten: its job has no outcome yet, and the row waits until it has (false). What the job's start
+// relies on is read in the same transaction, so that no lock met after the take can drop the job.
+bool TakeRow(int64_t id, const TjobWorker& job, std::optional<std::string>& refusal) {
     TDbTransaction taken(TAppDB::Connection(), TDbTransaction::tkWrite);
     if (TAppDB::readCurrentJob().JobActive)
         return false;
     TAppDB::DeleteWorkQueueRecordByID(id);
+    // The job on an archive that is gone fails at once and records that for the user; the other rows whose
+    // archive is gone would each take a cycle the same way, so they go now, all at once.
+    if (job.JobType >= jtRestore && !TAppDB::ArchiveExists(job.ArchiveID))
+        TAppDB::RemoveEntriesOfGoneArchives();
+    refusal = StoredUserRefusal();
     TAppDB::updateCurrentJob(true, job.ArchiveID, job.sVmx, job.JobType);
     taken.Commit();
     return true;
 }
 
-// The job of the row, the empty job when the row cannot run, nothing when the queue waits: a job without an
-// outcome is still marked.
-std::optional<TjobWorker> TakeQueueEntry(int64_t id) {
+// The job of the row, or the empty job when the row cannot run.
+TjobWorker JobOfEntry(int64_t id) {
     const TWorkQueueRecord row = TAppDB::WorkQueueRecordForID(id);
     if (row.ID == -1)
         return CreateEmptyJob();
@@ -111,24 +117,16 @@ std::optional<TjobWorker> TakeQueueEntry(int64_t id) {
         TAppDB::DeleteWorkQueueRecordByID(id);
         return CreateEmptyJob();
     }
-    TjobWorker job = JobFromRow(row, vmx);
-    if (!TakeRow(id, job))
-        return std::nullopt;
-    TStepHold::At(TStepHold::cTaken);
-    // The job on an archive that is gone fails at once and records that for the user; the other rows whose
-    // archive is gone would each take a cycle the same way, so they go now, all at once.
-    if (row.JobType >= jtRestore && !TAppDB::ArchiveExists(row.ArchiveID))
-        TAppDB::RemoveEntriesOfGoneArchives();
-    return job;
+    return JobFromRow(row, vmx);
 }
 
 // The job of a due row, or the empty job when the row cannot run. A row that cannot be read, or whose
 // machine or schedule cannot, for a value past the bound on what the worker reads, would stop every cycle
 // at it: it is removed with the reason. Any other error (a lock, a refused schema, a disk or a file that
 // fails) says nothing of the row, which waits.
-std::optional<TjobWorker> TakeOrRemoveQueueEntry(int64_t id) {
+TjobWorker JobOfEntryOrRemove(int64_t id) {
     try {
-        return TakeQueueEntry(id);
+        return JobOfEntry(id);
     } catch (const EDatabaseError& e) {
         if (!e.IsValuePastBound())
             throw;
@@ -137,17 +135,29 @@ std::optional<TjobWorker> TakeOrRemoveQueueEntry(int64_t id) {
     }
 }
 
+// The job of the row, the empty job when the row cannot run, nothing when the queue waits: a job without an
+// outcome is still marked.
+std::optional<TjobWorker> TakeQueueEntry(int64_t id, std::optional<std::string>& refusal) {
+    TjobWorker job = JobOfEntryOrRemove(id);
+    if (job.JobType == jtUndefined)
+        return job;
+    if (!TakeRow(id, job, refusal))
+        return std::nullopt;
+    TStepHold::At(TStepHold::cTaken);
+    return job;
+}
+
 // Rows that cannot run are removed as the pickup meets them, and the next due row runs in the same cycle.
 // Those of gone machines all go at the first one met, which leaves only rare ones; the cap keeps a cycle
 // short whatever the file holds, far above what a damaged queue a user could meet has in front.
 constexpr int cMaxRowsTakenPerCycle = 100;
 
-TjobWorker PickFromQueue(bool bBackupEnabled, TDateTime now) {
+TjobWorker PickFromQueue(bool bBackupEnabled, TDateTime now, std::optional<std::string>& refusal) {
     for (int i = 0; i < cMaxRowsTakenPerCycle; ++i) {
         const int64_t id = TAppDB::HasJobQueuedAt(bBackupEnabled, now);
         if (id == -1)
             break;
-        const std::optional<TjobWorker> job = TakeOrRemoveQueueEntry(id);
+        const std::optional<TjobWorker> job = TakeQueueEntry(id, refusal);
         if (!job || job->JobType != jtUndefined)
             return job.value_or(CreateEmptyJob());
     }
@@ -163,16 +173,21 @@ bool isBackupEnabled() {
     return setting;
 }
 
-TjobWorker CheckIfNewJob(bool bBackupEnabled, TDateTime now) {
+TjobWorker CheckIfNewJob(bool bBackupEnabled, TDateTime now, std::optional<std::string>* pRefusal) {
     TjobWorker job = CreateEmptyJob();
+    std::optional<std::string> refusal;
     if (!sBackupNowVmx.empty()) {
+        // Read before the request is taken, which it then is for good.
+        refusal = StoredUserRefusal();
         job.sVmx = sBackupNowVmx;
         job.JobType = jtOnDemand;
         job.ScheduleType = stOnDemand;
         sBackupNowVmx.clear();
     } else {
-        job = PickFromQueue(bBackupEnabled, now);
+        job = PickFromQueue(bBackupEnabled, now, refusal);
     }
+    if (pRefusal)
+        *pRefusal = refusal;
     if (job.JobType != jtUndefined)
         WriteSysLogLine(sProgName + " " + cWorkerVersion);
     return job;

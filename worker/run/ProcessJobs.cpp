@@ -99,13 +99,28 @@ void TroubleHolds(const std::string& sLine) {
 void FollowDatabaseFile(TLaunchState& state) {
     if (!TAppDB::IsConnected() || TAppDB::ConnectionServesTheFile())
         return;
+    // The end of a job may have gone into the file that was replaced: the mark in the new one says so.
+    if (TAppDB::ConnectionFileWasReplaced() && state.sUnrecordedEnd.empty())
+        state.sUnrecordedEnd = "the database file was replaced while the job ran";
     TAppDB::disconnectSQLDatabase();
     RequireUsersDatabase();
     state.bVersionChecked = false;
     state.bRecoveryOwed = true;
 }
 
-std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now) {
+// What the mark of the job this launch took last says, should that job have no outcome: what stopped it.
+TMarkCause MarkCause(const TLaunchState& state) {
+    return {state.taken,
+            state.sUnrecordedEnd.empty() ? cUnrecordedInfo : UnrecordedEndInfo(state.sUnrecordedEnd)};
+}
+
+// A job handed out, and why it may not run for the database's user.
+struct TPickedJob {
+    TjobWorker job;
+    std::optional<std::string> refusal;
+};
+
+std::optional<TPickedJob> PickJob(int iCycle, TLaunchState& state, TDateTime now) {
     state.bQueueDue = state.bQueueDue || iCycle % 60 == 0;
     try {
         FollowDatabaseFile(state);
@@ -113,8 +128,7 @@ std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now
             VerifyDatabaseVersion();
             state.bVersionChecked = true;
         }
-        RecordMarkedJob(state.sUnrecordedEnd.empty() ? cInterruptedInfo
-                                                     : UnrecordedEndInfo(state.sUnrecordedEnd));
+        RecordMarkedJob(MarkCause(state));
         state.sUnrecordedEnd.clear();
         if (state.bRecoveryOwed) {
             RecordUnfinishedArchives();
@@ -124,10 +138,14 @@ std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now
         if (enabled && state.bQueueDue)
             TAppDB::CalculateJobQueue(now);
         state.bQueueDue = false;
-        TjobWorker job = CheckIfNewJob(enabled, now);
+        const TDateTime taking = Now();
+        TPickedJob picked;
+        picked.job = CheckIfNewJob(enabled, now, &picked.refusal);
+        if (picked.job.JobType != jtUndefined)
+            state.taken = TJobTaken{picked.job.JobType, picked.job.sVmx, taking};
         ProcessRecurringLines().Ends(cDatabaseTrouble,
                                      sProgName + ": the user's database serves the cycles again.");
-        return job;
+        return picked;
     } catch (const EDatabaseError& e) {
         if (e.IsRefused()) {
             TroubleHolds(std::string("the user's database is not used, its queue waits "
@@ -157,15 +175,15 @@ std::optional<TjobWorker> PickJob(int iCycle, TLaunchState& state, TDateTime now
 } // namespace
 
 void ProcessJobs(int iCycle, TLaunchState& state, TDateTime now) {
-    const std::optional<TjobWorker> job = PickJob(iCycle, state, now);
-    if (!job)
+    const std::optional<TPickedJob> picked = PickJob(iCycle, state, now);
+    if (!picked)
         return;
+    const TjobWorker& job = picked->job;
     try {
-        const std::optional<std::string> refusal = IsJob(*job) ? StoredUserRefusal() : std::nullopt;
-        if (refusal)
-            RefuseJob(*job, *refusal);
+        if (IsJob(job) && picked->refusal)
+            RefuseJob(job, *picked->refusal);
         else
-            DispatchJob(*job);
+            DispatchJob(job);
     } catch (const EJobAborted& e) {
         if (!e.DatabaseCause())
             throw;
@@ -173,11 +191,11 @@ void ProcessJobs(int iCycle, TLaunchState& state, TDateTime now) {
         JobEndedAtTheDatabase(state, *e.DatabaseCause());
         ReportJobFailed(*e.DatabaseCause());
     } catch (const EDatabaseError& e) {
-        if (!RecordAbortedJob(*job, e))
+        if (!RecordAbortedJob(job, e))
             JobEndedAtTheDatabase(state, e);
         ReportJobFailed(e);
     } catch (const std::exception& e) {
-        RecordAbortedJob(*job, e);
+        RecordAbortedJob(job, e);
         throw;
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "util/DateTime.h"
+#include "worker/run/InterruptedJobs.h"
 
+#include <optional>
 #include <string>
 
 // What one launch carries from one cycle to the next.
@@ -13,6 +15,8 @@ struct TLaunchState {
     bool bQueueDue = false; // a queue calculation is owed (cycles 0, 60, ...) and has not run yet
     // Why the end of this launch's last job could not be written, for its record; empty when it was.
     std::string sUnrecordedEnd;
+    // The job this launch took last: a mark found later is its own when it is that job's.
+    std::optional<TJobTaken> taken;
 };
 
 // One job step of a worker cycle: the record of a job that the current-job mark names (no other job is taken
