@@ -40,6 +40,7 @@ enum TFolderAfter {
 enum TCut {
     cuKill,        // a kill, as a power cut
     cuLock,        // another program's lock that keeps every later write out for a while
+    cuWholeLock,   // the same that keeps every read out as well
     cuFailingFile, // a database file that fails every write for a while
     cuReplaced,    // the database file replaced by a copy taken at the step, once the job has ended
 };
@@ -130,8 +131,9 @@ protected:
         case cuReplaced:
             return ReplacedOnceEnded();
         default:
-            return TroubleUntilACycleMetIt(c.eCut == cuLock ? HeldLock(TAppDB::DatabasePath())
-                                                            : ImmutableFile(TAppDB::DatabasePath()));
+            return TroubleUntilACycleMetIt(c.eCut == cuFailingFile
+                                               ? ImmutableFile(TAppDB::DatabasePath())
+                                               : HeldLock(TAppDB::DatabasePath(), c.eCut == cuWholeLock));
         }
     }
     // The trouble begins at the step and lasts until the job has failed at it and a cycle has met it; true
@@ -267,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCutCase{"DeleteKilledOnceTaken", false, jtDelete, TStepHold::cTaken, cuKill, false, faPlain},
         // The lock meets the job's first write, and the job is recorded with it: nothing read between the
         // take and the job's start can drop the job.
-        TCutCase{"DeleteLockedOnceTaken", false, jtDelete, TStepHold::cTaken, cuLock, false, faPlain},
+        TCutCase{"DeleteLockedOnceTaken", false, jtDelete, TStepHold::cTaken, cuWholeLock, false, faPlain},
         TCutCase{"DeleteKilledOnceItsArchiveIsEmptied", false, jtDelete, TStepHold::cArchiveEmptied, cuKill,
                  false, faGone},
         TCutCase{"DeleteKilledBeforeItsMark", false, jtDelete, TStepHold::cDeletedMark, cuKill, false,
