@@ -34,6 +34,7 @@ enum TFolderAfter {
     faPlain,       // the archive's own files and its metadata, as before any compression
     faPlainAndZip, // the same and the zip beside them
     faGone,        // nothing: the folder itself is gone
+    faZip,         // the zip and the metadata, as a compression leaves them
 };
 
 // What cuts the job short.
@@ -108,7 +109,9 @@ protected:
     }
     std::vector<std::string> FolderAfter(TFolderAfter eFolder) const {
         std::vector<std::string> names = eFolder == faGone ? std::vector<std::string>{} : plain;
-        if (eFolder == faPlainAndZip)
+        if (eFolder == faZip)
+            names = {"job.metadata"};
+        if (eFolder == faPlainAndZip || eFolder == faZip)
             names.push_back("Win 10.zip");
         std::sort(names.begin(), names.end());
         return names;
@@ -260,6 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
                  faPlain},
         TCutCase{"CompressKilledOnceTheZipIsChecked", false, jtZip, TStepHold::cZipChecked, cuKill, false,
                  faPlain},
+        // The copy's row names the zip but says plain, while the disk holds only the zip: the zip is the
+        // archive, never a leftover.
+        TCutCase{"CompressReplacedOnceTheZipIsChecked", false, jtZip, TStepHold::cZipChecked, cuReplaced,
+                 true, faZip},
         TCutCase{"DecompressLockedBeforeTheRowSaysPlain", true, jtUnZip, TStepHold::cUnzipped, cuLock, true,
                  faPlainAndZip},
         TCutCase{"DecompressKilledBeforeTheRowSaysPlain", true, jtUnZip, TStepHold::cUnzipped, cuKill, true,

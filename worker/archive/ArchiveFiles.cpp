@@ -49,6 +49,15 @@ bool ArchiveRowsAreSafe(const TArchiveFolder& folder, const TBackupArchiveDetail
     return false;
 }
 
+bool EveryFileIsThere(const TArchiveFolder& folder, const TBackupArchiveDetailList& lines) {
+    for (const TBackupArchiveDetailRecord& line : lines) {
+        const std::string stored = StoredFileName(line.FileName);
+        if (stored.empty() || folder.Kind(stored) != ekRegularFile || folder.Size(stored) != line.FileSize)
+            return false;
+    }
+    return true;
+}
+
 bool IsPlainFileName(const std::string& sName) {
     return IsSafeStoredFileName(sName) && sName.find('/') == std::string::npos;
 }

@@ -18,6 +18,8 @@ bool ArchiveFolderIsSafe(const TBackupArchiveRecord& archive);
 // and its "backupSnapshot", where a row uses it, a real folder rather than a link; logs the first refusal
 // otherwise.
 bool ArchiveRowsAreSafe(const TArchiveFolder& folder, const TBackupArchiveDetailList& lines);
+// Whether every file row's stored file is in the folder as a regular file with the row's size.
+bool EveryFileIsThere(const TArchiveFolder& folder, const TBackupArchiveDetailList& lines);
 // A plain name of a file in the archive folder itself, as a zip file's name must be.
 bool IsPlainFileName(const std::string& sName);
 // The zip file of an archive is a plain name in the archive folder; logs the refusal otherwise.

@@ -2,11 +2,13 @@
 
 #include "db/AppDBArchive.h"
 #include "log/LogWriter.h"
+#include "shell/ZipListing.h"
 #include "util/AtomicFile.h"
 #include "worker/archive/ArchiveFiles.h"
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -38,13 +40,47 @@ bool IsStored(const std::string& sName, const TBackupArchiveDetailList& lines) {
     });
 }
 
-// The zip a plain archive's row names, which is a leftover; a name the row's file rows store is the
-// archive's own file.
+// The row says plain and names a zip; a name the row's file rows store is the archive's own file.
 bool NamesPlainZip(const TBackupArchiveRecord& archive, const TBackupArchiveDetailList& lines) {
     return !archive.bCompressed && !archive.ZipFileName.empty() && !IsStored(archive.ZipFileName, lines);
 }
 
+// A plain row's zip that is there while files of the row are missing beside it.
+bool PlainZipHoldsMissingFiles(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
+                               const TBackupArchiveDetailList& lines) {
+    return NamesPlainZip(archive, lines) &&
+           (!IsPlainFileName(archive.ZipFileName) || folder.Kind(archive.ZipFileName) != ekMissing) &&
+           !EveryFileIsThere(folder, lines);
+}
+
+// A plain row's zip that is the archive: when it holds every file of the rows with its size, the row says
+// compressed, as the compression that made it had said; otherwise it stays as it is, for the user.
+void AdoptZip(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
+              const TBackupArchiveDetailList& lines) {
+    const std::string& zip = archive.ZipFileName;
+    const std::optional<TZipListing> listing =
+        IsPlainFileName(zip) ? ListZipMembers(folder.Path(), zip) : std::nullopt;
+    const bool holdsEvery = listing && std::all_of(lines.begin(), lines.end(), [&](const auto& line) {
+                                const auto member = listing->files.find(StoredFileName(line.FileName));
+                                return member != listing->files.end() && member->second == line.FileSize;
+                            });
+    if (!holdsEvery) {
+        WriteSysLogLine(folder.Path() + zip + " holds files of archive " + std::to_string(archive.ID) +
+                        " that are not beside it, and is kept.");
+        return;
+    }
+    TAppDB::updateBackupArchiveCompressState(archive.ID, zip, true, folder.Size(zip));
+    WriteSysLogLine("Archive " + std::to_string(archive.ID) + " is compressed in " + zip +
+                    ": its files are not beside it.");
+}
+
 } // namespace
+
+bool NamedZipIsOwn(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
+                   const TBackupArchiveDetailList& lines) {
+    return (archive.bCompressed && !archive.ZipFileName.empty()) ||
+           PlainZipHoldsMissingFiles(folder, archive, lines);
+}
 
 std::vector<std::string> LeftoversThere(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
                                         const TBackupArchiveDetailList& lines) {
@@ -57,7 +93,7 @@ std::vector<std::string> LeftoversThere(const TArchiveFolder& folder, const TBac
                 there.push_back(name);
     }
     if (NamesPlainZip(archive, lines) && IsPlainFileName(archive.ZipFileName) &&
-        folder.Kind(archive.ZipFileName) != ekMissing)
+        folder.Kind(archive.ZipFileName) != ekMissing && EveryFileIsThere(folder, lines))
         there.push_back(archive.ZipFileName);
     return there;
 }
@@ -95,6 +131,10 @@ std::string RemoveJobLeftovers(const TArchiveFolder& folder, const TBackupArchiv
         return stayed;
     if (!NamesPlainZip(archive, lines))
         return {};
+    if (PlainZipHoldsMissingFiles(folder, archive, lines)) {
+        AdoptZip(folder, archive, lines);
+        return {};
+    }
     if (!RemoveNamedZip(folder, archive))
         return archive.ZipFileName;
     TAppDB::updateBackupArchiveCompressState(archive.ID, "", false, 0);

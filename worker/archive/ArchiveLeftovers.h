@@ -14,9 +14,17 @@
 // itself counts too. A name that one of the archive's file rows stores is the archive's own file, never a
 // leftover, whatever it is called.
 
+// The zip of a plain archive's row is a leftover only while every file of the rows is beside it: one beside
+// which files are missing may be all that is left of them (a row older than the disk, as a database file put
+// back from a copy holds), and is the archive's own.
+
 // The folder a compression works in, inside the archive folder.
 inline constexpr const char* cZipWorkFolder = "compress.tmp";
 
+// Whether the zip the row names is the archive's own: the row says compressed, or its zip holds files
+// missing beside it.
+bool NamedZipIsOwn(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
+                   const TBackupArchiveDetailList& lines);
 // Removes the zip the archive's row names, whether the row says compressed or not; true when none is
 // there any more (or the row names none), else logged.
 bool RemoveNamedZip(const TArchiveFolder& folder, const TBackupArchiveRecord& archive);
@@ -29,6 +37,7 @@ std::vector<std::string> LeftoversThere(const TArchiveFolder& folder, const TBac
 // empty when none did.
 std::string RemoveWorkLeftovers(const TArchiveFolder& folder, const TBackupArchiveDetailList& lines);
 // Removes every leftover of the folder, the work leftovers first and then a plain archive's zip, whose name
-// the row drops once it is gone. The name of the first that stayed, logged; empty when none did.
+// the row drops once it is gone; a zip that is the archive's own stays, and the row says compressed when it
+// holds every file of the rows. The name of the first that stayed, logged; empty when none did.
 std::string RemoveJobLeftovers(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
                                const TBackupArchiveDetailList& lines);

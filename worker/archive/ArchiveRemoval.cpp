@@ -72,7 +72,7 @@ std::vector<std::string> OwnEntriesThere(const TArchiveFolder& folder, const TBa
     const auto there = [&folder](const std::string& sName) { return folder.Kind(sName) != ekMissing; };
     std::vector<std::string> entries;
     const std::string& zip = archive.ZipFileName;
-    if (archive.bCompressed && !zip.empty() && (!IsPlainFileName(zip) || there(zip)))
+    if (NamedZipIsOwn(folder, archive, lines) && (!IsPlainFileName(zip) || there(zip)))
         entries.push_back(zip);
     for (const TBackupArchiveDetailRecord& line : lines) {
         const std::string stored = StoredFileName(line.FileName);

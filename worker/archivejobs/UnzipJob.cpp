@@ -57,17 +57,6 @@ TStepResult ExtractMembers(const TjobWorker& job, const std::string& sFolder, co
     return result;
 }
 
-// Whether the archive is out of its zip already: every file row's file is there with its size (a
-// decompression that an earlier release cut short after the zip went, before the row said so).
-bool EveryFileIsOut(const TArchiveFolder& folder, const TBackupArchiveDetailList& lines) {
-    for (const TBackupArchiveDetailRecord& line : lines) {
-        const std::string stored = StoredFileName(line.FileName);
-        if (folder.Kind(stored) != ekRegularFile || folder.Size(stored) != line.FileSize)
-            return false;
-    }
-    return true;
-}
-
 // Unpacks the archive. The zip goes only once every member is out, and the row says plain before it goes,
 // naming it until it is gone, so that the row tells what is on the disk whenever the job is cut short.
 TStepResult DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord& archive,
@@ -82,7 +71,7 @@ TStepResult DecompressArchive(const TjobWorker& job, const TBackupArchiveRecord&
         !RemoveJobLeftovers(held, archive, lines).empty())
         return srFailed;
     if (archive.bCompressed && IsPlainFileName(zipName) && held.Kind(zipName) == ekMissing &&
-        EveryFileIsOut(held, lines)) {
+        EveryFileIsThere(held, lines)) {
         WriteSysLogLine(zipName + " is gone and every file of archive " + std::to_string(archive.ID) +
                         " is out of it already.");
         TAppDB::updateBackupArchiveCompressState(archive.ID, "", false, 0);
