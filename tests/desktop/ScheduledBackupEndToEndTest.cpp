@@ -152,15 +152,16 @@ TEST_F(ScheduledBackupEndToEndTest, ADefaultScheduleAttachedAsItIsKeepsAsManyCop
     ASSERT_EQ(keep, 4);
 
     const int vmid = TAppDB::VMIDforVirtualMachineVmx(vmx);
-    auto count = [vmid](const char* sDeleted) {
+    auto count = [vmid](TBackupStatus eStatus, const char* sDeleted) {
         TSqlStatement q(TAppDB::Connection(),
                         "SELECT count(*) FROM \"BackupArchive\" WHERE \"VMID\" = ?1 AND "
                         "\"Status\" = ?2 AND \"Deleted\" = ?3");
-        q.Bind(1, vmid).Bind(2, static_cast<int>(bsSuccess)).Bind(3, std::string(sDeleted));
+        q.Bind(1, vmid).Bind(2, static_cast<int>(eStatus)).Bind(3, std::string(sDeleted));
         return q.Step() ? q.Int(0) : -1;
     };
-    EXPECT_EQ(count("N"), keep);
-    EXPECT_EQ(count("Y"), cRuns - keep);
+    EXPECT_EQ(count(bsSuccess, "N"), keep);
+    // The rotation says so in the row of each archive it removed.
+    EXPECT_EQ(count(bsDeleted, "Y"), cRuns - keep);
 }
 
 } // namespace
