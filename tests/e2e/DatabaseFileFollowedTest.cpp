@@ -7,13 +7,17 @@
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
+#include "db/AppDBWorkQueue.h"
+#include "db/Schema.h"
 #include "shell/ChildProcess.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +41,16 @@ protected:
         const std::vector<std::string> log = backup.WorkerLog();
         return std::count_if(log.begin(), log.end(),
                              [&](const std::string& line) { return line.find(sPart) != std::string::npos; });
+    }
+    // Queues a backup of the machine, due a minute ago, in the database file at the path.
+    void QueueBackupIn(const std::string& sFile) const {
+        const TOtherConnection other = OpenOtherConnection(sFile);
+        ASSERT_TRUE(other);
+        const std::string queue =
+            "INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\") VALUES ('" +
+            DateTimeToISO(IncMilliSeconds(Now(), -60'000)) +
+            "', 2, (SELECT min(\"VMID\") FROM \"VirtualMachines\"))";
+        ASSERT_EQ(sqlite3_exec(other.get(), queue.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     }
     // A backup newer than the archive after finished, and no job is current.
     bool BackedUpAfter(int after) const {
@@ -92,15 +106,7 @@ TEST_F(DatabaseFileFollowedTest, AFilePutInItsPlaceIsServedFromTheNextCycle) {
     const std::string path = TAppDB::DatabasePath();
     const std::string copy = path + ".restored";
     backup.db.Exec("VACUUM INTO '" + copy + "'");
-    {
-        const TOtherConnection other = OpenOtherConnection(copy);
-        ASSERT_TRUE(other);
-        const std::string queue =
-            "INSERT INTO \"WorkQueue\" (\"DateTime\", \"JobType\", \"VMID\") VALUES ('" +
-            DateTimeToISO(IncMilliSeconds(Now(), -60'000)) +
-            "', 2, (SELECT min(\"VMID\") FROM \"VirtualMachines\"))";
-        ASSERT_EQ(sqlite3_exec(other.get(), queue.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(QueueBackupIn(copy));
     TAppDB::disconnectSQLDatabase();
     ASSERT_EQ(std::rename(copy.c_str(), path.c_str()), 0);
 
@@ -110,5 +116,84 @@ TEST_F(DatabaseFileFollowedTest, AFilePutInItsPlaceIsServedFromTheNextCycle) {
     EXPECT_TRUE(ran) << "the backup queued in the new file never ran";
     EXPECT_EQ(ReadFileAsItStands(path, "SELECT count(*) FROM \"WorkQueue\""), 0);
 }
+
+// A file put in the database's place that is not the user's, or not of the version the worker serves, is
+// refused as one found at the start is: the launch stops with the reason and serves nothing of it.
+struct TFileNotToServe {
+    const char* name;
+    int iVersion;     // its schema version
+    bool bOtherOwner; // it belongs to another account than the folder's owner
+    const char* line; // the line the launch stops with
+};
+
+const TFileNotToServe cFilesNotToServe[] = {
+    {"AnotherUsersCopy", TSchema::cCurrentVersion, true,
+     "Error: Database does not belong to the owner of its folder, stopping tolvaneWorker."},
+    {"Version3", 3, false, "Error: Database version mismatch, stopping tolvaneWorker."},
+    {"Version1", 1, false, "Error: Database version mismatch, stopping tolvaneWorker."},
+};
+
+void PrintTo(const TFileNotToServe& file, std::ostream* os) {
+    *os << file.name;
+}
+
+class FileNotToServeTest : public DatabaseFileFollowedTest,
+                           public ::testing::WithParamInterface<TFileNotToServe> {
+protected:
+    // A deletion of an archive that is gone ends at once: once it is recorded, the launch serves the file
+    // it opened.
+    static constexpr int cGoneArchiveID = 99;
+    bool DeletionRecorded() const {
+        const std::vector<std::string> rows = backup.LogRows();
+        return !rows.empty() && rows.back() == "8,2,0,Errors while Deleting" &&
+               !TAppDB::readCurrentJob().JobActive;
+    }
+    // The file at sFile: a copy of the one in use, or a new one of an older version that knows the machine.
+    void WriteFileNotToServe(const TFileNotToServe& file, const std::string& sFile) const {
+        const std::string vacuum = "VACUUM INTO '" + sFile + "'";
+        if (file.iVersion == TSchema::cCurrentVersion) {
+            backup.db.Exec(vacuum);
+            return;
+        }
+        TSchema::WithTemplateDatabase(file.iVersion, [&](sqlite3* db) {
+            const std::string machine = "INSERT INTO \"VirtualMachines\" (\"Vmx\", \"Name\") VALUES ('" +
+                                        backup.sVmx + "', 'Win 10');" + vacuum;
+            ASSERT_EQ(sqlite3_exec(db, machine.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        });
+    }
+};
+
+TEST_P(FileNotToServeTest, StopsTheLaunchAndNothingOfItIsServed) {
+    const TFileNotToServe& file = GetParam();
+    REQUIRE_OR_SKIP(!file.bOtherOwner || ::geteuid() == 0, cNeedsRoot);
+    TAppDB::AddVMJobToQueue(backup.sVmx, 0, cGoneArchiveID, 0, "", jtDelete, Now());
+    TChildProcess worker(Worker());
+    ASSERT_TRUE(HoldsWithin([&] { return DeletionRecorded(); }, cWaitSeconds));
+
+    const std::string path = TAppDB::DatabasePath();
+    const std::string replacement = path + ".restored";
+    ASSERT_NO_FATAL_FAILURE(WriteFileNotToServe(file, replacement));
+    ASSERT_NO_FATAL_FAILURE(QueueBackupIn(replacement));
+    // Any account but the one that owns the folder.
+    if (file.bOtherOwner) {
+        const uid_t other = OwnerOf(backup.db.sandbox.UserAppSupportPath()) + 1;
+        ASSERT_EQ(::chown(replacement.c_str(), other, static_cast<gid_t>(-1)), 0);
+    }
+    const std::string bytes = ReadFileText(replacement);
+    TAppDB::disconnectSQLDatabase();
+    ASSERT_EQ(std::rename(replacement.c_str(), path.c_str()), 0);
+
+    EXPECT_TRUE(worker.WaitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(cWaitSeconds)))
+        << "the launch went on with the file";
+    EXPECT_EQ(LinesWith(file.line), 1);
+    EXPECT_EQ(ReadFileAsItStands(path, "SELECT count(*) FROM \"WorkQueue\""), 1)
+        << "the backup queued was taken";
+    EXPECT_TRUE(ReadFileText(path) == bytes) << "the file was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(DatabaseFileFollowedTest, FileNotToServeTest, ::testing::ValuesIn(cFilesNotToServe),
+                         [](const ::testing::TestParamInfo<TFileNotToServe>& param) {
+                             return param.param.name;
+                         });
 
 } // namespace

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -98,26 +97,19 @@ TEST_F(DeleteJobTest, ZipThatStaysIsNotReportedAsDeleted) {
 }
 
 // What the archive's own jobs made goes, in whichever form it is there and whatever a job cut short left of
-// its work; what the archive did not make stays, and the outcome names it. "Deleted" means nothing of the
-// archive is left: an own file that stays fails the deletion, and the archive can be deleted again.
+// its work; what the archive did not make stays, and the outcome names it (the first few names, then a
+// count). "Deleted" means nothing of the archive is left: an own file or a folder that stays fails the
+// deletion, and the archive can be deleted again.
 TEST_F(DeleteJobTest, EverythingTheArchiveMadeGoesAndNothingElse) {
-    const auto leftovers = [](const TSampleArchive& a) {
-        fs::create_directories(a.sFolder + "compress.tmp");
-        WriteFileText(a.sFolder + "compress.tmp/include.lst.Ab3dEf6hIj9l", "disk.vmdk\n");
-        WriteFileText(a.sFolder + "compress.tmp/zi4Xy9Qw", "partial zip");
-        WriteFileText(a.sFolder + "include.lst.Ab3dEf6hIj9l", "disk.vmdk\n");
-        WriteFileText(a.sFolder + "job.metadata.Ab3dEf6hIj9l", "[Job]\n");
-        WriteFileText(a.sFolder + "zi4Xy9Qw", "partial zip");
-        fs::permissions(a.sFolder + "zi4Xy9Qw", fs::perms::owner_read | fs::perms::owner_write);
-    };
+    const auto nothing = [](const TSampleArchive&) {};
     const struct {
         const char* what;
         std::function<void(const TSampleArchive&)> arrange;
-        std::vector<std::string> stays; // in the folder afterwards; empty: the folder is gone
+        std::vector<std::string> stays; // in the folder afterwards; empty: the folder is gone unless stuck
         std::string info;
-        bool bStuck = false; // what stays is made undeletable
+        std::string stuck = {}; // made undeletable, relative to the archive folder (".." keeps it)
     } cases[] = {
-        {"what jobs cut short left", leftovers, {}, "Deleted"},
+        {"what jobs cut short left", WriteJobLeftovers, {}, "Deleted"},
         {"a plain archive whose row still names its zip",
          [&](const TSampleArchive& a) {
              WriteFileText(a.sFolder + "Win 10.zip", "zip");
@@ -134,38 +126,54 @@ TEST_F(DeleteJobTest, EverythingTheArchiveMadeGoesAndNothingElse) {
          },
          {},
          "Deleted"},
+        // Named like a temporary of the archive's but for the length of its random part, or like zip's
+        // temporary but for its mode.
         {"the user's own files",
          [](const TSampleArchive& a) {
-             WriteFileText(a.sFolder + "notes.txt", "mine");
+             for (const char* name :
+                  {"include.lst.old", "job.metadata.bak", "notes.txt", "photo.jpg", "todo.txt"})
+                 WriteFileText(a.sFolder + name, "mine");
              WriteFileText(a.sFolder + "zipfiles", "mine, made with mode 644");
          },
-         {"notes.txt", "zipfiles"},
-         "Deleted; the folder keeps what the archive did not make: notes.txt, zipfiles"},
-        {"a leftover that stays", leftovers, {"include.lst.Ab3dEf6hIj9l"}, "Errors while Deleting", true},
+         {"include.lst.old", "job.metadata.bak", "notes.txt", "photo.jpg", "todo.txt", "zipfiles"},
+         "Deleted; the folder keeps what the archive did not make: include.lst.old, job.metadata.bak, "
+         "notes.txt, photo.jpg, todo.txt and 1 more"},
+        {"a leftover that stays",
+         WriteJobLeftovers,
+         {"include.lst.Ab3dEf6hIj9l"},
+         "Errors while Deleting",
+         "include.lst.Ab3dEf6hIj9l"},
+        {"a metadata file that stays", nothing, {"job.metadata"}, "Errors while Deleting", "job.metadata"},
+        {"an emptied folder its parent keeps", nothing, {}, "Errors while Deleting", ".."},
     };
     int slot = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const TSampleArchive archive = WriteSampleArchive(LaterBackup(ColdArchiveSpec(volume, vmx), ++slot));
         c.arrange(archive);
-        std::unique_ptr<TUndeletableFile> stuck;
-        if (c.bStuck) {
-            stuck = std::make_unique<TUndeletableFile>(archive.sFolder + c.stays.front());
-            REQUIRE_OR_SKIP(stuck->Set(), cNeedsImmutableFlag);
-        }
+        const bool bStuck = !c.stuck.empty();
+        TUndeletableFile stuck(archive.sFolder + c.stuck);
+        if (bStuck)
+            REQUIRE_OR_SKIP(stuck.Set(), cNeedsImmutableFlag);
         ProcessDeleteJob(Job(jtDelete, archive.ArchiveID));
 
-        if (c.stays.empty())
+        if (bStuck) {
+            // What comes after the stuck entry in the folder's order may stay too.
+            EXPECT_TRUE(fs::is_directory(archive.sFolder));
+            for (const std::string& name : c.stays)
+                EXPECT_TRUE(fs::exists(archive.sFolder + name)) << name;
+        } else if (c.stays.empty()) {
             EXPECT_FALSE(fs::exists(archive.sFolder));
-        else if (!c.bStuck)
+        } else {
             EXPECT_EQ(ListFolderNames(archive.sFolder), c.stays);
-        else
-            EXPECT_TRUE(fs::exists(archive.sFolder + c.stays.front()));
+        }
         EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ArchiveID).Info, c.info);
-        EXPECT_EQ(ArchiveMarkedDeleted(archive.ArchiveID), !c.bStuck);
-        if (c.bStuck) {
+        EXPECT_EQ(ArchiveMarkedDeleted(archive.ArchiveID), !bStuck);
+        if (bStuck) {
+            // The activity row names what stayed: the file, or else the folder.
             const auto rows = LogRows();
-            EXPECT_EQ(rows[rows.size() - 2], "6,2,1," + c.stays.front());
+            EXPECT_EQ(rows[rows.size() - 2],
+                      "6,2,1," + (c.stays.empty() ? archive.sFolder : c.stays.front()));
         }
     }
 }

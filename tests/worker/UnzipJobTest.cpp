@@ -1,9 +1,12 @@
+#include "tests/support/RequireOrSkip.h"
+#include "tests/support/UndeletableFile.h"
 #include "tests/support/worker/ArchiveJobSupport.h"
 
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
 #include "shell/Shell.h"
 #include "util/FileSystem.h"
+#include "worker/archivejobs/DeleteJob.h"
 #include "worker/archivejobs/UnzipJob.h"
 #include "worker/archivejobs/ZipJob.h"
 
@@ -143,6 +146,29 @@ TEST_F(UnzipJobTest, AZipGoneAfterEveryFileCameOutIsRecordedPlain) {
     EXPECT_EQ(row.ZipFileName, "");
     EXPECT_EQ(LogRows().back(), "8,9,0,Decompressed");
     EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{});
+}
+
+// A zip that cannot be removed once every file is out leaves the archive plain, its row still naming the
+// zip: a delete removes the zip with the rest and leaves no folder behind.
+TEST_F(UnzipJobTest, AZipThatStaysIsNamedUntilItGoes) {
+    const TSampleArchive archive = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
+    ProcessZipJob(Job(jtZip, archive.ArchiveID));
+    {
+        TUndeletableFile stuck(archive.sFolder + "Win 10.zip");
+        REQUIRE_OR_SKIP(stuck.Set(), cNeedsImmutableFlag);
+        ProcessUnzipJob(Job(jtUnZip, archive.ArchiveID));
+    }
+    EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(archive.sFolder + "Win 10.zip"));
+    const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
+    EXPECT_EQ(row.Info, "Decompressed");
+    EXPECT_FALSE(row.bCompressed);
+    EXPECT_EQ(row.ZipFileName, "Win 10.zip");
+    EXPECT_TRUE(SysLogHas("Error: Unable to delete compressed file " + archive.sFolder + "Win 10.zip"));
+
+    ProcessDeleteJob(Job(jtDelete, archive.ArchiveID));
+    EXPECT_FALSE(fs::exists(archive.sFolder));
+    EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ArchiveID).Info, "Deleted");
 }
 
 TEST_F(UnzipJobTest, MissingZipOrUnsafeRowsExtractNothing) {

@@ -153,6 +153,36 @@ TEST_F(ZipJobTest, FilesNamedLikeLeftoversAreTheArchivesOwn) {
     EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{});
 }
 
+// What a job cut short left goes at the start of the next compression or decompression of the archive,
+// which then does its work as if nothing had been left.
+TEST_F(ZipJobTest, LeftoversGoBeforeTheNextJobOnTheArchive) {
+    const struct {
+        const char* what;
+        TJobType eType;
+        void (*process)(const TjobWorker&);
+        std::string info;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"a compression", jtZip, ProcessZipJob, "Compressed", {"Win 10.zip", "job.metadata"}},
+        {"a decompression",
+         jtUnZip,
+         ProcessUnzipJob,
+         "Decompressed",
+         {"Win 10.tvx", "disk-s001.vmdk", "disk.vmdk", "job.metadata"}},
+    };
+    int slot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TSampleArchive archive = WriteSampleArchive(LaterBackup(ColdArchiveSpec(volume, vmx), ++slot));
+        if (c.eType == jtUnZip)
+            ProcessZipJob(Job(jtZip, archive.ArchiveID));
+        WriteJobLeftovers(archive);
+        c.process(Job(c.eType, archive.ArchiveID));
+        EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ArchiveID).Info, c.info);
+        EXPECT_EQ(ListFolderNames(archive.sFolder), c.after);
+    }
+}
+
 TEST_F(ZipJobTest, UnsafeRowsPackNothing) {
     const TSampleArchive archive = WriteSampleArchive(ColdArchiveSpec(volume, vmx));
     db.Exec("UPDATE BackupArchiveDetails SET FileName = '../../x.vmdk' WHERE ID = 2");

@@ -24,3 +24,8 @@ protected:
     long long DeletedRows(int ArchiveID) const;
     bool ArchiveMarkedDeleted(int ArchiveID) const;
 };
+
+// What jobs cut short leave in an archive folder: a compression's work folder with its include list and
+// zip's temporary file, and an earlier release's include list, metadata temporary and zip temporary (mode
+// 600) in the folder itself.
+void WriteJobLeftovers(const TSampleArchive& archive);
