@@ -17,7 +17,6 @@
 #include "worker/run/InterruptedJobs.h"
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <vector>
@@ -120,17 +119,18 @@ protected:
     bool CutShort(const TCutCase& c) const {
         TWorkerKnobs knobs = ShortLaunch(1'000'000);
         knobs.iBusyMs = cTestLockWaitMs;
+        if (c.eCut == cuKill) {
+            if (!KilledAtStep(db.sandbox, knobs, c.sStep, cWaitSeconds))
+                return false;
+            RunLaunch(2);
+            return true;
+        }
         knobs.sHoldStep = c.sStep;
         knobs.sStallRelease = release;
         TChildProcess worker(QuietTestWorkerRequest(db.sandbox, knobs));
         if (!HoldsWithin([&] { return FileExists(release + ".held"); }, cWaitSeconds))
             return false;
         switch (c.eCut) {
-        case cuKill:
-            ::kill(worker.Pid(), SIGKILL);
-            worker.Wait();
-            RunLaunch(2);
-            return true;
         case cuReplaced:
             return ReplacedOnceEnded();
         default:

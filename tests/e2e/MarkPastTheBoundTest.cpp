@@ -5,12 +5,9 @@
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBWorkQueue.h"
-#include "shell/ChildProcess.h"
-#include "util/FileSystem.h"
 #include "worker/jobrecord/StepHold.h"
 #include "worker/run/InterruptedJobs.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,15 +45,8 @@ TEST_P(MarkPastTheBoundTest, IsRecordedWithWhatCanBeReadAndTheQueueGoesOn) {
     TAppDB::SystemSetUserID(CurrentUserName(), "", "");
     TAppDB::AddVMJobToQueue(backup.sVmx, 0, archive, 0, "", jtDelete, IncMilliSeconds(Now(), -60'000));
 
-    TWorkerKnobs knobs = TBackupFixtureState::Knobs(1'000'000, 10);
-    knobs.sHoldStep = TStepHold::cTaken;
-    knobs.sStallRelease = backup.db.sandbox.Base() + "/release";
-    {
-        TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));
-        ASSERT_TRUE(HoldsWithin([&] { return FileExists(knobs.sStallRelease + ".held"); }, cWaitSeconds));
-        ::kill(worker.Pid(), SIGKILL);
-        worker.Wait();
-    }
+    ASSERT_TRUE(KilledAtStep(backup.db.sandbox, TBackupFixtureState::Knobs(1'000'000, 10), TStepHold::cTaken,
+                             cWaitSeconds));
     std::string update = c.sUpdate;
     update.replace(update.find('?'), 1, cOverlong);
     backup.db.Exec(update + (update.find("BackupArchive") != std::string::npos

@@ -8,14 +8,12 @@
 #include "db/AppDBJobs.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBWorkQueue.h"
-#include "shell/ChildProcess.h"
 #include "util/FileSystem.h"
 #include "worker/archive/ArchiveFiles.h"
 #include "worker/jobrecord/StepHold.h"
 #include "worker/run/InterruptedJobs.h"
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -181,15 +179,9 @@ TEST_F(RotationSlotTest, ARemovalCutShortIsFinishedByTheRecovery) {
     const TChildResult queued = backup.RunWorker(1, 0, IncMilliSeconds(Due(1), -1000));
     ASSERT_EQ(queued.iExitCode, 0) << queued.sOutput;
 
-    TWorkerKnobs knobs = TBackupFixtureState::Knobs(1'000'000, 10, IncMilliSeconds(Due(1), 1000));
-    knobs.sHoldStep = TStepHold::cArchiveEmptied;
-    knobs.sStallRelease = backup.db.sandbox.Base() + "/release";
-    {
-        TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));
-        ASSERT_TRUE(HoldsWithin([&] { return FileExists(knobs.sStallRelease + ".held"); }, cWaitSeconds));
-        ::kill(worker.Pid(), SIGKILL);
-        worker.Wait();
-    }
+    ASSERT_TRUE(KilledAtStep(backup.db.sandbox,
+                             TBackupFixtureState::Knobs(1'000'000, 10, IncMilliSeconds(Due(1), 1000)),
+                             TStepHold::cArchiveEmptied, cWaitSeconds));
     EXPECT_EQ(TAppDB::BARecordforArchiveID(old.ID).Status, bsDeleted) << "the row says so first";
     EXPECT_FALSE(MarkedDeleted(old.ID));
 

@@ -1,7 +1,10 @@
 #include "tests/support/TestWorker.h"
 
 #include "testbed/WorkerLaunch.h"
+#include "tests/support/TestSupport.h"
+#include "util/FileSystem.h"
 
+#include <csignal>
 #include <cstdlib>
 
 std::vector<std::pair<std::string, std::string>> WorkerKnobEnvironment(const TWorkerKnobs& knobs) {
@@ -59,4 +62,14 @@ TSpawnRequest QuietTestWorkerRequest(const TSandbox& sandbox, const TWorkerKnobs
 TChildResult RunTestWorker(const TSandbox& sandbox, const TWorkerKnobs& knobs,
                            const std::vector<std::string>& extraArgs, int iTimeoutSeconds) {
     return RunChild(TestWorkerRequest(sandbox, knobs, extraArgs), iTimeoutSeconds);
+}
+
+bool KilledAtStep(const TSandbox& sandbox, TWorkerKnobs knobs, const std::string& sStep, int iWaitSeconds) {
+    knobs.sHoldStep = sStep;
+    knobs.sStallRelease = sandbox.Base() + "/release at " + sStep;
+    TChildProcess worker(QuietTestWorkerRequest(sandbox, knobs));
+    const bool held = HoldsWithin([&] { return FileExists(knobs.sStallRelease + ".held"); }, iWaitSeconds);
+    ::kill(worker.Pid(), SIGKILL);
+    worker.Wait();
+    return held;
 }

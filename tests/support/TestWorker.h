@@ -64,3 +64,7 @@ TSpawnRequest QuietTestWorkerRequest(const TSandbox& sandbox, const TWorkerKnobs
 // Runs that launch to its end (RunChild: output and error together, killed after iTimeoutSeconds above 0).
 TChildResult RunTestWorker(const TSandbox& sandbox, const TWorkerKnobs& knobs,
                            const std::vector<std::string>& extraArgs = {}, int iTimeoutSeconds = 0);
+// A power cut at a step of a job: the worker started with the knobs, held at sStep
+// (worker/jobrecord/StepHold.h) with a release that never comes, and killed once it holds there. False when
+// it did not get there within iWaitSeconds.
+bool KilledAtStep(const TSandbox& sandbox, TWorkerKnobs knobs, const std::string& sStep, int iWaitSeconds);
