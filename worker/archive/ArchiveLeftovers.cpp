@@ -46,11 +46,10 @@ bool NamesPlainZip(const TBackupArchiveRecord& archive, const TBackupArchiveDeta
 }
 
 // A plain row's zip that is there while files of the row are missing beside it.
-bool PlainZipHoldsMissingFiles(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
-                               const TBackupArchiveDetailList& lines) {
-    return NamesPlainZip(archive, lines) &&
-           (!IsPlainFileName(archive.ZipFileName) || folder.Kind(archive.ZipFileName) != ekMissing) &&
-           !EveryFileIsThere(folder, lines);
+bool PlainZipIsOwn(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
+                   const TBackupArchiveDetailList& lines) {
+    return NamesPlainZip(archive, lines) && IsPlainFileName(archive.ZipFileName) &&
+           folder.Kind(archive.ZipFileName) != ekMissing && !EveryFileIsThere(folder, lines);
 }
 
 // A plain row's zip that is the archive: when it holds every file of the rows with its size, the row says
@@ -58,8 +57,7 @@ bool PlainZipHoldsMissingFiles(const TArchiveFolder& folder, const TBackupArchiv
 void AdoptZip(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
               const TBackupArchiveDetailList& lines) {
     const std::string& zip = archive.ZipFileName;
-    const std::optional<TZipListing> listing =
-        IsPlainFileName(zip) ? ListZipMembers(folder.Path(), zip) : std::nullopt;
+    const std::optional<TZipListing> listing = ListZipMembers(folder.Path(), zip);
     const bool holdsEvery = listing && std::all_of(lines.begin(), lines.end(), [&](const auto& line) {
                                 const auto member = listing->files.find(StoredFileName(line.FileName));
                                 return member != listing->files.end() && member->second == line.FileSize;
@@ -78,8 +76,7 @@ void AdoptZip(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
 
 bool NamedZipIsOwn(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
                    const TBackupArchiveDetailList& lines) {
-    return (archive.bCompressed && !archive.ZipFileName.empty()) ||
-           PlainZipHoldsMissingFiles(folder, archive, lines);
+    return (archive.bCompressed && !archive.ZipFileName.empty()) || PlainZipIsOwn(folder, archive, lines);
 }
 
 std::vector<std::string> LeftoversThere(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
@@ -92,9 +89,10 @@ std::vector<std::string> LeftoversThere(const TArchiveFolder& folder, const TBac
             if (IsEarlierLeftover(folder, name) && !IsStored(name, lines))
                 there.push_back(name);
     }
-    if (NamesPlainZip(archive, lines) && IsPlainFileName(archive.ZipFileName) &&
-        folder.Kind(archive.ZipFileName) != ekMissing && EveryFileIsThere(folder, lines))
-        there.push_back(archive.ZipFileName);
+    const std::string& zip = archive.ZipFileName;
+    if (NamesPlainZip(archive, lines) && !PlainZipIsOwn(folder, archive, lines) &&
+        (!IsPlainFileName(zip) || folder.Kind(zip) != ekMissing))
+        there.push_back(zip);
     return there;
 }
 
@@ -131,7 +129,7 @@ std::string RemoveJobLeftovers(const TArchiveFolder& folder, const TBackupArchiv
         return stayed;
     if (!NamesPlainZip(archive, lines))
         return {};
-    if (PlainZipHoldsMissingFiles(folder, archive, lines)) {
+    if (PlainZipIsOwn(folder, archive, lines)) {
         AdoptZip(folder, archive, lines);
         return {};
     }
