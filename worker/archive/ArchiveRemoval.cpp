@@ -89,15 +89,6 @@ std::vector<std::string> OwnEntriesThere(const TArchiveFolder& folder, const TBa
     return entries;
 }
 
-std::vector<std::string> ArchiveEntriesThere(const TArchiveFolder& folder,
-                                             const TBackupArchiveRecord& archive,
-                                             const TBackupArchiveDetailList& lines) {
-    std::vector<std::string> entries = LeftoversThere(folder, archive, lines);
-    const std::vector<std::string> own = OwnEntriesThere(folder, archive, lines);
-    entries.insert(entries.end(), own.begin(), own.end());
-    return entries;
-}
-
 std::optional<std::string> EmptiedFolderOutcome(const TArchiveFolder& folder) {
     if (folder.RemoveFolder())
         return "Deleted";
@@ -116,4 +107,19 @@ std::string ListedNames(const std::vector<std::string>& names) {
     if (names.size() > cMaxNamesListed)
         listed += " and " + std::to_string(names.size() - cMaxNamesListed) + " more";
     return listed;
+}
+
+TCutShortRemoval FinishCutShortRemoval(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
+                                       const TBackupArchiveDetailList& lines) {
+    if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines))
+        return {std::nullopt, folder.Path()};
+    // Anything the archive or its jobs made: what jobs cut short left, then its own entries.
+    std::vector<std::string> there = LeftoversThere(folder, archive, lines);
+    if (there.empty())
+        there = OwnEntriesThere(folder, archive, lines);
+    if (!there.empty())
+        return {std::nullopt, there.front()};
+    if (std::optional<std::string> outcome = EmptiedFolderOutcome(folder))
+        return {std::move(outcome), {}};
+    return {std::nullopt, folder.Path()};
 }

@@ -26,19 +26,25 @@ std::string RemoveArchiveContents(const TArchiveFolder& folder, const TBackupArc
                                   const TBackupArchiveDetailList& lines,
                                   const TStoredFileRemoval& removeFile);
 
-// The archive's own entries that are in its folder, in the order of their removal: the zip of a compressed
-// archive, each file row's stored file (by the row's name), the snapshot folder and the metadata files. An
-// entry that cannot be looked at counts as there. Nothing is changed.
+// The archive's own entries that are in its folder, in the order of their removal: the zip the row names
+// when it is the archive's own (ArchiveLeftovers.h), each file row's stored file (by the row's name), the
+// snapshot folder and the metadata files. An entry that cannot be looked at counts as there. Nothing is
+// changed.
 std::vector<std::string> OwnEntriesThere(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
                                          const TBackupArchiveDetailList& lines);
-// Everything the archive and its jobs made that is in its folder: what jobs cut short left (the zip of a
-// plain archive's row among it), then its own entries.
-std::vector<std::string> ArchiveEntriesThere(const TArchiveFolder& folder,
-                                             const TBackupArchiveRecord& archive,
-                                             const TBackupArchiveDetailList& lines);
 // The outcome of a removal that left nothing of the archive in its folder: the folder goes when it is empty
 // ("Deleted"), or it keeps only what the archive did not make, and the outcome names that. Nothing when the
 // folder stays for another reason (logged).
 std::optional<std::string> EmptiedFolderOutcome(const TArchiveFolder& folder);
 // Names joined by ", " for an outcome or a row's information: at most a few, and a count of the rest.
 std::string ListedNames(const std::vector<std::string>& names);
+// What a removal of the archive that was cut short left in its folder. When nothing the archive or its jobs
+// made is left, what is left of the folder goes as EmptiedFolderOutcome removes it, and outcome is the
+// removal's; otherwise sStays names the first entry of the archive that stays, or the folder itself when it
+// cannot be looked at safely or stays for another reason.
+struct TCutShortRemoval {
+    std::optional<std::string> outcome;
+    std::string sStays;
+};
+TCutShortRemoval FinishCutShortRemoval(const TArchiveFolder& folder, const TBackupArchiveRecord& archive,
+                                       const TBackupArchiveDetailList& lines);

@@ -87,19 +87,13 @@ void ProcessDeleteJob(const TjobWorker& job, const TFileIoSeam* pSeam) {
 void RecordCutShortDeletion(const TjobWorker& job, const TBackupArchiveRecord& archive,
                             const std::string& sInfo) {
     const TArchiveFolder folder(archive.TargetPath);
-    const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(archive.ID);
-    if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines)) {
-        RecordJobEnd(job, bsFailed, sInfo);
+    const TCutShortRemoval left =
+        FinishCutShortRemoval(folder, archive, TAppDB::BackupArchiveDetailsList(archive.ID));
+    if (left.outcome) {
+        RecordJobEnd(job, bsDeleted, *left.outcome,
+                     [&archive] { TAppDB::markBackupArchiveDeleted(archive.ID); });
         return;
     }
-    const std::vector<std::string> there = ArchiveEntriesThere(folder, archive, lines);
-    if (there.empty()) {
-        if (const std::optional<std::string> outcome = EmptiedFolderOutcome(folder)) {
-            RecordJobEnd(job, bsDeleted, *outcome,
-                         [&archive] { TAppDB::markBackupArchiveDeleted(archive.ID); });
-            return;
-        }
-    }
-    LogWhatStays(job, folder, there.empty() ? std::string() : there.front());
+    LogWhatStays(job, folder, left.sStays);
     RecordJobEnd(job, bsFailed, sInfo);
 }

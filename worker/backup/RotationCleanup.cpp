@@ -92,22 +92,14 @@ std::string ProcessDeleteBeforeRotate(const std::string& sTarget) {
 
 void RecordCutShortRemoval(int id) {
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(id);
-    const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(id);
-    const TArchiveFolder folder(archive.TargetPath);
-    std::vector<std::string> there;
-    if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines))
-        there.push_back(folder.Path());
-    else
-        there = ArchiveEntriesThere(folder, archive, lines);
-    if (there.empty()) {
-        if (const std::optional<std::string> outcome = EmptiedFolderOutcome(folder)) {
-            MarkRemoved(id, *outcome);
-            WriteSysLogLine("The removal of archive " + std::to_string(id) + " was cut short; " + *outcome);
-            return;
-        }
-        there.push_back(folder.Path());
+    const TCutShortRemoval left = FinishCutShortRemoval(TArchiveFolder(archive.TargetPath), archive,
+                                                        TAppDB::BackupArchiveDetailsList(id));
+    if (left.outcome) {
+        MarkRemoved(id, *left.outcome);
+        WriteSysLogLine("The removal of archive " + std::to_string(id) + " was cut short; " + *left.outcome);
+        return;
     }
-    const std::string info = "Its removal was cut short: " + there.front() + " stays.";
+    const std::string info = "Its removal was cut short: " + left.sStays + " stays.";
     TAppDB::SetBackupArchiveState(id, bsFailed, info);
     WriteSysLogLine("The removal of archive " + std::to_string(id) + " was cut short. " + info);
 }
