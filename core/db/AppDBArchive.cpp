@@ -330,11 +330,25 @@ std::vector<int> ArchiveIDsBeingRemoved() {
     return ArchiveIDs(q, "ArchiveIDsBeingRemoved");
 }
 
-std::vector<int> ArchiveIDsForRotation(const std::string& sTargetPath) {
-    TSqlStatement q(Connection(), "SELECT \"ID\" FROM \"BackupArchive\" WHERE \"TargetPath\" = ?1 AND "
-                                  "\"Deleted\" = 'N' ORDER BY \"ID\"");
-    q.Bind(1, sTargetPath);
+std::vector<int> ArchiveIDsForRotation(int VMID, int iType, const std::string& sTargetPath) {
+    TSqlStatement q(Connection(),
+                    "SELECT \"ID\" FROM \"BackupArchive\" WHERE \"Deleted\" = 'N' AND "
+                    "(\"TargetPath\" = ?1 OR (\"VMID\" = ?2 AND \"Type\" = ?3)) ORDER BY \"ID\"");
+    q.Bind(1, sTargetPath).Bind(2, VMID).Bind(3, iType);
     return ArchiveIDs(q, "ArchiveIDsForRotation");
+}
+
+std::optional<std::string> ArchiveTargetPathWithinBound(int ArchiveID) {
+    try {
+        TSqlStatement q(Connection(), "SELECT \"TargetPath\" FROM \"BackupArchive\" WHERE \"ID\" = ?1");
+        q.Bind(1, ArchiveID);
+        if (q.Step())
+            return q.Text(0);
+    } catch (const EDatabaseError& e) {
+        if (!e.IsValuePastBound())
+            throw;
+    }
+    return std::nullopt;
 }
 
 int findArchiveIDforVMIDandStartTime(int VMID, TDateTime startDate) {

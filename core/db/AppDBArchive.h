@@ -5,6 +5,7 @@
 #include "util/DateTime.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,14 @@ std::string BACommentforArchiveID(int ArchiveID);
 void updateBackupArchiveComments(int ArchiveID, const std::string& Comments);
 void updateBackupArchiveCompressState(int ArchiveID, const std::string& sZipFileName, bool bCompressed,
                                       uint64_t iCompressedSize);
-// Every archive not marked deleted in this exact folder, oldest first: a rotation slot holds one, but an
-// earlier release could leave two in it.
-std::vector<int> ArchiveIDsForRotation(const std::string& sTargetPath);
+// Every archive not marked deleted that may lie in a rotation slot's folder, oldest first: those of the
+// slot's machine and schedule type, however their rows spell their folders, and any in this exact folder.
+// Which of them lie in the slot's folder itself is for the caller to tell; a slot holds one, but an earlier
+// release could leave two in it.
+std::vector<int> ArchiveIDsForRotation(int VMID, int iType, const std::string& sTargetPath);
+// The folder the row names; nothing when the row is gone or its text is past the bound on what is read,
+// which no folder's path comes near.
+std::optional<std::string> ArchiveTargetPathWithinBound(int ArchiveID);
 // The archives, not deleted, that a job still marks as being made or worked on (status 3 or 4).
 std::vector<int> UnfinishedArchiveIDs();
 // The archives whose removal was cut short: their row says deleted (status 5) but they are not marked so.

@@ -156,10 +156,15 @@ TEST_F(AppDBArchiveTest, RotationAndStartTimeLookups) {
     const int older = Add(slot);
     Add(slot);
     Add(slot + "01/");
-    EXPECT_EQ(TAppDB::ArchiveIDsForRotation(slot), (std::vector<int>{older, older + 1}));
+    // The rows in the slot's folder as it is spelled, whatever their machine, and every row of the slot's
+    // machine and schedule type, however spelled, not marked deleted.
+    EXPECT_EQ(TAppDB::ArchiveIDsForRotation(2, stDayOfWeek, slot), (std::vector<int>{older, older + 1}));
+    EXPECT_EQ(TAppDB::ArchiveIDsForRotation(1, stOnDemand, "/t/"),
+              (std::vector<int>{older, older + 1, older + 2}));
     TAppDB::markBackupArchiveDeleted(older);
-    EXPECT_EQ(TAppDB::ArchiveIDsForRotation(slot), std::vector<int>{older + 1});
-    EXPECT_EQ(TAppDB::ArchiveIDsForRotation("/t/"), std::vector<int>{});
+    EXPECT_EQ(TAppDB::ArchiveIDsForRotation(2, stDayOfWeek, slot), std::vector<int>{older + 1});
+    EXPECT_EQ(TAppDB::ArchiveIDsForRotation(1, stDayOfWeek, "/t/"), std::vector<int>{});
+    EXPECT_EQ(TAppDB::ArchiveIDsForRotation(2, stOnDemand, "/t/"), std::vector<int>{});
 
     // Two archives of one machine may start a moment apart: only the exact start names an archive.
     EXPECT_EQ(TAppDB::findArchiveIDforVMIDandStartTime(1, start), older);

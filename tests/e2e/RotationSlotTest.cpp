@@ -8,6 +8,7 @@
 #include "db/AppDBJobs.h"
 #include "db/AppDBSystem.h"
 #include "db/AppDBWorkQueue.h"
+#include "schedules/VMBackupSchedulesReader.h"
 #include "util/FileSystem.h"
 #include "worker/archive/ArchiveFiles.h"
 #include "worker/jobrecord/StepHold.h"
@@ -169,6 +170,33 @@ INSTANTIATE_TEST_SUITE_P(
                       TStuckCase{"OneOfItsOwnFiles", false, MiddleFile, true},
                       TStuckCase{"AFileItDidNotMake", false, UsersFile, false}),
     [](const ::testing::TestParamInfo<TStuckCase>& param) { return std::string(param.param.label); });
+
+// The schedule's disk given by another path, a link beside its folder, between two runs: the slot is the
+// same folder, so its old archive is removed first and marked deleted, and the new one, whose row spells the
+// folder through the link, is the only one left to restore.
+TEST_F(RotationSlotTest, ASlotReachedByAnotherPathKeepsOneArchive) {
+    ASSERT_NO_FATAL_FAILURE(RunScheduled(0));
+    const TBackupArchiveRecord old = TAppDB::BARecordforArchiveID(1);
+    ASSERT_TRUE(old.Info.starts_with("Finished")) << old.Info;
+
+    const std::string link = backup.db.sandbox.Base() + "/Same Disk";
+    fs::create_directory_symlink(backup.sVolume, link);
+    const std::string id = TVMBackupSchedulesReader::addtoSchedulesList("Every day");
+    TScheduleItem schedule = TVMBackupSchedulesReader::findScheduleListItemByID(
+        TVMBackupSchedulesReader::ReadSchedules().Schedule, id);
+    schedule.sTarget = link;
+    TVMBackupSchedulesReader::updateSchedule(id, schedule);
+    WriteFileText(fs::path(backup.sVmx).parent_path().string() + "/Win 10.nvram",
+                  "changed since the first run");
+
+    ASSERT_NO_FATAL_FAILURE(RunScheduled(1));
+    const TBackupArchiveRecord newest = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
+    ASSERT_EQ(newest.ID, old.ID + 1);
+    EXPECT_TRUE(newest.TargetPath.starts_with(link + "/")) << newest.TargetPath;
+    EXPECT_TRUE(MarkedDeleted(old.ID));
+    EXPECT_EQ(backup.db.QueryInt("SELECT count(*) FROM \"BackupArchive\" WHERE \"Deleted\" = 'N'"), 1);
+    ExpectNewestRestores(1);
+}
 
 // The worker killed once the rotation has removed every file of the old archive, before its row is marked:
 // the recovery finds nothing of it left, marks it deleted and records the run as interrupted; the next run

@@ -2,6 +2,7 @@
 #include "tests/support/RequireOrSkip.h"
 #include "tests/support/UndeletableFile.h"
 
+#include "db/AppDB.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBJobs.h"
 #include "db/AppDBSystem.h"
@@ -253,11 +254,20 @@ protected:
     long long MarkedLines() {
         return db.QueryInt("SELECT count(*) FROM BackupArchiveDetails WHERE Deleted = 'Y'");
     }
+    // The rotation of the weekly slot of the first machine whose archive folder is sTarget.
+    static std::string Rotate(const std::string& sTarget) {
+        TjobWorker job;
+        job.sVmx = "/VMs/vm1.vmwarevm/vm1.vmx";
+        job.JobType = jtBackup;
+        job.ScheduleType = stDayOfWeek;
+        job.sTarget = sTarget;
+        return ProcessDeleteBeforeRotate(job);
+    }
 };
 
 TEST_F(RotationCleanupTest, PlainArchiveIsRemovedAndMarked) {
     Archive(false);
-    ProcessDeleteBeforeRotate(folder);
+    Rotate(folder);
     for (const char* gone : {"vm1.tvx", "disk.vmdk", "backupSnapshot", "job.metadata", "jobmetadata.ini"})
         EXPECT_FALSE(fs::exists(folder + gone)) << gone;
     EXPECT_TRUE(fs::exists(folder + "unrelated.txt"));
@@ -268,7 +278,7 @@ TEST_F(RotationCleanupTest, PlainArchiveIsRemovedAndMarked) {
 
 TEST_F(RotationCleanupTest, CompressedArchiveLosesItsZip) {
     Archive(true);
-    ProcessDeleteBeforeRotate(folder);
+    Rotate(folder);
     EXPECT_FALSE(fs::exists(folder + "vm1.zip"));
     EXPECT_FALSE(fs::exists(folder + "job.metadata"));
     EXPECT_EQ(MarkedLines(), 4);
@@ -283,7 +293,7 @@ TEST_F(RotationCleanupTest, LeftoversGoAndAFileThatStaysKeepsTheOldArchive) {
     WriteFileText(folder + "compress.tmp/include.lst.Ab3dEf6hIj9l", "disk.vmdk\n");
     TUndeletableFile stuck(folder + "disk.vmdk");
     REQUIRE_OR_SKIP(stuck.Set(), cNeedsImmutableFlag);
-    ProcessDeleteBeforeRotate(folder);
+    Rotate(folder);
     EXPECT_FALSE(fs::exists(folder + "compress.tmp"));
     EXPECT_TRUE(fs::exists(folder + "disk.vmdk"));
     EXPECT_EQ(db.QueryText("SELECT Deleted FROM BackupArchive"), "N");
@@ -295,7 +305,7 @@ TEST_F(RotationCleanupTest, UnsafeNamesAndFoldersDeleteNothingOutside) {
     const std::string outside = db.core.temp.Path() + "/precious";
     WriteFileText(outside, "keep");
     db.Exec("UPDATE BackupArchiveDetails SET FileName = '../../../../../precious' WHERE ID = 2");
-    ProcessDeleteBeforeRotate(folder);
+    Rotate(folder);
     EXPECT_TRUE(fs::exists(outside));
     EXPECT_EQ(MarkedLines(), 3);
 
@@ -306,12 +316,46 @@ TEST_F(RotationCleanupTest, UnsafeNamesAndFoldersDeleteNothingOutside) {
     const int id = TAppDB::AddBackupArchive("/VMs/vm1.vmwarevm/vm1.vmx", 1, bsSuccess, volume, elsewhere,
                                             stDayOfWeek, 0, Now());
     TAppDB::AddFileToArchiveDetails(id, 1, "disk.vmdk", 1, "");
-    ProcessDeleteBeforeRotate(elsewhere);
+    Rotate(elsewhere);
     EXPECT_TRUE(fs::exists(elsewhere + "disk.vmdk"));
 }
 
+// The slot's archives are those in its folder itself: one whose row spells the folder otherwise goes with
+// them; one of the machine's other folders, one on a disk that is not there (it cannot be looked at) and
+// one whose folder is past the bound on what is read stay as they are.
+TEST_F(RotationCleanupTest, OnlyTheArchivesInTheSlotsFolderGo) {
+    Archive(false);
+    const auto add = [this](const std::string& sFolder) {
+        const int id = TAppDB::AddBackupArchive("/VMs/vm1.vmwarevm/vm1.vmx", 1, bsSuccess, volume, sFolder,
+                                                stDayOfWeek, 0, Now());
+        TAppDB::AddFileToArchiveDetails(id, 1, "disk.vmdk", 1, "");
+        return id;
+    };
+    const int spelled = add(volume + "//Tolvane/./Archive/host/001/Week/01/01/");
+    const std::string other = root + "host/001/Week/01/02/";
+    fs::create_directories(other);
+    WriteFileText(other + "disk.vmdk", "x");
+    add(other);
+    add("/Disk Not There/Tolvane/Archive/host/001/Week/01/01/");
+    const int overlong = add("/");
+    db.Exec("UPDATE BackupArchive SET TargetPath = '/' || substr(replace(hex(zeroblob(40000)), '0', 'x'), 1, "
+            "70000) WHERE ID = " +
+            std::to_string(overlong));
+    TAppDB::disconnectSQLDatabase();
+    TAppDB::BoundConnections({.iMaxValueBytes = 65536});
+
+    EXPECT_EQ(Rotate(folder), "");
+    EXPECT_FALSE(fs::exists(folder + "disk.vmdk"));
+    EXPECT_TRUE(fs::exists(other + "disk.vmdk"));
+    EXPECT_EQ(
+        db.QueryText("SELECT group_concat(Deleted, '') FROM (SELECT Deleted FROM BackupArchive ORDER BY "
+                     "ID)"),
+        "YYNNN");
+    EXPECT_EQ(spelled, archive + 1);
+}
+
 TEST_F(RotationCleanupTest, NothingToRotate) {
-    ProcessDeleteBeforeRotate(root + "host/001/Week/01/01/");
+    Rotate(root + "host/001/Week/01/01/");
     EXPECT_EQ(SysLog().back(), "old archive not found.");
 }
 

@@ -2,13 +2,16 @@
 
 #include "db/AppDB.h"
 #include "db/AppDBArchive.h"
+#include "db/AppDBVirtualMachines.h"
 #include "db/DbTransaction.h"
 #include "log/LogWriter.h"
+#include "util/SameFile.h"
 #include "worker/archive/ArchiveFiles.h"
 #include "worker/archive/ArchiveRemoval.h"
 #include "worker/jobrecord/StepHold.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -75,11 +78,25 @@ std::string RemoveOldArchive(int id) {
     return {};
 }
 
+// The archives not marked deleted in the slot's folder itself, oldest first, however their rows spell it: a
+// link or a second mount point of the disk names the same folder. A row whose folder cannot be looked at
+// lies in no folder that can.
+std::vector<int> ArchivesInSlot(const TjobWorker& job) {
+    std::vector<int> ids;
+    const int vmid = TAppDB::VMIDforVirtualMachineVmx(job.sVmx);
+    for (const int id : TAppDB::ArchiveIDsForRotation(vmid, job.ScheduleType, job.sTarget)) {
+        const std::optional<std::string> folder = TAppDB::ArchiveTargetPathWithinBound(id);
+        if (folder && (*folder == job.sTarget || IsSameFile(*folder, job.sTarget) == TSameFile::sfSame))
+            ids.push_back(id);
+    }
+    return ids;
+}
+
 } // namespace
 
-std::string ProcessDeleteBeforeRotate(const std::string& sTarget) {
+std::string ProcessDeleteBeforeRotate(const TjobWorker& job) {
     WriteSysLogLine("Starting Delete old archive due to rotation.");
-    const std::vector<int> ids = TAppDB::ArchiveIDsForRotation(sTarget);
+    const std::vector<int> ids = ArchivesInSlot(job);
     if (ids.empty()) {
         WriteSysLogLine("old archive not found.");
         return {};
