@@ -64,21 +64,23 @@ protected:
         return backup.db.QueryText("SELECT \"Deleted\" FROM \"BackupArchive\" WHERE \"ID\" = " +
                                    std::to_string(id)) == "Y";
     }
-    // The newest archive, made by run iRun, is whole: every file row's copy has its digest, and a restore of
-    // it, before the schedule's next run, says so.
-    void ExpectNewestRestores(int iRun) const {
-        const TBackupArchiveRecord newest = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
-        ASSERT_TRUE(newest.Info.starts_with("Finished")) << newest.Info;
-        TBackupFixtureState::ExpectRowsMatchTheCopies(newest.ID);
+    // The archive is whole: every file row's copy has its digest, and a restore of it after the schedule's
+    // run iRun, before its next one, says so.
+    void ExpectRestores(int ArchiveID, int iRun) const {
+        const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(ArchiveID);
+        ASSERT_TRUE(archive.Info.starts_with("Finished")) << archive.Info;
+        TBackupFixtureState::ExpectRowsMatchTheCopies(archive.ID);
         const std::string chosen = backup.db.sandbox.Base() + "/Restores";
         fs::create_directories(chosen);
         const TDateTime clock = IncMilliSeconds(Due(iRun), 2000);
-        TAppDB::AddVMJobToQueue(backup.sVmx, 0, newest.ID, 0, chosen, jtRestore,
+        TAppDB::AddVMJobToQueue(backup.sVmx, 0, archive.ID, 0, chosen, jtRestore,
                                 IncMilliSeconds(clock, -500));
         const TChildResult run = backup.RunWorker(2, 10, clock);
         ASSERT_EQ(run.iExitCode, 0) << run.sOutput;
         EXPECT_EQ(LastOutcome(), "8,1,0,Restored");
     }
+    // The same for the newest archive, made by run iRun.
+    void ExpectNewestRestores(int iRun) const { ExpectRestores(backup.LastArchiveID(), iRun); }
 };
 
 // What the disk refuses to remove from the slot's folder once the first run has filled it.
@@ -87,6 +89,7 @@ struct TStuckCase {
     bool bRunning; // the machine runs, so its archive has a snapshot folder
     std::string (*stuck)(const TBackupArchiveRecord& old); // as a file row names it, or the user's name
     bool bOwn;                                             // the entry is one of the old archive's own
+    bool bFirst; // the first entry the removal meets, so that nothing of the old archive goes
 };
 
 void PrintTo(const TStuckCase& c, std::ostream* os) {
@@ -128,16 +131,23 @@ TEST_P(RotationSlotStuckTest, TheSlotTakesANewArchiveOnlyOnceItsOldOneIsGone) {
     EXPECT_EQ(backup.LastArchiveID(), old.ID) << "no archive for a slot that is not free";
     EXPECT_EQ(LastOutcome(), "8,2,0," + std::string(cSlotRefused) + stays + " stays.");
     EXPECT_EQ(TAppDB::VMJobRecordForJobSchedule(1, scheduleID).lastRunStatus, bsFailed);
-    const TBackupArchiveRecord partly = TAppDB::BARecordforArchiveID(old.ID);
-    EXPECT_EQ(partly.Status, bsFailed);
-    EXPECT_TRUE(partly.Info.starts_with("The rotation of its slot removed ")) << partly.Info;
-    EXPECT_TRUE(partly.Info.ends_with("; " + stays + " stays.")) << partly.Info;
-    EXPECT_TRUE(TAppDB::ValidateBackupArchive(old.ID).err);
     EXPECT_FALSE(MarkedDeleted(old.ID));
     // Nothing was written into the folder.
     const std::vector<std::string> after = TBackupFixtureState::ArchivedFiles(old.TargetPath);
     EXPECT_TRUE(std::includes(before.begin(), before.end(), after.begin(), after.end()));
     EXPECT_TRUE(std::find(after.begin(), after.end(), stuckName) != after.end());
+    const TBackupArchiveRecord partly = TAppDB::BARecordforArchiveID(old.ID);
+    if (c.bFirst) {
+        // Whole as it was: its row says what it said, and it restores.
+        EXPECT_EQ(partly.Status, old.Status);
+        EXPECT_EQ(partly.Info, old.Info);
+        ExpectRestores(old.ID, 1);
+    } else {
+        EXPECT_EQ(partly.Status, bsFailed);
+        EXPECT_TRUE(partly.Info.starts_with("The rotation of its slot removed ")) << partly.Info;
+        EXPECT_TRUE(partly.Info.ends_with("; " + stays + " stays.")) << partly.Info;
+        EXPECT_TRUE(TAppDB::ValidateBackupArchive(old.ID).err);
+    }
 
     // Once the disk lets it go, the next run removes the rest of the old archive and fills the slot.
     stuck.reset();
@@ -155,6 +165,10 @@ std::string FirstSnapshotFile(const TBackupArchiveRecord& old) {
     return "no snapshot file";
 }
 
+std::string FirstFile(const TBackupArchiveRecord& old) {
+    return TAppDB::BackupArchiveDetailsList(old.ID).at(0).FileName;
+}
+
 std::string MiddleFile(const TBackupArchiveRecord& old) {
     const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(old.ID);
     return lines.at(lines.size() / 2).FileName;
@@ -166,19 +180,27 @@ std::string UsersFile(const TBackupArchiveRecord&) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, RotationSlotStuckTest,
-    ::testing::Values(TStuckCase{"AFileOfItsSnapshotFolder", true, FirstSnapshotFile, true},
-                      TStuckCase{"OneOfItsOwnFiles", false, MiddleFile, true},
-                      TStuckCase{"AFileItDidNotMake", false, UsersFile, false}),
+    ::testing::Values(TStuckCase{"AFileOfItsSnapshotFolder", true, FirstSnapshotFile, true, false},
+                      TStuckCase{"OneOfItsOwnFiles", false, MiddleFile, true, false},
+                      TStuckCase{"TheFirstOfItsFiles", false, FirstFile, true, true},
+                      TStuckCase{"AFileItDidNotMake", false, UsersFile, false, false}),
     [](const ::testing::TestParamInfo<TStuckCase>& param) { return std::string(param.param.label); });
 
-// The schedule's disk given by another path, a link beside its folder, between two runs: the slot is the
-// same folder, so its old archive is removed first and marked deleted, and the new one, whose row spells the
-// folder through the link, is the only one left to restore.
-TEST_F(RotationSlotTest, ASlotReachedByAnotherPathKeepsOneArchive) {
-    ASSERT_NO_FATAL_FAILURE(RunScheduled(0));
-    const TBackupArchiveRecord old = TAppDB::BARecordforArchiveID(1);
-    ASSERT_TRUE(old.Info.starts_with("Finished")) << old.Info;
+// What stands in the slot once the first run has filled it; the archives that the next run must take up.
+struct TSlotCase {
+    const char* label;
+    std::vector<int> (*prepare)(const TBackupFixtureState& backup, const TBackupArchiveRecord& first);
+};
 
+void PrintTo(const TSlotCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RotationSlotOldArchivesTest : public RotationSlotTest,
+                                    public ::testing::WithParamInterface<TSlotCase> {};
+
+// The schedule's disk given by another path, a link beside its folder: the slot is the same folder.
+std::vector<int> ReachedByAnotherPath(const TBackupFixtureState& backup, const TBackupArchiveRecord& first) {
     const std::string link = backup.db.sandbox.Base() + "/Same Disk";
     fs::create_directory_symlink(backup.sVolume, link);
     const std::string id = TVMBackupSchedulesReader::addtoSchedulesList("Every day");
@@ -186,46 +208,124 @@ TEST_F(RotationSlotTest, ASlotReachedByAnotherPathKeepsOneArchive) {
         TVMBackupSchedulesReader::ReadSchedules().Schedule, id);
     schedule.sTarget = link;
     TVMBackupSchedulesReader::updateSchedule(id, schedule);
+    return {first.ID};
+}
+
+// A second archive in the slot's folder, as an earlier release could leave one: it overwrote the first
+// one's files with its own.
+std::vector<int> HoldingTwoArchives(const TBackupFixtureState& backup, const TBackupArchiveRecord& first) {
+    const int second =
+        TAppDB::AddBackupArchive(backup.sVmx, first.ScheduleID, bsSuccess, first.Volume, first.TargetPath,
+                                 first.iType, first.TotalSize, IncMilliSeconds(Now(), 1));
+    TAppDB::SetBackupArchiveState(second, bsSuccess, first.Info);
+    for (const TBackupArchiveDetailRecord& line : TAppDB::BackupArchiveDetailsList(first.ID))
+        TAppDB::AddFileToArchiveDetails(second, line.ID, line.FileName, line.FileSize, line.Hash);
+    return {first.ID, second};
+}
+
+// The slot's folder holds archives however their rows spell it, and however many an earlier release left
+// there: the next run removes every one of them first and marks it deleted, so that the new archive is the
+// only one left to restore; a later launch leaves the removed rows as they are.
+TEST_P(RotationSlotOldArchivesTest, EveryOldArchiveOfTheSlotGoesFirst) {
+    ASSERT_NO_FATAL_FAILURE(RunScheduled(0));
+    const TBackupArchiveRecord first = TAppDB::BARecordforArchiveID(1);
+    ASSERT_TRUE(first.Info.starts_with("Finished")) << first.Info;
+    const std::vector<int> old = GetParam().prepare(backup, first);
     WriteFileText(fs::path(backup.sVmx).parent_path().string() + "/Win 10.nvram",
                   "changed since the first run");
 
     ASSERT_NO_FATAL_FAILURE(RunScheduled(1));
-    const TBackupArchiveRecord newest = TAppDB::BARecordforArchiveID(backup.LastArchiveID());
-    ASSERT_EQ(newest.ID, old.ID + 1);
-    EXPECT_TRUE(newest.TargetPath.starts_with(link + "/")) << newest.TargetPath;
-    EXPECT_TRUE(MarkedDeleted(old.ID));
+    ASSERT_EQ(backup.LastArchiveID(), old.back() + 1);
     EXPECT_EQ(backup.db.QueryInt("SELECT count(*) FROM \"BackupArchive\" WHERE \"Deleted\" = 'N'"), 1);
     ExpectNewestRestores(1);
+    for (const int id : old) {
+        const TBackupArchiveRecord removed = TAppDB::BARecordforArchiveID(id);
+        EXPECT_TRUE(MarkedDeleted(id)) << id;
+        EXPECT_EQ(removed.Status, bsDeleted) << id;
+        EXPECT_EQ(removed.Info, "Removed by the rotation of its slot") << id;
+    }
 }
 
-// The worker killed once the rotation has removed every file of the old archive, before its row is marked:
-// the recovery finds nothing of it left, marks it deleted and records the run as interrupted; the next run
-// fills the slot.
-TEST_F(RotationSlotTest, ARemovalCutShortIsFinishedByTheRecovery) {
+INSTANTIATE_TEST_SUITE_P(Slots, RotationSlotOldArchivesTest,
+                         ::testing::Values(TSlotCase{"ReachedByAnotherPath", ReachedByAnotherPath},
+                                           TSlotCase{"HoldingTwoArchives", HoldingTwoArchives}),
+                         [](const ::testing::TestParamInfo<TSlotCase>& param) {
+                             return std::string(param.param.label);
+                         });
+
+// Where the rotation's removal of the old archive is cut short by a kill, and what the disk holds then.
+struct TRemovalCut {
+    const char* label;
+    bool bBeforeTheSecondFile; // killed as its second file row's file is about to go, else once it is emptied
+    bool bFirstFileBack;       // the first file row's file is put back before the recovery
+};
+
+void PrintTo(const TRemovalCut& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RotationRemovalCutShortTest : public RotationSlotTest,
+                                    public ::testing::WithParamInterface<TRemovalCut> {};
+
+// The worker killed while the rotation removes the old archive: its row said so before anything went, so
+// the recovery finds it and records the run as interrupted. When nothing of the old archive is left, it is
+// marked deleted; when some of it stays, its row says its removal was cut short and what stays, and it
+// offers no restore. Either way the next run fills the slot.
+TEST_P(RotationRemovalCutShortTest, TheRecoveryRecordsWhatIsLeft) {
+    const TRemovalCut& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(RunScheduled(0));
     const TBackupArchiveRecord old = TAppDB::BARecordforArchiveID(1);
+    const TBackupArchiveDetailList files = TAppDB::BackupArchiveDetailsList(old.ID);
+    ASSERT_GE(files.size(), 2u);
     const TChildResult queued = backup.RunWorker(1, 0, IncMilliSeconds(Due(1), -1000));
     ASSERT_EQ(queued.iExitCode, 0) << queued.sOutput;
 
-    ASSERT_TRUE(KilledAtStep(backup.db.sandbox,
-                             TBackupFixtureState::Knobs(1'000'000, 10, IncMilliSeconds(Due(1), 1000)),
-                             TStepHold::cArchiveEmptied, cWaitSeconds));
+    TWorkerKnobs knobs = TBackupFixtureState::Knobs(1'000'000, 10, IncMilliSeconds(Due(1), 1000));
+    std::string stays;
+    if (c.bBeforeTheSecondFile) {
+        knobs.sStallFile = StoredFileName(files[1].FileName);
+        ASSERT_TRUE(KilledAtStalledFile(backup.db.sandbox, knobs, cWaitSeconds));
+        EXPECT_FALSE(fs::exists(old.TargetPath + StoredFileName(files[0].FileName)));
+        stays = files[1].FileName;
+    } else {
+        ASSERT_TRUE(KilledAtStep(backup.db.sandbox, knobs, TStepHold::cArchiveEmptied, cWaitSeconds));
+    }
     EXPECT_EQ(TAppDB::BARecordforArchiveID(old.ID).Status, bsDeleted) << "the row says so first";
     EXPECT_FALSE(MarkedDeleted(old.ID));
+    if (c.bFirstFileBack) {
+        WriteFileText(old.TargetPath + StoredFileName(files[0].FileName), "put back");
+        stays = files[0].FileName;
+    }
 
     const TChildResult recovery = backup.RunWorker(1, 0, IncMilliSeconds(Due(1), 2000));
     ASSERT_EQ(recovery.iExitCode, 0) << recovery.sOutput;
-    const TBackupArchiveRecord removed = TAppDB::BARecordforArchiveID(old.ID);
-    EXPECT_TRUE(MarkedDeleted(old.ID));
-    EXPECT_EQ(removed.Status, bsDeleted);
-    EXPECT_EQ(removed.Info, "Deleted");
-    EXPECT_FALSE(fs::exists(old.TargetPath));
     EXPECT_EQ(LastOutcome(), std::string("8,2,0,") + cInterruptedInfo);
     EXPECT_EQ(backup.LastArchiveID(), old.ID);
+    const TBackupArchiveRecord removed = TAppDB::BARecordforArchiveID(old.ID);
+    if (stays.empty()) {
+        EXPECT_TRUE(MarkedDeleted(old.ID));
+        EXPECT_EQ(removed.Status, bsDeleted);
+        EXPECT_EQ(removed.Info, "Deleted");
+        EXPECT_FALSE(fs::exists(old.TargetPath));
+    } else {
+        EXPECT_FALSE(MarkedDeleted(old.ID));
+        EXPECT_EQ(removed.Status, bsFailed);
+        EXPECT_EQ(removed.Info, "Its removal was cut short: " + stays + " stays.");
+        EXPECT_TRUE(TAppDB::ValidateBackupArchive(old.ID).err);
+    }
 
     ASSERT_NO_FATAL_FAILURE(RunScheduled(2));
+    EXPECT_TRUE(MarkedDeleted(old.ID));
     EXPECT_EQ(TAppDB::BARecordforArchiveID(backup.LastArchiveID()).TargetPath, old.TargetPath);
     ExpectNewestRestores(2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cuts, RotationRemovalCutShortTest,
+                         ::testing::Values(TRemovalCut{"OnceItsArchiveIsEmptied", false, false},
+                                           TRemovalCut{"OnceEmptiedWithAFilePutBack", false, true},
+                                           TRemovalCut{"BeforeItsSecondFileGoes", true, false}),
+                         [](const ::testing::TestParamInfo<TRemovalCut>& param) {
+                             return std::string(param.param.label);
+                         });
 
 } // namespace

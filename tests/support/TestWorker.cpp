@@ -64,12 +64,26 @@ TChildResult RunTestWorker(const TSandbox& sandbox, const TWorkerKnobs& knobs,
     return RunChild(TestWorkerRequest(sandbox, knobs, extraArgs), iTimeoutSeconds);
 }
 
-bool KilledAtStep(const TSandbox& sandbox, TWorkerKnobs knobs, const std::string& sStep, int iWaitSeconds) {
-    knobs.sHoldStep = sStep;
-    knobs.sStallRelease = sandbox.Base() + "/release at " + sStep;
+namespace {
+
+// The worker started with the knobs, killed once it holds where they say, with a release that never comes.
+bool KilledWhereHeld(const TSandbox& sandbox, TWorkerKnobs knobs, const std::string& sWhere,
+                     int iWaitSeconds) {
+    knobs.sStallRelease = sandbox.Base() + "/release at " + sWhere;
     TChildProcess worker(QuietTestWorkerRequest(sandbox, knobs));
     const bool held = HoldsWithin([&] { return FileExists(knobs.sStallRelease + ".held"); }, iWaitSeconds);
     ::kill(worker.Pid(), SIGKILL);
     worker.Wait();
     return held;
+}
+
+} // namespace
+
+bool KilledAtStep(const TSandbox& sandbox, TWorkerKnobs knobs, const std::string& sStep, int iWaitSeconds) {
+    knobs.sHoldStep = sStep;
+    return KilledWhereHeld(sandbox, knobs, sStep, iWaitSeconds);
+}
+
+bool KilledAtStalledFile(const TSandbox& sandbox, TWorkerKnobs knobs, int iWaitSeconds) {
+    return KilledWhereHeld(sandbox, knobs, knobs.sStallFile, iWaitSeconds);
 }

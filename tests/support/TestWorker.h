@@ -68,3 +68,5 @@ TChildResult RunTestWorker(const TSandbox& sandbox, const TWorkerKnobs& knobs,
 // (worker/jobrecord/StepHold.h) with a release that never comes, and killed once it holds there. False when
 // it did not get there within iWaitSeconds.
 bool KilledAtStep(const TSandbox& sandbox, TWorkerKnobs knobs, const std::string& sStep, int iWaitSeconds);
+// The same at the copy or the removal of the file that sStallFile of the knobs names (CopyStall.h).
+bool KilledAtStalledFile(const TSandbox& sandbox, TWorkerKnobs knobs, int iWaitSeconds);

@@ -134,7 +134,7 @@ void TBackupRun::BackupIntoNewArchive(bool bRunning, const TVMFileList& files) {
     // A slot whose old archive stays in part takes nothing: two archives in one folder would overwrite and
     // delete each other's files.
     if (m_job.JobType == jtBackup) {
-        if (const std::string stayed = ProcessDeleteBeforeRotate(m_job); !stayed.empty()) {
+        if (const std::string stayed = ProcessDeleteBeforeRotate(m_job, m_setup.pSeam); !stayed.empty()) {
             Ends(bsFailed,
                  "Failed, the old archive of the rotation slot could not be removed: " + stayed + " stays.");
             return;

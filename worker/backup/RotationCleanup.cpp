@@ -45,7 +45,7 @@ void RecordWhatStays(const TBackupArchiveRecord& archive, const std::vector<std:
 }
 
 // Removes one archive of the slot; what of it stays, empty when nothing of it is left.
-std::string RemoveOldArchive(int id) {
+std::string RemoveOldArchive(int id, const TFileIoSeam* pSeam) {
     const TBackupArchiveRecord archive = TAppDB::BARecordforArchiveID(id);
     const TBackupArchiveDetailList lines = TAppDB::BackupArchiveDetailsList(id);
     // Without file rows it wrote nothing, and a folder outside its tree is not its own to remove.
@@ -59,8 +59,8 @@ std::string RemoveOldArchive(int id) {
     TAppDB::SetBackupArchiveState(id, bsDeleted, cBeingRemoved);
     const std::string stayed = RemoveArchiveContents(
         folder, archive, lines,
-        [&folder](const TBackupArchiveDetailRecord& line, const std::string& sStored) {
-            if (!folder.Remove(sStored)) {
+        [&folder, pSeam](const TBackupArchiveDetailRecord& line, const std::string& sStored) {
+            if (!folder.Remove(sStored, pSeam)) {
                 WriteSysLogLine("Error: Unable to delete file " + folder.Path() + sStored);
                 return false;
             }
@@ -94,7 +94,7 @@ std::vector<int> ArchivesInSlot(const TjobWorker& job) {
 
 } // namespace
 
-std::string ProcessDeleteBeforeRotate(const TjobWorker& job) {
+std::string ProcessDeleteBeforeRotate(const TjobWorker& job, const TFileIoSeam* pSeam) {
     WriteSysLogLine("Starting Delete old archive due to rotation.");
     const std::vector<int> ids = ArchivesInSlot(job);
     if (ids.empty()) {
@@ -102,7 +102,7 @@ std::string ProcessDeleteBeforeRotate(const TjobWorker& job) {
         return {};
     }
     for (const int id : ids)
-        if (std::string stayed = RemoveOldArchive(id); !stayed.empty())
+        if (std::string stayed = RemoveOldArchive(id, pSeam); !stayed.empty())
             return stayed;
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/FileIoSeam.h"
 #include "worker/jobrecord/JobWorker.h"
 
 #include <string>
@@ -9,7 +10,8 @@
 // deleted; what of an archive stays (logged, and named in its row with what was removed) keeps it from
 // being marked, and keeps the slot from taking a new archive. The name of the first of its own that
 // stayed; empty when the slot is free. What an archive did not make stays in the folder and does not count.
-std::string ProcessDeleteBeforeRotate(const TjobWorker& job);
+// pSeam replaces the removal of each file row's file, as it does a deletion's.
+std::string ProcessDeleteBeforeRotate(const TjobWorker& job, const TFileIoSeam* pSeam = nullptr);
 // Records an archive whose removal was cut short (its row says deleted while it is not marked so) as its
 // folder shows it: when nothing it made is left, what is left of the folder goes as a deletion removes it
 // and it is marked deleted with the deletion's outcome; otherwise its row says that its removal was cut

@@ -16,14 +16,14 @@ void At(const char* sStep) {
     static const char* const step = std::getenv("TOLVANE_TEST_HOLD_STEP");
     if (!step || std::string(step) != sStep)
         return;
-    if (const char* release = std::getenv("TOLVANE_TEST_STALL_RELEASE")) {
-        const TFileDescriptor held = OpenFile(std::string(release) + ".held", O_WRONLY | O_CREAT, 0644);
-    }
     UntilReleased();
 }
 
 void UntilReleased() {
     const char* release = std::getenv("TOLVANE_TEST_STALL_RELEASE");
+    if (release) {
+        const TFileDescriptor held = OpenFile(std::string(release) + ".held", O_WRONLY | O_CREAT, 0644);
+    }
     while (!release || !FileExists(release))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

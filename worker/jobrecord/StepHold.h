@@ -19,7 +19,7 @@ inline constexpr const char* cArchiveEmptied = "archive emptied";
 
 // Holds here when the step is the one named.
 void At(const char* sStep);
-// Holds until the release file exists.
+// Holds until the release file exists, and says so as At does.
 void UntilReleased();
 
 } // namespace TStepHold
