@@ -235,6 +235,21 @@ TEST_F(ZipJobTest, APlainRowsZipIsTheArchiveOnlyWholeAndInItsFolder) {
              return a.sFolder + "Win 10.zip holds files of archive " + id(a) +
                     " that are not beside it, and is kept.";
          }},
+        // However whole, a zip by a name that leads out of the archive folder is neither read nor removed.
+        {"a zip out of the archive folder",
+         "../x.zip",
+         nothing,
+         drop,
+         jtZip,
+         ProcessZipJob,
+         "Compress failed",
+         "../x.zip",
+         true,
+         {"disk.vmdk"},
+         [&](const TSampleArchive& a) {
+             return "Error: the zip file name \"../x.zip\" of archive " + id(a) +
+                    " is not a plain file name, the archive is left as it is.";
+         }},
     };
     int slot = 0;
     for (const auto& c : cases) {
