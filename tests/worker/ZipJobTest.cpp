@@ -3,6 +3,7 @@
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
 #include "process/ProcessSettings.h"
+#include "shell/Shell.h"
 #include "shell/ZipListing.h"
 #include "util/FileSystem.h"
 #include "worker/archivejobs/IncludeList.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -180,6 +182,97 @@ TEST_F(ZipJobTest, LeftoversGoBeforeTheNextJobOnTheArchive) {
         c.process(Job(c.eType, archive.ArchiveID));
         EXPECT_EQ(TAppDB::BARecordforArchiveID(archive.ArchiveID).Info, c.info);
         EXPECT_EQ(ListFolderNames(archive.sFolder), c.after);
+    }
+}
+
+// A zip that a plain row names, beside which a file is missing or short, may hold the only whole copy of the
+// archive: it never goes as a leftover, and the row says compressed only for a zip in the archive folder that
+// holds every file with its size.
+TEST_F(ZipJobTest, APlainRowsZipIsTheArchiveOnlyWholeAndInItsFolder) {
+    const auto nothing = [](const TSampleArchive&) {};
+    const auto shorten = [](const TSampleArchive& a) { WriteFileText(a.StoredPath("disk.vmdk"), "short"); };
+    const auto drop = [](const TSampleArchive& a) { fs::remove(a.StoredPath("disk.vmdk")); };
+    const auto id = [](const TSampleArchive& a) { return std::to_string(a.ArchiveID); };
+    const struct {
+        const char* what;
+        std::string zip; // the row's zip, made of the folder as it is between the two steps
+        std::function<void(const TSampleArchive&)> beforeZip;
+        std::function<void(const TSampleArchive&)> afterZip;
+        TJobType eType;
+        void (*process)(const TjobWorker&);
+        std::string info;
+        std::string zipAfter; // the row's zip afterwards; the row says plain
+        bool bZipStays;       // with the bytes it had, or else the decompression took it
+        std::vector<std::string> notWhole;
+        std::function<std::string(const TSampleArchive&)> line;
+    } cases[] = {
+        // The zip holds the only whole copy of the short file, which the decompression gives back.
+        {"a file beside the zip is short",
+         "Win 10.zip",
+         nothing,
+         shorten,
+         jtUnZip,
+         ProcessUnzipJob,
+         "Decompressed",
+         "",
+         false,
+         {},
+         [&](const TSampleArchive& a) {
+             return "Archive " + id(a) + " is compressed in Win 10.zip: its files are not beside it.";
+         }},
+        // The zip stays for the user, and the row does not take it for the archive.
+        {"a member of the zip is short",
+         "Win 10.zip",
+         shorten,
+         drop,
+         jtZip,
+         ProcessZipJob,
+         "Compress failed",
+         "Win 10.zip",
+         true,
+         {"disk.vmdk"},
+         [&](const TSampleArchive& a) {
+             return a.sFolder + "Win 10.zip holds files of archive " + id(a) +
+                    " that are not beside it, and is kept.";
+         }},
+        // However whole, a zip by a name that leads out of the archive folder is neither read nor removed.
+        {"a zip out of the archive folder",
+         "../x.zip",
+         nothing,
+         drop,
+         jtZip,
+         ProcessZipJob,
+         "Compress failed",
+         "../x.zip",
+         true,
+         {"disk.vmdk"},
+         [&](const TSampleArchive& a) {
+             return "Error: the zip file name \"../x.zip\" of archive " + id(a) +
+                    " is not a plain file name, the archive is left as it is.";
+         }},
+    };
+    int slot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TSampleArchive archive = WriteSampleArchive(LaterBackup(ColdArchiveSpec(volume, vmx), ++slot));
+        c.beforeZip(archive);
+        std::string out;
+        ASSERT_EQ(TShell::RunTask("/usr/bin/zip", archive.sFolder, {"-q", "-r", c.zip, "."}, out), 0) << out;
+        const std::string zipBytes = ReadFileText(archive.sFolder + c.zip);
+        db.Exec("UPDATE BackupArchive SET ZipFileName = '" + c.zip + "' WHERE ID = " + id(archive));
+        c.afterZip(archive);
+        c.process(Job(c.eType, archive.ArchiveID));
+
+        const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
+        EXPECT_EQ(row.Info, c.info);
+        EXPECT_FALSE(row.bCompressed);
+        EXPECT_EQ(row.ZipFileName, c.zipAfter);
+        EXPECT_EQ(fs::exists(archive.sFolder + c.zip), c.bZipStays);
+        if (c.bZipStays) {
+            EXPECT_EQ(ReadFileText(archive.sFolder + c.zip), zipBytes);
+        }
+        EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), c.notWhole);
+        EXPECT_TRUE(SysLogHas(c.line(archive)));
     }
 }
 
