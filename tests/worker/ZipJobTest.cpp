@@ -1,5 +1,6 @@
 #include "tests/support/worker/ArchiveJobSupport.h"
 
+#include "copy/Md5Digest.h"
 #include "db/AppDBArchive.h"
 #include "db/AppDBSystem.h"
 #include "process/ProcessSettings.h"
@@ -201,8 +202,9 @@ TEST_F(ZipJobTest, APlainRowsZipIsTheArchiveOnlyWholeAndInItsFolder) {
         TJobType eType;
         void (*process)(const TjobWorker&);
         std::string info;
-        std::string zipAfter; // the row's zip afterwards; the row says plain
-        bool bZipStays;       // with the bytes it had, or else the decompression took it
+        std::string zipAfter; // the row's zip afterwards
+        bool bCompressed;     // the row says so afterwards
+        bool bZipStays;       // with the digest it had, or else the decompression took it
         std::vector<std::string> notWhole;
         std::function<std::string(const TSampleArchive&)> line;
     } cases[] = {
@@ -216,9 +218,27 @@ TEST_F(ZipJobTest, APlainRowsZipIsTheArchiveOnlyWholeAndInItsFolder) {
          "Decompressed",
          "",
          false,
+         false,
          {},
          [&](const TSampleArchive& a) {
              return "Archive " + id(a) + " is compressed in Win 10.zip: its files are not beside it.";
+         }},
+        // The same met by a compression: the archive is its zip already, which nothing packs over.
+        {"a file beside the zip is short, and compressed",
+         "Win 10.zip",
+         nothing,
+         shorten,
+         jtZip,
+         ProcessZipJob,
+         "Compress failed",
+         "Win 10.zip",
+         true,
+         true,
+         {"disk.vmdk"},
+         [&](const TSampleArchive& a) {
+             return "Error: archive " + id(a) +
+                    " is compressed already in Win 10.zip, the archive is left as it "
+                    "is.";
          }},
         // The zip stays for the user, and the row does not take it for the archive.
         {"a member of the zip is short",
@@ -229,6 +249,7 @@ TEST_F(ZipJobTest, APlainRowsZipIsTheArchiveOnlyWholeAndInItsFolder) {
          ProcessZipJob,
          "Compress failed",
          "Win 10.zip",
+         false,
          true,
          {"disk.vmdk"},
          [&](const TSampleArchive& a) {
@@ -244,6 +265,7 @@ TEST_F(ZipJobTest, APlainRowsZipIsTheArchiveOnlyWholeAndInItsFolder) {
          ProcessZipJob,
          "Compress failed",
          "../x.zip",
+         false,
          true,
          {"disk.vmdk"},
          [&](const TSampleArchive& a) {
@@ -258,18 +280,18 @@ TEST_F(ZipJobTest, APlainRowsZipIsTheArchiveOnlyWholeAndInItsFolder) {
         c.beforeZip(archive);
         std::string out;
         ASSERT_EQ(TShell::RunTask("/usr/bin/zip", archive.sFolder, {"-q", "-r", c.zip, "."}, out), 0) << out;
-        const std::string zipBytes = ReadFileText(archive.sFolder + c.zip);
+        const std::string zipDigest = Md5OfFile(archive.sFolder + c.zip);
         db.Exec("UPDATE BackupArchive SET ZipFileName = '" + c.zip + "' WHERE ID = " + id(archive));
         c.afterZip(archive);
         c.process(Job(c.eType, archive.ArchiveID));
 
         const TBackupArchiveRecord row = TAppDB::BARecordforArchiveID(archive.ArchiveID);
         EXPECT_EQ(row.Info, c.info);
-        EXPECT_FALSE(row.bCompressed);
+        EXPECT_EQ(row.bCompressed, c.bCompressed);
         EXPECT_EQ(row.ZipFileName, c.zipAfter);
         EXPECT_EQ(fs::exists(archive.sFolder + c.zip), c.bZipStays);
         if (c.bZipStays) {
-            EXPECT_EQ(ReadFileText(archive.sFolder + c.zip), zipBytes);
+            EXPECT_EQ(Md5OfFile(archive.sFolder + c.zip), zipDigest);
         }
         EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), c.notWhole);
         EXPECT_TRUE(SysLogHas(c.line(archive)));

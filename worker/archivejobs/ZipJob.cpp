@@ -123,6 +123,13 @@ TStepResult PackAndReplace(const TjobWorker& job, const TBackupArchiveRecord& ar
     return srDone;
 }
 
+// A compressed archive is left as it is.
+TStepResult CompressedAlready(const TBackupArchiveRecord& archive) {
+    WriteSysLogLine("Error: archive " + std::to_string(archive.ID) + " is compressed already in " +
+                    archive.ZipFileName + ", the archive is left as it is.");
+    return srFailed;
+}
+
 // Packs the archive and removes what the zip holds; when it fails, the archive is as before. The row names
 // the zip before zip makes it, so that a compression cut short at any point leaves a row that tells which
 // zip is not the archive's (ArchiveLeftovers.h); it says compressed only once the zip holds every file.
@@ -136,14 +143,16 @@ TStepResult CompressArchive(const TjobWorker& job, const TBackupArchiveRecord& a
     if (!ArchiveFolderIsSafe(archive) || !ArchiveRowsAreSafe(folder, lines) ||
         !ZipFileNameIsSafe(zipName, archive.ID))
         return srFailed;
-    if (archive.bCompressed) {
-        WriteSysLogLine("Error: archive " + std::to_string(archive.ID) + " is compressed already in " +
-                        archive.ZipFileName + ", the archive is left as it is.");
+    if (archive.bCompressed)
+        return CompressedAlready(archive);
+    if (!RemoveJobLeftovers(folder, archive, lines).empty())
         return srFailed;
-    }
+    // The zip the row named may have proved to hold the archive, as the row now says: zip would pack the
+    // files beside it, one of which may be short, over the only whole copy.
+    if (const TBackupArchiveRecord now = TAppDB::BARecordforArchiveID(archive.ID); now.bCompressed)
+        return CompressedAlready(now);
     std::vector<std::string> names;
-    if (!RemoveJobLeftovers(folder, archive, lines).empty() ||
-        !NamesToPack(job, folder, zipName, lines, names))
+    if (!NamesToPack(job, folder, zipName, lines, names))
         return srFailed;
     TAppDB::updateBackupArchiveCompressState(archive.ID, zipName, false, 0);
     if (PackAndReplace(job, archive, folder, zipName, lines, names) == srDone)
