@@ -34,6 +34,7 @@ enum TFolderAfter {
     faPlainAndZip, // the same and the zip beside them
     faGone,        // nothing: the folder itself is gone
     faZip,         // the zip and the metadata, as a compression leaves them
+    faElsewhere,   // as faPlain, while the row names an empty folder outside the archive tree, which stays
 };
 
 // What cuts the job short.
@@ -194,6 +195,12 @@ TEST_P(ArchiveJobsCutShortTest, TheRowTellsWhatIsOnTheDiskAndTheNextJobsWork) {
         ASSERT_NO_FATAL_FAILURE(RunLaunch(2));
         ASSERT_TRUE(TAppDB::BARecordforArchiveID(archive.ArchiveID).bCompressed);
     }
+    const std::string elsewhere = db.core.temp.Path() + "/Elsewhere/";
+    if (c.eFolderAfter == faElsewhere) {
+        fs::create_directories(elsewhere);
+        db.Exec("UPDATE BackupArchive SET TargetPath = '" + elsewhere +
+                "' WHERE ID = " + std::to_string(archive.ArchiveID));
+    }
     const size_t outcomesBefore = Outcomes().size();
     const std::string cutTarget = db.core.temp.Path() + "/Restored while cut short";
     fs::create_directories(cutTarget);
@@ -232,6 +239,10 @@ TEST_P(ArchiveJobsCutShortTest, TheRowTellsWhatIsOnTheDiskAndTheNextJobsWork) {
     EXPECT_EQ(row.bCompressed, c.bCompressedAfter);
     EXPECT_EQ(row.ZipFileName, c.bCompressedAfter ? "Win 10.zip" : "");
     EXPECT_FALSE(ArchiveMarkedDeleted());
+    if (c.eFolderAfter == faElsewhere) {
+        EXPECT_TRUE(fs::is_directory(elsewhere));
+        return;
+    }
 
     // What follows works on the archive as its row describes it.
     const std::string chosen = db.core.temp.Path() + "/Restored";
@@ -274,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCutCase{"DecompressKilledOnceTheZipIsGone", true, jtUnZip, TStepHold::cZipRemoved, cuKill, false,
                  faPlain},
         TCutCase{"DeleteKilledOnceTaken", false, jtDelete, TStepHold::cTaken, cuKill, false, faPlain},
+        // An empty folder outside the archive tree is no archive's, so the recovery leaves it alone.
+        TCutCase{"DeleteKilledOnceTakenOfAFolderOutsideTheTree", false, jtDelete, TStepHold::cTaken, cuKill,
+                 false, faElsewhere},
         // The lock meets the job's first write, and the job is recorded with it: nothing read between the
         // take and the job's start can drop the job.
         TCutCase{"DeleteLockedOnceTaken", false, jtDelete, TStepHold::cTaken, cuWholeLock, false, faPlain},

@@ -220,10 +220,18 @@ TEST_F(UserRightsTest, DatabaseOfAnotherUserIsNotActedOn) {
     TAppDB::SystemSetUserID("root", "root", "");
     Queue(archive.ArchiveID, jtDelete);
     ASSERT_EQ(RunWorker().iExitCode, 0);
-    EXPECT_EQ(Outcome(archive.ArchiveID),
-              "2 Refused: the database names the user root, but its folder belongs to " + account->sName +
-                  ".");
+    const std::string refused =
+        "Refused: the database names the user root, but its folder belongs to " + account->sName + ".";
+    EXPECT_EQ(Outcome(archive.ArchiveID), "2 " + refused);
     EXPECT_EQ(archive.RowsNotMatchingTheirFiles(), std::vector<std::string>{});
+
+    // A backup asked for on the command line is refused the same way, and nothing reaches the disk.
+    const auto disk = TreeState(fixture->sVolume);
+    ASSERT_EQ(RunWorker({"backupnow=" + fixture->sVmx}).iExitCode, 0);
+    const std::vector<std::string> rows = fixture->LogRows();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "8,2,0," + refused), 2);
+    EXPECT_EQ(fixture->LastArchiveID(), archive.ArchiveID);
+    EXPECT_TRUE(TreeState(fixture->sVolume) == disk) << "the backup disk changed";
 
     ASSERT_EQ(::lchown(fixture->db.sandbox.DatabasePath().c_str(), 0, 0), 0);
     const TChildResult run = RunWorker();

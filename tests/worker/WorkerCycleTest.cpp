@@ -130,6 +130,35 @@ TEST_F(WorkerCycleTest, InterruptedJobsAreRecordedOnceAsFailed) {
     }
 }
 
+// Only the mark set for the job this launch took names what stopped it: a mark set before the take, or of
+// another job, came from an earlier launch or with a copy of the database put in the file's place, and says
+// the worker stopped during its job.
+TEST_F(WorkerCycleTest, OnlyTheMarkOfTheJobTakenNamesWhatStoppedIt) {
+    const std::string own = UnrecordedEndInfo("the database file was replaced while the job ran");
+    const struct {
+        const char* what;
+        TJobType eTaken;
+        std::string sTakenVmx;
+        int iTakenAfterTheMarkMs;
+        std::string sInfo;
+    } cases[] = {
+        {"the job taken, marked as it was taken", jtRestore, vmx, 0, own},
+        {"the same job, marked before it was taken", jtRestore, vmx, 1, cInterruptedInfo},
+        {"a job of another machine", jtRestore, "/VMs/b.vmwarevm/b.vmx", 0, cInterruptedInfo},
+        {"another job of the machine", jtDelete, vmx, 0, cInterruptedInfo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int id = Archive(bsSuccess);
+        Current(jtRestore, id);
+        const std::optional<TDateTime> marked = ISOToDateTime(TAppDB::readCurrentJob().JobStartTime);
+        ASSERT_TRUE(marked);
+        RecordMarkedJob(
+            {TJobTaken{c.eTaken, c.sTakenVmx, IncMilliSeconds(*marked, c.iTakenAfterTheMarkMs)}, own});
+        EXPECT_EQ(Outcome(id), "2 " + c.sInfo);
+    }
+}
+
 // An unfinished archive's outcome and its activity row land together or not at all: when the activity log
 // refuses the row (its numbers ran out), the archive stays unfinished, so that a later recovery records it.
 TEST_F(WorkerCycleTest, AnUnfinishedArchiveWhoseActivityRowIsRefusedStaysUnfinished) {
