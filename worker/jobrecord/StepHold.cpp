@@ -21,6 +21,9 @@ void At(const char* sStep) {
 
 void UntilReleased() {
     const char* release = std::getenv("TOLVANE_TEST_STALL_RELEASE");
+    // A stalled copy comes back here at every block: once released, it goes straight on.
+    if (release && FileExists(release))
+        return;
     if (release) {
         const TFileDescriptor held = OpenFile(std::string(release) + ".held", O_WRONLY | O_CREAT, 0644);
     }
