@@ -1,9 +1,12 @@
 #include "testbed/ChildProcess.h"
 
+#include "testbed/PeakReport.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -18,10 +21,12 @@ TChildResult RunChild(const std::string& sProgram, const std::vector<std::string
 
 TChildResult RunChild(TSpawnRequest request, int iTimeoutSeconds) {
     request.error = TStdStream::ssToOutput;
-    TChildProcess child(request);
+    const TPeakReport peak;
+    const TSpawnRequest measured = peak.Measured(request);
+    TChildProcess child(measured);
     TChildResult result;
     if (!child.Started()) {
-        result.sOutput = "cannot start " + request.sProgram;
+        result.sOutput = "cannot start " + measured.sProgram;
         return result;
     }
     std::mutex mutex;
@@ -46,8 +51,14 @@ TChildResult RunChild(TSpawnRequest request, int iTimeoutSeconds) {
     ended.notify_all();
     watch.join();
     const int status = child.Wait();
+    const std::optional<long> peakKiB = peak.PeakKiB();
+    if (!child.EndedBySignal() && status == cCannotStartStatus && !peakKiB) {
+        result.sOutput = "cannot start " + request.sProgram;
+        return result;
+    }
     result.iExitCode = child.EndedBySignal() ? -1 : status;
-    result.iPeakResidentKiB = child.PeakResidentKiB();
+    result.iPeakResidentKiB = peakKiB.value_or(0);
+    // The measuring program's own time is next to nothing beside that of the program it waited for.
     result.iCpuMs = child.CpuMilliseconds();
     if (timedOut)
         result.sOutput += "\nkilled after " + std::to_string(iTimeoutSeconds) + " s\n";

@@ -11,12 +11,12 @@
 struct TChildResult {
     int iExitCode = -1; // -1 when the program did not exit normally
     std::string sOutput;
-    long iPeakResidentKiB = 0; // the most memory it held at once
+    long iPeakResidentKiB = 0; // the most memory it held at once (with what it started and waited for)
     long long iCpuMs = 0;      // the processor time it took
 };
 
-// With iTimeoutSeconds above 0, a program still running after that long is killed (exit code -1) and the
-// output ends with a line saying so.
+// With iTimeoutSeconds above 0, a program still running after that long is killed (exit code -1, peak 0) and
+// the output ends with a line saying so.
 TChildResult RunChild(const std::string& sProgram, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {}, int iTimeoutSeconds = 0);
 // The same for a request; its standard error goes with its output whatever the request says.

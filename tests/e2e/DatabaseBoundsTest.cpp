@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -48,7 +47,7 @@ TChildResult RunBoundedWorker(const TBackupFixtureState& backup) {
 }
 
 // The sqlite3 program writes into the user's database, as anyone with the user's rights could, so that this
-// process never holds a long text: a program started from here counts this process's memory as its own.
+// process never holds a long text.
 void Plant(const std::string& sSql) {
     // The worker may hold the file a moment when a plant comes while it runs.
     const TChildResult planted =
@@ -216,7 +215,7 @@ TEST(DatabaseBoundsTest, PlantedSchemaAndDeadEntriesDoNotHoldUpTheNextBackup) {
         SCOPED_TRACE(c.sName);
         TBackupFixtureState backup;
         // Queued first: a row added after a planted index key of 100 MiB may compare with it and cost this
-        // process, and so the worker started from it, that much memory.
+        // process that much memory.
         backup.QueueOnDemandBackup();
         ASSERT_NO_FATAL_FAILURE(Plant(c.sPlant));
         const TChildResult run = RunCycles(backup, c.iCycles);
@@ -342,17 +341,6 @@ std::vector<TSchemaCase> SchemaCases() {
     };
 }
 
-// What this process holds now, in KiB: a worker started from it counts that much as its own until it
-// starts its program, so its peak is never below it.
-long SelfResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmRSS:"))
-            return std::stol(line.substr(6));
-    return 0;
-}
-
 // How often the line said most often stands in the log.
 size_t MostRepeats(const std::vector<std::string>& lines) {
     std::map<std::string, size_t> counts;
@@ -388,12 +376,11 @@ TEST(DatabaseBoundsTest, ASchemaIsServedWhereTheWorkerCanBoundItAndLeftAsItIsEls
         fs::copy_file(file, file + ".kept");
         ASSERT_NO_FATAL_FAILURE(Plant(c.sPlant));
         const std::string planted = Md5OfFile(file);
-        const long startedFromKiB = std::max(baseline.iPeakResidentKiB, SelfResidentKiB());
         const TChildResult run = RunCycles(backup, 2, true);
         EXPECT_EQ(run.iExitCode, 0) << run.sOutput.substr(0, 4096);
         EXPECT_LT(run.iCpuMs, baseline.iCpuMs + cHostileCpuAllowanceMs) << "baseline " << baseline.iCpuMs;
-        EXPECT_LT(run.iPeakResidentKiB, startedFromKiB + cHostileAllowanceKiB)
-            << "baseline " << baseline.iPeakResidentKiB << ", started from " << startedFromKiB;
+        EXPECT_LT(run.iPeakResidentKiB, baseline.iPeakResidentKiB + cHostileAllowanceKiB)
+            << "baseline " << baseline.iPeakResidentKiB;
         EXPECT_LT(FolderBytes(backup.db.sandbox.SystemLogPath()), cMaxLogFolderBytes);
         EXPECT_LE(MostRepeats(backup.WorkerLog()), 3u);
         if (!c.bRefused) {

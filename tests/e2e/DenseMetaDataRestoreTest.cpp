@@ -23,8 +23,7 @@ namespace {
 // job: one that lists four and a half million entries in lines of seven bytes (reading the whole file cost
 // about its bytes, every entry some fifteen times them), and one whose notes value is that long (past the
 // line's bound: read cut to it, the rest passed over unread; holding the value cost about three times it).
-// The test writes each file a piece at a time:
-// the worker starts as a copy of this process, which would count the whole text as the worker's own.
+// The test writes each file a piece at a time, so that this process never holds the whole text.
 TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
     constexpr size_t cBytes = 32 << 20;
     TDatabaseFixtureState db;

@@ -37,8 +37,7 @@ TEST(DenseSettingsTest, ASettingsFileOfShortLinesKeepsTheWorkerWithinItsMemory) 
     const TChildResult plain = RunBackup(backup);
     ASSERT_GT(plain.iPeakResidentKiB, 0);
 
-    // Written a piece at a time: the worker starts as a copy of this process, which would count a text held
-    // here as the worker's own.
+    // Written a piece at a time, so that this process never holds the whole text.
     std::ofstream file(TZRSettings::FilePath(), std::ios::binary | std::ios::trunc);
     file << plainSettings;
     constexpr size_t cPieceLines = 100'000;
