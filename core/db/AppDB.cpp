@@ -110,6 +110,15 @@ void BoundConnections(const TDatabaseBounds& bounds) {
     g_bounds = bounds;
 }
 
+void UnboundConnections() {
+    g_bounds.reset();
+    TUntrustedDatabase::LiftHeapLimit();
+}
+
+std::optional<TDatabaseBounds> ConnectionBounds() {
+    return g_bounds;
+}
+
 sqlite3* Connection() {
     if (sqlite3* held = TProcessConnection::Held())
         return held;

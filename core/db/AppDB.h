@@ -5,6 +5,7 @@
 #include "db/UntrustedDatabase.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,11 @@ void initSQLDatabaseObject();
 // Every connection opened from now on is bounded so (UntrustedDatabase.h): the worker's, which acts as
 // root on what the user's database says. Without it a connection is only hardened.
 void BoundConnections(const TDatabaseBounds& bounds);
+// Back to connections that are only hardened, and to no limit on SQLite's memory in the process: as in a
+// process that never bounded them.
+void UnboundConnections();
+// What BoundConnections set; none while connections are only hardened.
+std::optional<TDatabaseBounds> ConnectionBounds();
 void connectToSQLDatabase();
 // True while the process holds an open connection.
 bool IsConnected();

@@ -55,4 +55,8 @@ void Bound(sqlite3* db, const TDatabaseBounds& bounds) {
     TSchemaGuard::Guard(db);
 }
 
+void LiftHeapLimit() {
+    sqlite3_hard_heap_limit64(0);
+}
+
 } // namespace TUntrustedDatabase

@@ -19,6 +19,7 @@ struct TDatabaseBounds {
     // How long a statement waits for another program's lock before it fails as busy: the busy time-out
     // every connection has (TAppDB::cBusyTimeoutMs); only the tests shorten it.
     int iBusyTimeoutMs = 10'000;
+    bool operator==(const TDatabaseBounds&) const = default;
 };
 
 namespace TUntrustedDatabase {
@@ -33,5 +34,7 @@ void Harden(sqlite3* db);
 // constraints never run, and a schema guard (SchemaGuard.h): its statements run only on a schema whose
 // every statement costs what reading and writing the rows' own values costs.
 void Bound(sqlite3* db, const TDatabaseBounds& bounds);
+// Lifts the limit that Bound set on the memory SQLite holds in the whole process.
+void LiftHeapLimit();
 
 } // namespace TUntrustedDatabase

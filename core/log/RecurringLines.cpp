@@ -96,6 +96,11 @@ void TRecurringLines::KeepIn(const std::string& sStateFile) {
     }
 }
 
+void TRecurringLines::Forget() {
+    m_held.clear();
+    m_stateFile.clear();
+}
+
 TRecurringLines& ProcessRecurringLines() {
     static TRecurringLines lines(WriteTextLogLine);
     return lines;

@@ -28,6 +28,8 @@ public:
     void KeepIn(const std::string& sStateFile);
     // Writes the counts of what recurred since the last line to the state file (at the end of a launch).
     void Save() const;
+    // Holds nothing and keeps nothing from now on, as a program that has not yet written a line.
+    void Forget();
 
 private:
     struct THeld {

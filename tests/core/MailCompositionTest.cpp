@@ -1,3 +1,5 @@
+#include "tests/support/SavedEnvironment.h"
+
 #include "mail/MailAddress.h"
 #include "mail/MailHeader.h"
 #include "mail/MailMessage.h"
@@ -163,6 +165,7 @@ TEST(MailCompositionTest, Mailboxes) {
 }
 
 TEST(MailCompositionTest, DatesFollowTheLocalOffsetWhateverTheLocale) {
+    const TSavedEnvironment savedEnvironment;
     const struct {
         const char* tz;
         std::time_t t;
@@ -210,6 +213,7 @@ TComposed Split(const std::string& text) {
 }
 
 TEST(MailCompositionTest, PlainAsciiMessageHeadersAndBody) {
+    const TSavedEnvironment savedEnvironment;
     ::setenv("TZ", "UTC0", 1);
     ::tzset();
     const TMailMessage m{"Backup Ops", "ops@example.test", "admin@example.test, second@example.test",

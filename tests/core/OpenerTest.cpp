@@ -25,6 +25,22 @@ protected:
                             " > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n");
     }
 
+    // Openers started here run detached; each is followed to its end, so none outlives the test.
+    std::vector<pid_t> started;
+
+    ~OpenerTest() override {
+        for (const pid_t pid : started)
+            HoldsWithin([&] { return OpenerOutcome(pid, opener, "").has_value(); }, 60);
+    }
+
+    // As StartOpener, with the opener followed.
+    bool Start(const std::string& sTarget) {
+        const TOpenerStart start = LaunchOpener(opener, sTarget);
+        if (start.pid > 0)
+            started.push_back(start.pid);
+        return start.pid > 0;
+    }
+
     // The opener runs detached; wait (bounded) for its record.
     std::string OpenerRecord() {
         for (int i = 0; i < 6000 && !fs::exists(opener + ".out"); ++i)
@@ -60,7 +76,7 @@ TEST_F(OpenerTest, OnlyHttpsAddressesAndExistingFoldersAreOpenable) {
 TEST_F(OpenerTest, FolderWithSpecialCharactersIsPassedAsOneArgument) {
     const std::string folder = dir.File("Backup \"1\" 'x'; touch pwned $(touch pwned2)");
     fs::create_directories(folder);
-    ASSERT_TRUE(StartOpener(opener, folder));
+    ASSERT_TRUE(Start(folder));
     EXPECT_EQ(OpenerRecord(), "1\n[" + folder + "]\n");
     EXPECT_FALSE(fs::exists("pwned"));
     EXPECT_FALSE(fs::exists(dir.File("pwned")));
@@ -69,7 +85,7 @@ TEST_F(OpenerTest, FolderWithSpecialCharactersIsPassedAsOneArgument) {
 
 TEST_F(OpenerTest, HttpsAddressIsPassedAsOneArgument) {
     const std::string address = "https://www.example.com/documentation/a page/?q=1&r=2;x";
-    ASSERT_TRUE(StartOpener(opener, address));
+    ASSERT_TRUE(Start(address));
     EXPECT_EQ(OpenerRecord(), "1\n[" + address + "]\n");
 }
 

@@ -1,4 +1,5 @@
 // Where the desktop and the uninstaller look for the worker's service.
+#include "tests/support/SavedEnvironment.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/ServiceDaemon.h"
@@ -13,6 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(ServiceDaemonTest, LooksForTheSystemdUnitBelowTheSystemRoot) {
+    const TSavedEnvironment savedEnvironment;
     TTempDir temp;
     ::setenv("TOLVANE_ROOT", temp.Path().c_str(), 1);
     TSystemRoot::Reload();

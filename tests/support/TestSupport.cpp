@@ -1,10 +1,12 @@
 #include "tests/support/TestSupport.h"
 
 #include "db/AppDB.h"
+#include "log/RecurringLines.h"
 #include "platform/EndOfProgram.h"
 #include "process/ProcessSettings.h"
 #include "rights/ActingUser.h"
 #include "rights/TrustedProgram.h"
+#include "shell/ToolLimits.h"
 #include "util/StringUtil.h"
 
 #include <algorithm>
@@ -130,11 +132,23 @@ int TForkedChild::Wait() {
     return m_exitCode;
 }
 
-TCoreFixtureState::TCoreFixtureState() {
+namespace {
+
+// The process-wide settings of a program that has set none.
+void ResetCoreState() {
     ResetProcessSettings();
     TActingUser::Forget();
     RequireTrustedPrograms(false);
     TAppDB::disconnectSQLDatabase();
+    TAppDB::UnboundConnections();
+    ProcessRecurringLines().Forget();
+    CapToolTimeLimits(std::chrono::milliseconds(0));
+}
+
+} // namespace
+
+TCoreFixtureState::TCoreFixtureState() {
+    ResetCoreState();
     TNotifier::Set([this](TNoticeKind kind, const std::string& text) { notices.emplace_back(kind, text); });
     ResetEndOfProgram();
     AddCloseStep(TAppDB::disconnectSQLDatabase);
@@ -149,9 +163,7 @@ TCoreFixtureState::~TCoreFixtureState() {
     TAppDB::disconnectSQLDatabase();
     TNotifier::Set(nullptr);
     ResetEndOfProgram();
-    ResetProcessSettings();
-    TActingUser::Forget();
-    RequireTrustedPrograms(false);
+    ResetCoreState();
 }
 
 std::optional<TTestAccount> UnprivilegedAccount() {

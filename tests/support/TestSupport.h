@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Notifier.h"
+#include "tests/support/SavedEnvironment.h"
 
 #include <functional>
 #include <map>
@@ -93,12 +94,14 @@ struct TProgramEnded {
 };
 
 // Records what core code shows in message boxes and turns the end of the program into TProgramEnded after
-// the database is closed, as the programs register it; resets the process-wide settings, and points the
-// program's logs at a temporary folder.
+// the database is closed, as the programs register it; starts from the process-wide settings of a program
+// that has set none (no database bounds, no recurring lines held) and points the program's logs at a
+// temporary folder. At its end it puts back the settings and the environment as they were.
 class TCoreFixtureState {
 public:
     TCoreFixtureState();
     ~TCoreFixtureState();
+    TSavedEnvironment savedEnvironment;
     std::vector<std::pair<TNoticeKind, std::string>> notices;
     TTempDir temp;
 };
