@@ -2,6 +2,7 @@
 
 #include "testbed/ServiceUnit.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/qt/EventLoopsRunAgain.h"
 #include "uninstaller/AskingUser.h"
 
 #include "gui/ProgramEnd.h"
@@ -54,6 +55,7 @@ void UninstallTest::TearDown() {
     SetAskingUserForTests(std::nullopt);
     TActingUser::Forget();
     ResetProcessSettings();
+    LetEventLoopsRunAgain();
     EXPECT_EQ(dialogs.Unscripted(), std::vector<std::string>{}) << "questions without a scripted answer";
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u) << "scripted answers that no question used";
 }

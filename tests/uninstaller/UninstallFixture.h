@@ -2,6 +2,7 @@
 
 #include "gui/ScriptedAnswers.h"
 #include "testbed/Sandbox.h"
+#include "tests/support/SavedEnvironment.h"
 #include "uninstaller/Uninstallfrm.h"
 
 #include <QWidget>
@@ -37,6 +38,8 @@ public:
     std::string Outside() const { return sandbox.Base() + "/outside"; }
     std::string LogFile() const { return sandbox.SystemRoot() + "/tmp/TolvaneUninstall.log"; }
 
+    // Put back last, once the sandbox it names is gone.
+    TSavedEnvironment savedEnvironment;
     TSandbox sandbox;
 
 protected:

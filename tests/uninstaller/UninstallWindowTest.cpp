@@ -591,6 +591,7 @@ INSTANTIATE_TEST_SUITE_P(Uninstall, UsersEnvironmentFileTest, testing::ValuesIn(
                          });
 
 TEST(AskingUserTest, IsTheUserWhoAskedThroughSudoOrPkexecElseTheProcess) {
+    const TSavedEnvironment savedEnvironment;
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     const std::string nobodyUid = std::to_string(nobody->pw_uid);

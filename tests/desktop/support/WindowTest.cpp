@@ -2,6 +2,7 @@
 
 #include "testbed/FakeVolumeTools.h"
 #include "testbed/SampleMachine.h"
+#include "tests/support/qt/EventLoopsRunAgain.h"
 
 #include "db/AppDB.h"
 #include "desktop/app/ProgramBody.h"
@@ -74,6 +75,7 @@ void WindowTest::TearDown() {
     TNotifier::Set(nullptr);
     ResetFocusTree();
     ResetProcessSettings();
+    LetEventLoopsRunAgain();
     EXPECT_EQ(dialogs.Unscripted(), std::vector<std::string>{}) << "questions without a scripted answer";
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u) << "scripted answers that no question used";
 }
@@ -112,7 +114,9 @@ void WindowTest::Click(QWidget* window, const char* sName) const {
 }
 
 void WindowTest::ClickItem(QAbstractItemView* view, const QModelIndex& index) {
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    // An item wider than the view shows only in part; the centre of its whole rectangle may lie outside.
+    const QRect shown = view->visualRect(index) & view->viewport()->rect();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, shown.center());
 }
 
 TLongLivedWindow* WindowTest::Visible() const {

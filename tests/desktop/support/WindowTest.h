@@ -3,6 +3,7 @@
 #include "desktop/base/LongLivedWindow.h"
 #include "gui/ScriptedAnswers.h"
 #include "testbed/Sandbox.h"
+#include "tests/support/SavedEnvironment.h"
 
 #include <QAbstractItemView>
 #include <QWidget>
@@ -50,7 +51,8 @@ protected:
     }
     // A left click on a visible control of a window.
     void Click(QWidget* window, const char* sName) const;
-    // A left click with the mouse on the centre of an item of a list or a grid, as a person picks it.
+    // A left click with the mouse on the centre of what shows of an item of a list or a grid, as a person
+    // picks it.
     static void ClickItem(QAbstractItemView* view, const QModelIndex& index);
     // The one long-lived window that is visible; throws unless exactly one is.
     TLongLivedWindow* Visible() const;
@@ -63,6 +65,8 @@ protected:
     std::string BundleCopyWithoutJetStyle() const;
 
     TStartOptions startOptions;
+    // Put back last, once the sandbox it names is gone.
+    TSavedEnvironment savedEnvironment;
     TSandbox sandbox;
     TScriptedAnswers dialogs;
     // Every address or folder handed to the system's opener, in order.
