@@ -7,8 +7,6 @@
 
 namespace {
 
-// -noreset: a server resets when its last client leaves, and drops the connections that come in meanwhile,
-// so the program would sometimes find no display right after a window listing had left.
 constexpr const char* cRunUnderXvfb = R"(#!/usr/bin/env bash
 # usage: SCRIPT WORKDIR XWINDOWS TITLE PROGRAM [ARGUMENT...]
 set -u
