@@ -19,7 +19,6 @@ struct TDatabaseBounds {
     // How long a statement waits for another program's lock before it fails as busy: the busy time-out
     // every connection has (TAppDB::cBusyTimeoutMs); only the tests shorten it.
     int iBusyTimeoutMs = 10'000;
-    bool operator==(const TDatabaseBounds&) const = default;
 };
 
 namespace TUntrustedDatabase {

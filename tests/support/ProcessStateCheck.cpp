@@ -56,7 +56,7 @@ std::string Children() {
         const size_t ppid = close + 4;
         const size_t end = stat.find(' ', ppid);
         if (stat.compare(ppid, end - ppid, self) == 0)
-            children.push_back(stat.substr(0, close + 3));
+            children.push_back(stat.substr(0, close + 1));
     }
     return Joined(children);
 }
