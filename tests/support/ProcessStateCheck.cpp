@@ -66,7 +66,12 @@ std::vector<TStateProbe> CoreProbes() {
         {"the environment", [] { return Joined(EnvironmentEntries()); }},
         {"the system root", [] { return TSystemRoot::Prefix(); }},
         {"the database bounds", DatabaseBounds},
-        {"the working folder", [] { return std::filesystem::current_path().string(); }},
+        {"the working folder",
+         [] {
+             std::error_code ec;
+             const std::string folder = std::filesystem::current_path(ec).string();
+             return ec ? "none: " + ec.message() : folder;
+         }},
         {"the children", Children},
     };
 }
