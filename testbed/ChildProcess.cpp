@@ -7,6 +7,7 @@
 #include <csignal>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -25,6 +26,7 @@ TChildResult RunChild(TSpawnRequest request, int iTimeoutSeconds) {
     const TSpawnRequest measured = peak.Measured(request);
     TChildProcess child(measured);
     TChildResult result;
+    result.sProgram = request.sProgram;
     if (!child.Started()) {
         result.sOutput = "cannot start " + measured.sProgram;
         return result;
@@ -57,10 +59,20 @@ TChildResult RunChild(TSpawnRequest request, int iTimeoutSeconds) {
         return result;
     }
     result.iExitCode = child.EndedBySignal() ? -1 : status;
-    result.iPeakResidentKiB = peakKiB.value_or(0);
+    result.peakKiB = peakKiB;
     // The measuring program's own time is next to nothing beside that of the program it waited for.
     result.iCpuMs = child.CpuMilliseconds();
     if (timedOut)
         result.sOutput += "\nkilled after " + std::to_string(iTimeoutSeconds) + " s\n";
     return result;
+}
+
+long TChildResult::PeakResidentKiB() const {
+    if (peakKiB)
+        return *peakKiB;
+    // A program that exited on its own always has its peak reported: without one, the measure failed.
+    const std::string why = iExitCode >= 0 ? "it exited with code " + std::to_string(iExitCode) +
+                                                 ", but tolvanePeak reported no peak"
+                                           : "it did not exit on its own";
+    throw std::runtime_error("the peak of " + sProgram + " was not measured: " + why);
 }

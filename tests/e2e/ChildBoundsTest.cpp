@@ -74,15 +74,15 @@ protected:
 TEST_F(ChildBoundsTest, FloodingVmrunIsEndedAndTheWorkerStaysWithinItsMemory) {
     const TChildResult baseline = RunTwoBackups();
     ASSERT_EQ(FinishedBackups(), 2);
-    ASSERT_GT(baseline.iPeakResidentKiB, 0);
+    ASSERT_GT(baseline.PeakResidentKiB(), 0);
 
     backup.vmware.SetFault(TFakeFault::ffOrphanOnce);
     backup.vmware.SetFault(TFakeFault::ffFloodOnce);
     const TChildResult flooded = RunTwoBackups();
     EXPECT_TRUE(VmrunEndedFor("its output went past " + std::to_string(cVmrunOutputLimit) + " bytes."));
     EXPECT_TRUE(ProcessGoneWithin(backup.vmware.OrphanPid(), 10));
-    EXPECT_LT(flooded.iPeakResidentKiB, baseline.iPeakResidentKiB + cFloodAllowanceKiB)
-        << "baseline " << baseline.iPeakResidentKiB << " KiB";
+    EXPECT_LT(flooded.PeakResidentKiB(), baseline.PeakResidentKiB() + cFloodAllowanceKiB)
+        << "baseline " << baseline.PeakResidentKiB() << " KiB";
     EXPECT_EQ(FinishedBackups(), 4);
 }
 
@@ -105,7 +105,7 @@ TEST_F(ChildBoundsTest, StoppedVmrunIsEndedAtItsTimeLimit) {
 TEST_F(ChildBoundsTest, WhatVmrunLeftRunningEndsWithItAndDoesNotHoldTheWorker) {
     const TChildResult baseline = RunTwoBackups(cVmrunTimeLimitMs);
     ASSERT_EQ(FinishedBackups(), 2);
-    ASSERT_GT(baseline.iPeakResidentKiB, 0);
+    ASSERT_GT(baseline.PeakResidentKiB(), 0);
 
     backup.vmware.SetFault(TFakeFault::ffOrphanOnce);
     const auto start = std::chrono::steady_clock::now();
@@ -113,8 +113,8 @@ TEST_F(ChildBoundsTest, WhatVmrunLeftRunningEndsWithItAndDoesNotHoldTheWorker) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, cWellWithinVmrunLimit);
     EXPECT_EQ(FinishedBackups(), 4);
     EXPECT_TRUE(ProcessGoneWithin(backup.vmware.OrphanPid(), 10));
-    EXPECT_LT(orphaned.iPeakResidentKiB, baseline.iPeakResidentKiB + cFloodAllowanceKiB)
-        << "baseline " << baseline.iPeakResidentKiB << " KiB";
+    EXPECT_LT(orphaned.PeakResidentKiB(), baseline.PeakResidentKiB() + cFloodAllowanceKiB)
+        << "baseline " << baseline.PeakResidentKiB() << " KiB";
 }
 
 // A list of running machines half a million lines long leaves a few hundred lines in root's log: the

@@ -103,7 +103,7 @@ TEST(DatabaseBoundsTest, OverlongMachinePathIsRefusedAndTheNextJobRuns) {
         const TChildResult run = RunBoundedWorker(backup);
         ASSERT_EQ(run.iExitCode, 0) << run.sOutput.substr(0, 4096);
 
-        EXPECT_LT(run.iPeakResidentKiB, cMaxPeakResidentKiB);
+        EXPECT_LT(run.PeakResidentKiB(), cMaxPeakResidentKiB);
         EXPECT_LT(FolderBytes(backup.db.sandbox.SystemLogPath()), cMaxLogFolderBytes);
         EXPECT_TRUE(HasLineWith(backup.WorkerLog(), c.line));
         ExpectTheNextBackupRan(backup);
@@ -209,7 +209,7 @@ TEST(DatabaseBoundsTest, PlantedSchemaAndDeadEntriesDoNotHoldUpTheNextBackup) {
         const TChildResult run = RunCycles(clean, 1);
         ASSERT_EQ(run.iExitCode, 0) << run.sOutput.substr(0, 4096);
         ASSERT_NO_FATAL_FAILURE(ExpectTheNextBackupRan(clean));
-        baselineKiB = run.iPeakResidentKiB;
+        baselineKiB = run.PeakResidentKiB();
     }
     for (const THostileCase& c : HostileCases()) {
         SCOPED_TRACE(c.sName);
@@ -224,7 +224,7 @@ TEST(DatabaseBoundsTest, PlantedSchemaAndDeadEntriesDoNotHoldUpTheNextBackup) {
         ExpectTheNextBackupRan(backup);
         // Every entry went: the good backup was taken, not one planted in front of it.
         EXPECT_EQ(backup.db.QueryInt("SELECT count(*) FROM \"WorkQueue\""), 0);
-        EXPECT_LT(run.iPeakResidentKiB, baselineKiB + cHostileAllowanceKiB) << "baseline " << baselineKiB;
+        EXPECT_LT(run.PeakResidentKiB(), baselineKiB + cHostileAllowanceKiB) << "baseline " << baselineKiB;
         EXPECT_LT(FolderBytes(backup.db.sandbox.SystemLogPath()), cMaxLogFolderBytes);
         if (!c.line.empty()) {
             EXPECT_TRUE(HasLineWith(backup.WorkerLog(), c.line));
@@ -379,8 +379,8 @@ TEST(DatabaseBoundsTest, ASchemaIsServedWhereTheWorkerCanBoundItAndLeftAsItIsEls
         const TChildResult run = RunCycles(backup, 2, true);
         EXPECT_EQ(run.iExitCode, 0) << run.sOutput.substr(0, 4096);
         EXPECT_LT(run.iCpuMs, baseline.iCpuMs + cHostileCpuAllowanceMs) << "baseline " << baseline.iCpuMs;
-        EXPECT_LT(run.iPeakResidentKiB, baseline.iPeakResidentKiB + cHostileAllowanceKiB)
-            << "baseline " << baseline.iPeakResidentKiB;
+        EXPECT_LT(run.PeakResidentKiB(), baseline.PeakResidentKiB() + cHostileAllowanceKiB)
+            << "baseline " << baseline.PeakResidentKiB();
         EXPECT_LT(FolderBytes(backup.db.sandbox.SystemLogPath()), cMaxLogFolderBytes);
         EXPECT_LE(MostRepeats(backup.WorkerLog()), 3u);
         if (!c.bRefused) {

@@ -49,7 +49,7 @@ TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
     };
     const TChildResult first = restore({plain.ArchiveID, plain.ArchiveID});
     ASSERT_EQ(first.iExitCode, 0) << first.sOutput;
-    ASSERT_GT(first.iPeakResidentKiB, 0);
+    ASSERT_GT(first.PeakResidentKiB(), 0);
     const struct {
         const char* label;
         std::function<void()> write;
@@ -63,9 +63,9 @@ TEST(DenseMetaDataRestoreTest, TheWorkerReadsOnlyTheJobValuesAndGoesOn) {
         db.Exec("UPDATE BackupArchive SET Info = '' WHERE ID = " + std::to_string(dense.ArchiveID));
         const TChildResult second = restore({dense.ArchiveID, plain.ArchiveID});
         ASSERT_EQ(second.iExitCode, 0) << c.label << "\n" << second.sOutput;
-        EXPECT_LE(second.iPeakResidentKiB - first.iPeakResidentKiB, static_cast<long>(cBytes / 16 / 1024))
-            << c.label << ": two plain restores " << first.iPeakResidentKiB << " KiB, with the file "
-            << second.iPeakResidentKiB << " KiB";
+        EXPECT_LE(second.PeakResidentKiB() - first.PeakResidentKiB(), static_cast<long>(cBytes / 16 / 1024))
+            << c.label << ": two plain restores " << first.PeakResidentKiB() << " KiB, with the file "
+            << second.PeakResidentKiB() << " KiB";
         EXPECT_EQ(TAppDB::BARecordforArchiveID(dense.ArchiveID).Info, "Restored") << c.label;
         EXPECT_EQ(db.QueryInt("SELECT count(*) FROM WorkQueue"), 0) << c.label;
         restored += 2;

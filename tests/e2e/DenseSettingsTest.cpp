@@ -35,7 +35,7 @@ TEST(DenseSettingsTest, ASettingsFileOfShortLinesKeepsTheWorkerWithinItsMemory) 
     const std::string plainSettings = "\xEF\xBB\xBF[General]\nconfig.version=1.0\nBackup.Enabled=true\n";
     WriteFileText(TZRSettings::FilePath(), plainSettings);
     const TChildResult plain = RunBackup(backup);
-    ASSERT_GT(plain.iPeakResidentKiB, 0);
+    ASSERT_GT(plain.PeakResidentKiB(), 0);
 
     // Written a piece at a time, so that this process never holds the whole text.
     std::ofstream file(TZRSettings::FilePath(), std::ios::binary | std::ios::trunc);
@@ -51,8 +51,8 @@ TEST(DenseSettingsTest, ASettingsFileOfShortLinesKeepsTheWorkerWithinItsMemory) 
     }
     file.close();
     const TChildResult dense = RunBackup(backup);
-    EXPECT_LE(dense.iPeakResidentKiB - plain.iPeakResidentKiB, cDenseAllowanceKiB)
-        << "plain " << plain.iPeakResidentKiB << " KiB, dense " << dense.iPeakResidentKiB << " KiB";
+    EXPECT_LE(dense.PeakResidentKiB() - plain.PeakResidentKiB(), cDenseAllowanceKiB)
+        << "plain " << plain.PeakResidentKiB() << " KiB, dense " << dense.PeakResidentKiB() << " KiB";
     const std::vector<std::string> rows = backup.LogRows();
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "8,1,0,Finished"), 2);
     const std::vector<std::string> log = backup.WorkerLog();

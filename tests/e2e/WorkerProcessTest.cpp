@@ -133,8 +133,8 @@ TEST_F(WorkerProcessTest, DamagedConditionsFileReadsAsNoCondition) {
         EXPECT_EQ(run.sOutput, "");
         EXPECT_EQ(ReadFileText(file), "");
         // Far below the 95 MiB of the shorter length.
-        EXPECT_LT(run.iPeakResidentKiB, clean.iPeakResidentKiB + 32 * 1024)
-            << "clean " << clean.iPeakResidentKiB;
+        EXPECT_LT(run.PeakResidentKiB(), clean.PeakResidentKiB() + 32 * 1024)
+            << "clean " << clean.PeakResidentKiB();
     }
 }
 

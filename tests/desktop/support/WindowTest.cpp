@@ -116,6 +116,10 @@ void WindowTest::Click(QWidget* window, const char* sName) const {
 void WindowTest::ClickItem(QAbstractItemView* view, const QModelIndex& index) {
     // An item wider than the view shows only in part; the centre of its whole rectangle may lie outside.
     const QRect shown = view->visualRect(index) & view->viewport()->rect();
+    // A person cannot click what does not show; the centre of nothing would be the top left item's.
+    if (shown.isEmpty())
+        throw std::runtime_error("item (" + std::to_string(index.row()) + ", " +
+                                 std::to_string(index.column()) + ") of " + Name(view) + " does not show");
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, shown.center());
 }
 

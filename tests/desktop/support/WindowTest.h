@@ -52,7 +52,7 @@ protected:
     // A left click on a visible control of a window.
     void Click(QWidget* window, const char* sName) const;
     // A left click with the mouse on the centre of what shows of an item of a list or a grid, as a person
-    // picks it.
+    // picks it; throws when nothing of it shows.
     static void ClickItem(QAbstractItemView* view, const QModelIndex& index);
     // The one long-lived window that is visible; throws unless exactly one is.
     TLongLivedWindow* Visible() const;
