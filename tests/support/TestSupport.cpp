@@ -220,9 +220,6 @@ std::map<std::string, std::string> TreeState(const std::string& sFolder) {
     return state;
 }
 
-namespace {
-
-// A process that runs: it exists and is not a zombie.
 bool ProcessRuns(pid_t pid) {
     if (::kill(pid, 0) != 0 && errno == ESRCH)
         return false;
@@ -231,8 +228,6 @@ bool ProcessRuns(pid_t pid) {
     const size_t close = stat.rfind(')');
     return !stat.empty() && (close == std::string::npos || stat.compare(close, 3, ") Z") != 0);
 }
-
-} // namespace
 
 bool ProcessGoneWithin(pid_t pid, int iSeconds) {
     return pid > 0 && HoldsWithin([pid] { return !ProcessRuns(pid); }, iSeconds);

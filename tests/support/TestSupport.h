@@ -46,6 +46,8 @@ bool SysLogHas(const std::string& sLine);
 // The messages without the line the log writer begins each new file with.
 std::vector<std::string> WithoutLogHeaders(std::vector<std::string> messages);
 
+// A process that runs: it exists and is not a zombie.
+bool ProcessRuns(pid_t pid);
 // Whether the process is gone within the time: ended and reaped, or ended and left to a parent that does
 // not reap (a zombie runs nothing). False for an id of 0 or below.
 bool ProcessGoneWithin(pid_t pid, int iSeconds);

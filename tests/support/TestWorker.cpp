@@ -4,7 +4,6 @@
 #include "tests/support/TestSupport.h"
 #include "util/FileSystem.h"
 
-#include <csignal>
 #include <cstdlib>
 
 std::vector<std::pair<std::string, std::string>> WorkerKnobEnvironment(const TWorkerKnobs& knobs) {
@@ -66,24 +65,48 @@ TChildResult RunTestWorker(const TSandbox& sandbox, const TWorkerKnobs& knobs,
 
 namespace {
 
+// The last lines of the worker's log, to tell why it did not get where it was to be held.
+std::string LogEnd(const TSandbox& sandbox) {
+    constexpr size_t cLines = 20;
+    const std::vector<std::string> log = LogMessages(sandbox.WorkerLogFile());
+    std::string end = "the end of the worker's log:";
+    for (size_t i = log.size() > cLines ? log.size() - cLines : 0; i < log.size(); ++i)
+        end += "\n  " + log[i];
+    return end;
+}
+
 // The worker started with the knobs, killed once it holds where they say, with a release that never comes.
-bool KilledWhereHeld(const TSandbox& sandbox, TWorkerKnobs knobs, const std::string& sWhere,
-                     int iWaitSeconds) {
+// A worker that ends or never starts fails at once: it would never hold.
+::testing::AssertionResult KilledWhereHeld(const TSandbox& sandbox, TWorkerKnobs knobs,
+                                           const std::string& sWhere, int iWaitSeconds) {
     knobs.sStallRelease = sandbox.Base() + "/release at " + sWhere;
     TChildProcess worker(QuietTestWorkerRequest(sandbox, knobs));
-    const bool held = HoldsWithin([&] { return FileExists(knobs.sStallRelease + ".held"); }, iWaitSeconds);
-    ::kill(worker.Pid(), SIGKILL);
-    worker.Wait();
-    return held;
+    if (!worker.Started())
+        return ::testing::AssertionFailure() << "the worker did not start";
+    const std::string marker = knobs.sStallRelease + ".held";
+    HoldsWithin([&] { return FileExists(marker) || !ProcessRuns(worker.Pid()); }, iWaitSeconds);
+    const bool held = FileExists(marker);
+    const bool ended = !held && !ProcessRuns(worker.Pid());
+    worker.Kill();
+    if (held)
+        return ::testing::AssertionSuccess();
+    if (ended)
+        return ::testing::AssertionFailure()
+               << "the worker ended with status " << worker.Wait() << " before it held at \"" << sWhere
+               << "\"; " << LogEnd(sandbox);
+    return ::testing::AssertionFailure() << "the worker did not hold at \"" << sWhere << "\" within "
+                                         << iWaitSeconds << " s; " << LogEnd(sandbox);
 }
 
 } // namespace
 
-bool KilledAtStep(const TSandbox& sandbox, TWorkerKnobs knobs, const std::string& sStep, int iWaitSeconds) {
+::testing::AssertionResult KilledAtStep(const TSandbox& sandbox, TWorkerKnobs knobs, const std::string& sStep,
+                                        int iWaitSeconds) {
     knobs.sHoldStep = sStep;
     return KilledWhereHeld(sandbox, knobs, sStep, iWaitSeconds);
 }
 
-bool KilledAtStalledFile(const TSandbox& sandbox, TWorkerKnobs knobs, int iWaitSeconds) {
+::testing::AssertionResult KilledAtStalledFile(const TSandbox& sandbox, TWorkerKnobs knobs,
+                                               int iWaitSeconds) {
     return KilledWhereHeld(sandbox, knobs, knobs.sStallFile, iWaitSeconds);
 }

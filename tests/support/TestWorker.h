@@ -4,6 +4,7 @@
 #include "testbed/Sandbox.h"
 #include "util/DateTime.h"
 
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,8 +66,9 @@ TSpawnRequest QuietTestWorkerRequest(const TSandbox& sandbox, const TWorkerKnobs
 TChildResult RunTestWorker(const TSandbox& sandbox, const TWorkerKnobs& knobs,
                            const std::vector<std::string>& extraArgs = {}, int iTimeoutSeconds = 0);
 // A power cut at a step of a job: the worker started with the knobs, held at sStep
-// (worker/jobrecord/StepHold.h) with a release that never comes, and killed once it holds there. False when
-// it did not get there within iWaitSeconds.
-bool KilledAtStep(const TSandbox& sandbox, TWorkerKnobs knobs, const std::string& sStep, int iWaitSeconds);
+// (worker/jobrecord/StepHold.h) with a release that never comes, and killed once it holds there. A failure,
+// with the end of the worker's log, when it ended first or did not get there within iWaitSeconds.
+::testing::AssertionResult KilledAtStep(const TSandbox& sandbox, TWorkerKnobs knobs, const std::string& sStep,
+                                        int iWaitSeconds);
 // The same at the copy or the removal of the file that sStallFile of the knobs names (CopyStall.h).
-bool KilledAtStalledFile(const TSandbox& sandbox, TWorkerKnobs knobs, int iWaitSeconds);
+::testing::AssertionResult KilledAtStalledFile(const TSandbox& sandbox, TWorkerKnobs knobs, int iWaitSeconds);
