@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -65,8 +64,7 @@ protected:
     // Then it ended: the same launch ran the backup, said so once, and never ended for the cause.
     void ExpectTheBackupRanInTheSameLaunch(TChildProcess& worker, const std::string& sLine) const {
         const bool ran = HoldsWithin([&] { return BackedUpAfter(0); }, cWaitSeconds);
-        ::kill(worker.Pid(), SIGKILL);
-        worker.Wait();
+        worker.Kill();
         EXPECT_TRUE(ran);
         EXPECT_EQ(LinesWith(sLine), 1);
         EXPECT_EQ(LinesWith("the launch ends"), 0);
@@ -111,8 +109,7 @@ TEST_F(DatabaseFileFollowedTest, AFilePutInItsPlaceIsServedFromTheNextCycle) {
     ASSERT_EQ(std::rename(copy.c_str(), path.c_str()), 0);
 
     const bool ran = HoldsWithin([&] { return BackedUpAfter(first); }, cWaitSeconds);
-    ::kill(worker.Pid(), SIGKILL);
-    worker.Wait();
+    worker.Kill();
     EXPECT_TRUE(ran) << "the backup queued in the new file never ran";
     EXPECT_EQ(ReadFileAsItStands(path, "SELECT count(*) FROM \"WorkQueue\""), 0);
 }

@@ -13,7 +13,6 @@
 #include "worker/run/InterruptedJobs.h"
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -61,8 +60,7 @@ protected:
                 return id > 0 && BigDiskCopying(id);
             },
             120);
-        ::kill(worker.Pid(), SIGKILL);
-        worker.Wait();
+        worker.Kill();
         return seen;
     }
 };
@@ -153,8 +151,7 @@ TEST(InterruptedBackupRowTest, ABackupKilledAsItsArchiveRowIsAddedIsRecordedOnce
     {
         TChildProcess worker(QuietTestWorkerRequest(backup.db.sandbox, knobs));
         ASSERT_TRUE(HoldsWithin([&] { return FileExists(knobs.sStallRelease + ".held"); }, 120));
-        ::kill(worker.Pid(), SIGKILL);
-        worker.Wait();
+        worker.Kill();
     }
     const TChildResult recovery = backup.RunWorker(2);
     ASSERT_EQ(recovery.iExitCode, 0) << recovery.sOutput;

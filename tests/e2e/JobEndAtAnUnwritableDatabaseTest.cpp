@@ -13,7 +13,6 @@
 #include "worker/archive/ArchiveFiles.h"
 #include "worker/run/InterruptedJobs.h"
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -129,8 +128,7 @@ TEST_P(JobEndAtAnUnwritableDatabaseTest, TheJobIsRecordedBeforeTheNextOneIsTaken
     int subject = 0;
     ASSERT_TRUE(HoldsWithin([&] { return (subject = HeldArchive(c.eJob, held)) > 0; }, cWaitSeconds));
     if (!trouble->Begin()) {
-        ::kill(worker.Pid(), SIGKILL);
-        worker.Wait();
+        worker.Kill();
         REQUIRE_OR_SKIP(false, cNeedsImmutableFlag);
     }
     WriteFileText(knobs.sStallRelease, "");
@@ -160,8 +158,7 @@ TEST_P(JobEndAtAnUnwritableDatabaseTest, TheJobIsRecordedBeforeTheNextOneIsTaken
             return next.ID > subject && next.Status == bsSuccess && !TAppDB::readCurrentJob().JobActive;
         },
         cWaitSeconds);
-    ::kill(worker.Pid(), SIGKILL);
-    worker.Wait();
+    worker.Kill();
     ASSERT_TRUE(backedUp) << "the backup queued behind the job never finished\n" << WorkerLogEnd();
 
     // The worker did not stop: the reason says that the job's end could not be recorded, and why.
