@@ -1,6 +1,7 @@
 #include "tests/support/DatabaseTrouble.h"
 #include "tests/support/RequireOrSkip.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestWorker.h"
 #include "tests/support/worker/BackupSupport.h"
 
 #include "db/AppDB.h"
@@ -93,14 +94,6 @@ protected:
         TAppDB::AddVMJobToQueue(backup.sVmx, 0, 0, 0, "", jtOnDemand, IncMilliSeconds(due, 60'000));
     }
     bool WorkerLogHas(const std::string& sPart) const { return HasLineWith(backup.WorkerLog(), {sPart}); }
-    // The last lines of the worker's log, to tell where a launch stood.
-    std::string WorkerLogEnd() const {
-        const std::vector<std::string> lines = backup.WorkerLog();
-        std::string end;
-        for (size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i)
-            end += lines[i] + "\n";
-        return end;
-    }
     // Where the last row of the activity log that starts so stands; -1 when there is none.
     std::ptrdiff_t LastRowAt(const std::string& sStart) const {
         const std::vector<std::string> rows = backup.LogRows();
@@ -133,7 +126,7 @@ TEST_P(JobEndAtAnUnwritableDatabaseTest, TheJobIsRecordedBeforeTheNextOneIsTaken
     }
     WriteFileText(knobs.sStallRelease, "");
     ASSERT_TRUE(HoldsWithin([&] { return WorkerLogHas("the job failed at"); }, cWaitSeconds))
-        << WorkerLogEnd();
+        << WorkerLogEnd(backup.db.sandbox);
     // A cycle later the database still takes nothing: the job's mark waits, and so does the backup. Read as
     // the file stands, since a failing file may keep every connection out.
     ASSERT_TRUE(HoldsWithin(
@@ -142,14 +135,14 @@ TEST_P(JobEndAtAnUnwritableDatabaseTest, TheJobIsRecordedBeforeTheNextOneIsTaken
                    WorkerLogHas("its queue waits") || WorkerLogHas("the cycle ends at");
         },
         cWaitSeconds))
-        << WorkerLogEnd();
+        << WorkerLogEnd(backup.db.sandbox);
     EXPECT_EQ(ReadFileAsItStands(database, "SELECT \"currentJobActive\" = 'Y' FROM \"System\""), 1);
     EXPECT_EQ(ReadFileAsItStands(database, "SELECT count(*) FROM \"WorkQueue\""), 1);
     EXPECT_EQ(ReadFileAsItStands(database, "SELECT \"Status\" FROM \"BackupArchive\" WHERE \"ID\" = " +
                                                std::to_string(subject)),
               c.eJob == jtOnDemand ? bsRunning : bsSuccess);
     // Nothing is said or done for a job that cannot be recorded yet.
-    EXPECT_FALSE(WorkerLogHas("Found an interrupted")) << WorkerLogEnd();
+    EXPECT_FALSE(WorkerLogHas("Found an interrupted")) << WorkerLogEnd(backup.db.sandbox);
     trouble->End();
 
     const bool backedUp = HoldsWithin(
@@ -159,7 +152,8 @@ TEST_P(JobEndAtAnUnwritableDatabaseTest, TheJobIsRecordedBeforeTheNextOneIsTaken
         },
         cWaitSeconds);
     worker.Kill();
-    ASSERT_TRUE(backedUp) << "the backup queued behind the job never finished\n" << WorkerLogEnd();
+    ASSERT_TRUE(backedUp) << "the backup queued behind the job never finished\n"
+                          << WorkerLogEnd(backup.db.sandbox);
 
     // The worker did not stop: the reason says that the job's end could not be recorded, and why.
     const TBackupArchiveRecord after = TAppDB::BARecordforArchiveID(subject);

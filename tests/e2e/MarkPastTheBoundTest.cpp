@@ -1,4 +1,5 @@
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestWorker.h"
 #include "tests/support/worker/BackupSupport.h"
 
 #include "db/AppDB.h"
@@ -41,11 +42,10 @@ TEST_P(MarkPastTheBoundTest, IsRecordedWithWhatCanBeReadAndTheQueueGoesOn) {
     backup.QueueOnDemandBackup();
     const TChildResult first = backup.RunWorker(2);
     ASSERT_EQ(first.iExitCode, 0) << first.sOutput;
-    // Without the archive no deletion is queued, and the launch below would have nothing to take.
+    // Without the archive no deletion is queued, and the launch below would have nothing to take; with none,
+    // the row read is empty and its status not a success.
     const int archive = backup.LastArchiveID();
-    ASSERT_GT(archive, 0) << testing::PrintToString(backup.WorkerLog());
-    ASSERT_EQ(TAppDB::BARecordforArchiveID(archive).Status, bsSuccess)
-        << testing::PrintToString(backup.WorkerLog());
+    ASSERT_EQ(TAppDB::BARecordforArchiveID(archive).Status, bsSuccess) << WorkerLogEnd(backup.db.sandbox);
     TAppDB::SystemSetUserID(CurrentUserName(), "", "");
     TAppDB::AddVMJobToQueue(backup.sVmx, 0, archive, 0, "", jtDelete, IncMilliSeconds(Now(), -60'000));
 

@@ -63,10 +63,7 @@ TChildResult RunTestWorker(const TSandbox& sandbox, const TWorkerKnobs& knobs,
     return RunChild(TestWorkerRequest(sandbox, knobs, extraArgs), iTimeoutSeconds);
 }
 
-namespace {
-
-// The last lines of the worker's log, to tell why it did not get where it was to be held.
-std::string LogEnd(const TSandbox& sandbox) {
+std::string WorkerLogEnd(const TSandbox& sandbox) {
     constexpr size_t cLines = 20;
     const std::vector<std::string> log = LogMessages(sandbox.WorkerLogFile());
     std::string end = "the end of the worker's log:";
@@ -74,6 +71,8 @@ std::string LogEnd(const TSandbox& sandbox) {
         end += "\n  " + log[i];
     return end;
 }
+
+namespace {
 
 // The worker started with the knobs, killed once it holds where they say, with a release that never comes.
 // A worker that ends or never starts fails at once: it would never hold.
@@ -93,9 +92,9 @@ std::string LogEnd(const TSandbox& sandbox) {
     if (ended)
         return ::testing::AssertionFailure()
                << "the worker ended with status " << worker.Wait() << " before it held at \"" << sWhere
-               << "\"; " << LogEnd(sandbox);
+               << "\"; " << WorkerLogEnd(sandbox);
     return ::testing::AssertionFailure() << "the worker did not hold at \"" << sWhere << "\" within "
-                                         << iWaitSeconds << " s; " << LogEnd(sandbox);
+                                         << iWaitSeconds << " s; " << WorkerLogEnd(sandbox);
 }
 
 } // namespace

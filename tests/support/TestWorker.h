@@ -65,6 +65,8 @@ TSpawnRequest QuietTestWorkerRequest(const TSandbox& sandbox, const TWorkerKnobs
 // Runs that launch to its end (RunChild: output and error together, killed after iTimeoutSeconds above 0).
 TChildResult RunTestWorker(const TSandbox& sandbox, const TWorkerKnobs& knobs,
                            const std::vector<std::string>& extraArgs = {}, int iTimeoutSeconds = 0);
+// The last lines of the worker's log on the sandbox, for a failure that tells where a launch stood.
+std::string WorkerLogEnd(const TSandbox& sandbox);
 // A power cut at a step of a job: the worker started with the knobs, held at sStep
 // (worker/jobrecord/StepHold.h) with a release that never comes, and killed once it holds there. A failure,
 // with the end of the worker's log, when it ended first or did not get there within iWaitSeconds.
